@@ -1,0 +1,52 @@
+// The catalogue "docfiles.fv": record 0 is a header, records 1.. are documents.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "docstore/records.h"
+#include "platform/dos_file.h"
+
+namespace fv::docstore {
+
+extern const char kCatalogueName[];  // "docfiles.fv"
+extern const char kDeleted[];        // "DELETED"
+
+CatalogueEntry CatalogueHeader();
+// The exact test; `upper_case` is the creating editor's variant that upper-cases first.
+bool IsDeleted(const CatalogueEntry& entry, bool upper_case = false);
+
+// Names derived from an entry by plain concatenation.
+std::string FrameFilePath(const CatalogueEntry& e);     // directory + frame file name
+std::string LinkFilePath(const CatalogueEntry& e);      // directory + base name + ".LNK"
+std::string LocationFilePath(const CatalogueEntry& e);  // directory + base name + ".LOC"
+std::string IndexFilePath(const CatalogueEntry& e);     // directory + base name + ".NDX"
+
+class Catalogue {
+ public:
+  // Opens "docfiles.fv" in the current directory for reading and writing (falling back to
+  // reading only when writing is not allowed); returns the DOS code.
+  int Open(const platform::DosFileSystem& fs);
+  int OpenReadOnly(const platform::DosFileSystem& fs);
+  // Creates it empty and writes the header record. Throws IoError on failure.
+  void Create(const platform::DosFileSystem& fs);
+  void Close() { file_.Close(); }
+  bool is_open() const { return file_.is_open(); }
+
+  int32_t Count();  // number of whole records
+  CatalogueEntry Read(int32_t n);
+  void Write(int32_t n, const CatalogueEntry& entry);
+  // The first deleted record from 1 to Count()-1, or Count() when none is.
+  int32_t FindFree(bool upper_case = false);
+  void MarkDeleted(int32_t n);
+
+ private:
+  platform::DosFile file_;
+};
+
+// Opens the catalogue, creating it with its header when it is missing, and returns the
+// record number for a new document (steps 1 and 2 of registering one).
+int32_t RecordForNewDocument(Catalogue& catalogue, const platform::DosFileSystem& fs,
+                             bool upper_case = false);
+
+}  // namespace fv::docstore

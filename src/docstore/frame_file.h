@@ -1,0 +1,33 @@
+// A document's frame file: record 0 the header frame, records 1.. the frames of the ring.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "docstore/records.h"
+#include "platform/dos_file.h"
+
+namespace fv::docstore {
+
+FrameRecord HeaderFrame();
+
+class FrameFile {
+ public:
+  int Open(const platform::DosFileSystem& fs, std::string_view path, bool writable);
+  // Creates the file empty and writes the header frame as record 0. Returns the DOS code.
+  int Create(const platform::DosFileSystem& fs, std::string_view path);
+  void Close() { file_.Close(); }
+  bool is_open() const { return file_.is_open(); }
+
+  int32_t RecordCount();  // whole records
+  int32_t LastFrame() { return RecordCount() - 1; }
+  // Throws IoError for a record beyond the end or a short record.
+  FrameRecord Read(int32_t n);
+  // Writing record LastFrame() + 1 appends a frame.
+  void Write(int32_t n, const FrameRecord& frame);
+
+ private:
+  platform::DosFile file_;
+};
+
+}  // namespace fv::docstore

@@ -1,0 +1,86 @@
+// Link markers, link definition lines, the link file and the location file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_file.h"
+
+namespace fv::docstore {
+
+constexpr uint8_t kTextLinkStart = 17, kTextLinkEnd = 16, kProgramLinkStart = 174,
+                  kProgramLinkEnd = 175, kDocumentLinkMarker = 240;
+
+bool IsStartMarker(uint8_t c);  // 17, 174, 240
+bool IsEndMarker(uint8_t c);    // 16, 175, 240
+bool IsLinkChar(uint8_t c);     // any of the five
+
+// Definition lines.
+std::string TextLinkLine(int32_t source, std::string_view text, int32_t target);
+std::string ProgramLinkLine(int32_t source, std::string_view text, std::string_view command);
+std::string DocumentLinkLine(int32_t source, std::string_view description);
+// The number before the first "@"; 0 without "@" or a number there.
+int32_t SourceFrame(std::string_view line);
+// Everything after the first "|" (empty when there is none).
+std::string LinkTarget(std::string_view line);
+// The text after the 240 marker of a document link line (empty when there is none).
+std::string DocumentDescription(std::string_view line);
+
+// The marked text of the link whose start marker stands at 1-based `pos` of a frame line:
+// the marker and the text up to (not including) the matching end marker on that line (16
+// for 17, 175 for 174, the next 240 for 240), or to the end of the line without one.
+std::string MarkedText(std::string_view frame_line, int pos);
+// The first line that contains `marked` as a substring, or -1.
+int FindDefinitionLine(const std::vector<std::string>& lines, std::string_view marked);
+
+// Lines longer than this in a damaged link file are cut.
+constexpr size_t kMaxLinkLine = 255;
+
+// The link file, read by byte offset (record size 1).
+class LinkFile {
+ public:
+  int Open(const platform::DosFileSystem& fs, std::string_view path);
+  void Close() { file_.Close(); }
+  bool is_open() const { return file_.is_open(); }
+  int64_t ByteSize();
+
+  // A frame's definition lines by the editor rule: from `offset`, until a line that begins
+  // with "#" or the end of the file. An offset at or past the end gives no lines.
+  std::vector<std::string> FrameLinesEditor(int64_t offset);
+  // By the reader rule: lines until one whose last character is "#" or the end of the file;
+  // that last line is kept without its "#". At most `max_lines` lines are returned (the
+  // rest are dropped). `*ended_by_hash` tells whether a "#" line ended the list.
+  std::vector<std::string> FrameLinesReader(int64_t offset, size_t max_lines,
+                                            bool* ended_by_hash = nullptr);
+  // Lines from `offset` until a line that is exactly "#" or the end (the listing rule).
+  std::vector<std::string> FrameLinesListing(int64_t offset, size_t max_lines);
+
+ private:
+  platform::DosFile file_;
+};
+
+// The location file: one signed 32-bit record per frame.
+class LocationFile {
+ public:
+  int Open(const platform::DosFileSystem& fs, std::string_view path, bool writable);
+  int Create(const platform::DosFileSystem& fs, std::string_view path);
+  void Close() { file_.Close(); }
+  bool is_open() const { return file_.is_open(); }
+  int32_t RecordCount();
+  // A record beyond the end reads as 0 (no links) rather than failing.
+  int32_t Read(int32_t frame);
+  void Write(int32_t frame, int32_t offset);
+  void Append(int32_t offset);
+
+ private:
+  platform::DosFile file_;
+};
+
+// Rewrites the location records from the link file's groups (records of frames without a
+// group keep their value).
+void RebuildLocationFile(const platform::DosFileSystem& fs, std::string_view link_path,
+                         std::string_view location_path);
+
+}  // namespace fv::docstore

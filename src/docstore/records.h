@@ -1,0 +1,48 @@
+// Binary record layouts shared by every program: counted strings, catalogue entries and
+// frame records, little-endian as on disk.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fv::docstore {
+
+// A counted string field of capacity n at p: length byte, then n bytes. Decoding clips a
+// length byte above n; encoding cuts the text to n and fills the unused bytes with blanks.
+std::string DecodeStr(const uint8_t* p, int capacity);
+void EncodeStr(uint8_t* p, int capacity, std::string_view text);
+
+constexpr int kCatalogueRecordSize = 411;
+constexpr int kFrameRecordSize = 1630;
+constexpr int kFrameLines = 20;
+constexpr int kLineWidth = 80;
+
+struct CatalogueEntry {
+  std::string description;  // Str255
+  std::string directory;    // Str128, ends with a backslash
+  std::string frame_file;   // Str12, "12.DOC"
+  std::string base_name;    // Str8
+  int32_t start_frame = 0;
+  bool operator==(const CatalogueEntry&) const = default;
+};
+
+std::array<uint8_t, kCatalogueRecordSize> EncodeEntry(const CatalogueEntry& entry);
+CatalogueEntry DecodeEntry(const uint8_t* record);
+
+struct FrameRecord {
+  std::array<std::string, kFrameLines> lines;  // lines[0] is line 1
+  int16_t line_count = 1;
+  int32_t prev_frame = 0;
+  int32_t next_frame = 0;
+  bool operator==(const FrameRecord&) const = default;
+};
+
+std::array<uint8_t, kFrameRecordSize> EncodeFrame(const FrameRecord& frame);
+FrameRecord DecodeFrame(const uint8_t* record);
+
+// The text after "Folivane " in the header records.
+extern const char kBanner[];
+
+}  // namespace fv::docstore

@@ -1,0 +1,84 @@
+// DOS-style files: records, bytes and text lines, with DOS error codes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/dos_fs.h"
+
+namespace fv::platform {
+
+enum class OpenMode { kRead, kWrite, kReadWrite };
+
+// Open and Create return a DOS code (0 = success) and never throw. Every other operation
+// throws IoError with the DOS code and the file's DOS name when it fails, as a run-time
+// error of the program would. Reads are buffered, so byte-at-a-time and line reads are
+// cheap.
+class DosFile {
+ public:
+  DosFile() = default;
+  ~DosFile();
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+
+  int Open(const DosFileSystem& fs, std::string_view dos_path, OpenMode mode,
+           int record_size = 1);
+  // Creates the file empty (truncating an existing one), open for reading and writing.
+  int Create(const DosFileSystem& fs, std::string_view dos_path, int record_size = 1);
+  void Close();
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& name() const { return name_; }
+  int record_size() const { return record_size_; }
+
+  int64_t ByteSize();
+  int64_t RecordCount();  // whole records: ByteSize / record size
+  void Seek(int64_t record);
+  int64_t Position();     // in records
+  bool AtEof();
+
+  // Reads one whole record; a short or missing record throws IoError(100).
+  void ReadRecord(void* buffer);
+  void WriteRecord(const void* buffer);
+  // Reads up to n bytes; returns the number read (0 at the end).
+  size_t ReadBytes(void* buffer, size_t n);
+  void WriteBytes(const void* buffer, size_t n);
+  int ReadByte();  // -1 at the end
+
+  // Text: a line ends with CR LF, LF or CR. At most max_len bytes are kept; the rest of a
+  // longer line is skipped. Returns false at the end of the file (no line read).
+  bool ReadLine(std::string* line, size_t max_len = 255);
+  void WriteText(std::string_view text);
+  void WriteLine(std::string_view text);  // text then CR LF
+  void Flush();
+
+ private:
+  void FillBuffer();
+  void DropReadBuffer();
+  void Fail(int err) const;
+
+  int fd_ = -1;
+  std::string name_;
+  int record_size_ = 1;
+  std::vector<uint8_t> rbuf_;
+  size_t rpos_ = 0, rlen_ = 0;
+  int64_t rbuf_offset_ = 0;  // file offset of rbuf_[0]
+  std::vector<uint8_t> wbuf_;
+  int64_t wbuf_offset_ = 0;
+  int64_t pos_ = 0;  // logical byte position
+};
+
+// Whole-file operations; each returns a DOS code.
+int EraseFile(const DosFileSystem& fs, std::string_view dos_path);
+// Never replaces an existing file: an existing `to` gives 5.
+int RenameFile(const DosFileSystem& fs, std::string_view from, std::string_view to);
+// `from` takes the name `to` in one atomic step, replacing `to` if it exists.
+int ReplaceFile(const DosFileSystem& fs, std::string_view from, std::string_view to);
+bool FileExists(const DosFileSystem& fs, std::string_view dos_path);
+bool DirectoryExists(const DosFileSystem& fs, std::string_view dos_path);
+
+}  // namespace fv::platform

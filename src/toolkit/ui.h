@@ -1,0 +1,80 @@
+// Screen regions, colours, keys, messages and prompts shared by every program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace fv::toolkit {
+
+// One per program run: the display state and the key unit's variables.
+class Ui {
+ public:
+  explicit Ui(platform::Platform& p);
+
+  platform::Platform& platform() { return p_; }
+  platform::TextScreen& screen() { return p_.screen; }
+
+  // Windows (selecting one puts the cursor at its top-left corner).
+  void StatusWindow();  // rows 1-2
+  void BodyWindow();    // rows 3-22
+  void BottomWindow();  // rows 23-25
+  void FullWindow();    // rows 1-25
+  // The separator of character 196 on row 2: 79 characters when the status window is
+  // current, 80 when the full screen is.
+  void WriteSeparator();
+
+  // Text mode, colours 7 on 0, Reversed off; clears the screen.
+  void InitScreen();
+  // Stores and applies text colour and background (after reading the configuration).
+  void SetColors(uint8_t text_color, uint8_t background);
+  void SetReverse(bool on);
+  void SetCursorShape(int kind);
+  void Beep();
+
+  // Waits for a key (presenting the screen first). ch and scan are set as the BIOS gives
+  // them; ShiftFlags becomes the shift state sampled just before the key.
+  void GetKey(uint8_t& ch, uint8_t& scan);
+  void WaitKey();
+  // True when a key is waiting (cheap; used inside long searches).
+  bool KeyPressed();
+  // Reads raw codes until Y, y, N or n; writes it at the cursor and returns it.
+  char ReadChoice();
+  void DrawBox(int width, int height);
+  // The line input editor.
+  void ReadField(std::string& text, int max_length, int mode);
+
+  // Message conventions: row 1 of the status window is cleared and the text written;
+  // Beep first when `beep`. The current window afterwards is the status window.
+  void ShowMessage(std::string_view text, bool beep = false);
+  // ShowMessage, then WaitKey, then the row is cleared again.
+  void MessageAndWait(std::string_view text, bool beep = false);
+
+  // Cursor shortcuts on the current window.
+  void GotoXY(int x, int y) { p_.screen.GotoXY(x, y); }
+  int WhereX() const { return p_.screen.WhereX(); }
+  int WhereY() const { return p_.screen.WhereY(); }
+  void ClrScr() { p_.screen.ClrScr(); }
+  void ClrEol() { p_.screen.ClrEol(); }
+  void Write(std::string_view text) { p_.screen.Write(text); }
+  void WriteLn(std::string_view text = {}) { p_.screen.WriteLn(text); }
+  void WriteGlyphs(std::string_view text) { p_.screen.WriteGlyphs(text); }
+
+  // Display state.
+  uint8_t text_color = 7;
+  uint8_t background = 0;
+  bool reversed = false;
+  bool monochrome = false;
+  uint16_t shift_flags = 0;
+  // The key unit's variables: the last key read by GetKey / ReadField.
+  uint8_t key_ch = 0;
+  uint8_t key_scan = 0;
+
+ private:
+  void ApplyColors(uint8_t text_color, uint8_t background);
+  platform::Platform& p_;
+};
+
+}  // namespace fv::toolkit

@@ -1,0 +1,91 @@
+// A platform for tests: scripted keys, a screen to inspect, a temporary installation folder
+// as the current directory, recorded child processes, a virtual clock and a beep count.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace fv::testing {
+
+// Thrown when a program waits for a key after the script has run out; the message holds
+// the screen as it stood.
+class ScriptExhausted : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TestPlatform {
+ public:
+  // Makes a fresh temporary folder and makes it current; the environment holds
+  // COMSPEC=/bin/sh and FV_DRIVE_C=<that folder>, so C:\ is the installation folder.
+  TestPlatform();
+  ~TestPlatform();  // returns to the previous directory and removes the folder
+  TestPlatform(const TestPlatform&) = delete;
+  TestPlatform& operator=(const TestPlatform&) = delete;
+
+  platform::Platform& platform() { return *platform_; }
+
+  // Appends keys in the key-script syntax of platform/keys.h; an unknown token fails the
+  // test at once.
+  void Keys(std::string_view script);
+  size_t KeysLeft() const;
+
+  // Screen inspection (rows and columns 1-based, absolute).
+  std::string Row(int row) const;     // the row's bytes without trailing blanks
+  std::string RowRaw(int row) const;  // all 80 bytes
+  uint8_t Attr(int col, int row) const;
+  std::string Screen() const;         // all rows, UTF-8, for failure messages
+  int CursorCol() const;
+  int CursorRow() const;
+  platform::TextScreen& screen() { return screen_; }
+
+  int beeps() const { return beeps_; }
+  const std::vector<int>& delays() const { return delays_; }
+
+  // Child processes: every command line run is recorded; the result code is `child_result`
+  // and `on_child` (when set) runs in place of the child, in the current directory.
+  const std::vector<std::string>& child_commands() const { return child_commands_; }
+  int child_result = 0;
+  std::function<void(const std::string&)> on_child;
+
+  platform::Environment& env() { return env_; }
+  std::string out() const { return out_.str(); }
+
+  // The installation folder (host path) and files in it (paths relative to it).
+  const std::string& dir() const { return dir_; }
+  std::string Path(std::string_view relative) const;
+  void WriteFile(std::string_view relative, std::string_view bytes) const;
+  std::string ReadFile(std::string_view relative) const;  // throws when missing
+  bool Exists(std::string_view relative) const;
+
+ private:
+  class ScriptConsole;
+  class RecordingChildren;
+  class VirtualClock;
+  friend class ScriptConsole;
+  friend class RecordingChildren;
+  friend class VirtualClock;
+
+  std::string dir_;
+  std::string old_cwd_;
+  platform::TextScreen screen_;
+  platform::Environment env_;
+  std::unique_ptr<platform::DosFileSystem> fs_;
+  std::unique_ptr<ScriptConsole> console_;
+  std::unique_ptr<RecordingChildren> children_;
+  std::unique_ptr<VirtualClock> clock_;
+  std::ostringstream out_;
+  std::unique_ptr<platform::Platform> platform_;
+  int beeps_ = 0;
+  std::vector<int> delays_;
+  std::vector<std::string> child_commands_;
+};
+
+}  // namespace fv::testing
