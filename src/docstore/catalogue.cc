@@ -1,0 +1,99 @@
+#include "docstore/catalogue.h"
+
+#include <array>
+
+#include "toolkit/strings.h"
+
+namespace fv::docstore {
+
+using platform::dos::kAccessDenied;
+using platform::dos::kFileNotFound;
+using platform::dos::kWriteProtected;
+
+const char kCatalogueName[] = "docfiles.fv";
+const char kDeleted[] = "DELETED";
+
+CatalogueEntry CatalogueHeader() {
+  CatalogueEntry h;
+  h.description = "Document Files for" + std::string(200, ' ');
+  h.directory = (std::string("Folivane ") + kBanner + std::string(200, ' ')).substr(0, 128);
+  h.frame_file = std::string(12, ' ');
+  h.start_frame = 0;
+  return h;
+}
+
+bool IsDeleted(const CatalogueEntry& entry, bool upper_case) {
+  if (upper_case) return toolkit::UpperCase(entry.description) == kDeleted;
+  return entry.description == kDeleted;
+}
+
+std::string FrameFilePath(const CatalogueEntry& e) { return e.directory + e.frame_file; }
+std::string LinkFilePath(const CatalogueEntry& e) { return e.directory + e.base_name + ".LNK"; }
+std::string LocationFilePath(const CatalogueEntry& e) {
+  return e.directory + e.base_name + ".LOC";
+}
+std::string IndexFilePath(const CatalogueEntry& e) { return e.directory + e.base_name + ".NDX"; }
+
+int Catalogue::Open(const platform::DosFileSystem& fs) {
+  file_.Close();
+  int rc = file_.Open(fs, kCatalogueName, platform::OpenMode::kReadWrite, kCatalogueRecordSize);
+  // A catalogue on a read-only medium can still be listed and read.
+  if (rc == kAccessDenied || rc == kWriteProtected) rc = OpenReadOnly(fs);
+  return rc;
+}
+
+int Catalogue::OpenReadOnly(const platform::DosFileSystem& fs) {
+  file_.Close();
+  return file_.Open(fs, kCatalogueName, platform::OpenMode::kRead, kCatalogueRecordSize);
+}
+
+void Catalogue::Create(const platform::DosFileSystem& fs) {
+  file_.Close();
+  const int rc = file_.Create(fs, kCatalogueName, kCatalogueRecordSize);
+  if (rc != 0) throw platform::IoError(rc, kCatalogueName);
+  Write(0, CatalogueHeader());
+}
+
+int32_t Catalogue::Count() { return static_cast<int32_t>(file_.RecordCount()); }
+
+CatalogueEntry Catalogue::Read(int32_t n) {
+  std::array<uint8_t, kCatalogueRecordSize> r{};
+  file_.Seek(n);
+  file_.ReadRecord(r.data());
+  return DecodeEntry(r.data());
+}
+
+void Catalogue::Write(int32_t n, const CatalogueEntry& entry) {
+  const auto r = EncodeEntry(entry);
+  file_.Seek(n);
+  file_.WriteRecord(r.data());
+}
+
+int32_t Catalogue::FindFree(bool upper_case) {
+  const int32_t count = Count();
+  for (int32_t n = 1; n < count; ++n) {
+    if (IsDeleted(Read(n), upper_case)) return n;
+  }
+  return count;
+}
+
+void Catalogue::MarkDeleted(int32_t n) {
+  CatalogueEntry e = Read(n);
+  e.description = kDeleted;
+  Write(n, e);
+}
+
+int32_t RecordForNewDocument(Catalogue& catalogue, const platform::DosFileSystem& fs,
+                             bool upper_case) {
+  const int rc = catalogue.Open(fs);
+  if (rc == kFileNotFound) {
+    catalogue.Create(fs);
+    return 1;
+  }
+  if (rc != 0) throw platform::IoError(rc, kCatalogueName);
+  // An empty file has lost its header; record 0 must never become a document.
+  if (catalogue.Count() == 0) catalogue.Write(0, CatalogueHeader());
+  return catalogue.FindFree(upper_case);
+}
+
+}  // namespace fv::docstore

@@ -1,0 +1,56 @@
+#include "docstore/frame_file.h"
+
+#include <array>
+#include <string>
+
+namespace fv::docstore {
+
+FrameRecord HeaderFrame() {
+  FrameRecord f;
+  const std::string blank(kLineWidth, ' ');
+  f.lines[0] = blank;
+  f.lines[1] = blank;
+  f.lines[2] = "     This document was created with";
+  f.lines[3] = blank;
+  f.lines[4] = (std::string("     Folivane ") + kBanner).substr(0, kLineWidth);
+  f.lines[5] = blank;
+  f.line_count = 6;
+  f.prev_frame = 0;
+  f.next_frame = 0;
+  return f;
+}
+
+int FrameFile::Open(const platform::DosFileSystem& fs, std::string_view path, bool writable) {
+  file_.Close();
+  return file_.Open(fs, path, writable ? platform::OpenMode::kReadWrite : platform::OpenMode::kRead,
+                    kFrameRecordSize);
+}
+
+int FrameFile::Create(const platform::DosFileSystem& fs, std::string_view path) {
+  file_.Close();
+  const int rc = file_.Create(fs, path, kFrameRecordSize);
+  if (rc != 0) return rc;
+  Write(0, HeaderFrame());
+  return 0;
+}
+
+int32_t FrameFile::RecordCount() { return static_cast<int32_t>(file_.RecordCount()); }
+
+FrameRecord FrameFile::Read(int32_t n) {
+  // A frame number from a damaged ring or catalogue must not become a wild seek.
+  if (n < 0 || n >= RecordCount()) {
+    throw platform::IoError(platform::dos::kDiskReadError, file_.name());
+  }
+  std::array<uint8_t, kFrameRecordSize> r{};
+  file_.Seek(n);
+  file_.ReadRecord(r.data());
+  return DecodeFrame(r.data());
+}
+
+void FrameFile::Write(int32_t n, const FrameRecord& frame) {
+  const auto r = EncodeFrame(frame);
+  file_.Seek(n);
+  file_.WriteRecord(r.data());
+}
+
+}  // namespace fv::docstore

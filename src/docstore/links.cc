@@ -1,0 +1,223 @@
+#include "docstore/links.h"
+
+#include <array>
+
+#include "toolkit/strings.h"
+
+namespace fv::docstore {
+
+namespace {
+
+constexpr char kHash = '#';
+constexpr int kCr = 13, kLf = 10;
+
+// Reads bytes up to a carriage return (or the end), keeping at most kMaxLinkLine of them.
+// Returns false when the file was already at its end.
+bool ReadUpToCr(platform::DosFile& f, std::string* line) {
+  line->clear();
+  int c = f.ReadByte();
+  if (c < 0) return false;
+  while (c >= 0 && c != kCr) {
+    if (line->size() < kMaxLinkLine) line->push_back(static_cast<char>(c));
+    c = f.ReadByte();
+  }
+  return true;
+}
+
+void PutInt32(uint8_t* p, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+int32_t GetInt32(const uint8_t* p) {
+  uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(p[i]) << (8 * i);
+  return static_cast<int32_t>(u);
+}
+
+}  // namespace
+
+bool IsStartMarker(uint8_t c) {
+  return c == kTextLinkStart || c == kProgramLinkStart || c == kDocumentLinkMarker;
+}
+bool IsEndMarker(uint8_t c) {
+  return c == kTextLinkEnd || c == kProgramLinkEnd || c == kDocumentLinkMarker;
+}
+bool IsLinkChar(uint8_t c) { return IsStartMarker(c) || IsEndMarker(c); }
+
+std::string TextLinkLine(int32_t source, std::string_view text, int32_t target) {
+  return toolkit::NumberText(source) + "@" + static_cast<char>(kTextLinkStart) +
+         std::string(text) + "|" + toolkit::NumberText(target);
+}
+
+std::string ProgramLinkLine(int32_t source, std::string_view text, std::string_view command) {
+  return toolkit::NumberText(source) + "@" + static_cast<char>(kProgramLinkStart) +
+         std::string(text) + "|" + std::string(command);
+}
+
+std::string DocumentLinkLine(int32_t source, std::string_view description) {
+  return toolkit::NumberText(source) + "@" + static_cast<char>(kDocumentLinkMarker) +
+         std::string(description);
+}
+
+int32_t SourceFrame(std::string_view line) {
+  const size_t at = line.find('@');
+  if (at == std::string_view::npos) return 0;
+  return toolkit::TextToNumber(line.substr(0, at));
+}
+
+std::string LinkTarget(std::string_view line) {
+  const size_t bar = line.find('|');
+  if (bar == std::string_view::npos) return "";
+  return std::string(line.substr(bar + 1));
+}
+
+std::string DocumentDescription(std::string_view line) {
+  const size_t m = line.find(static_cast<char>(kDocumentLinkMarker));
+  if (m == std::string_view::npos) return "";
+  return std::string(line.substr(m + 1));
+}
+
+std::string MarkedText(std::string_view frame_line, int pos) {
+  if (pos < 1 || static_cast<size_t>(pos) > frame_line.size()) return "";
+  const auto start = static_cast<uint8_t>(frame_line[static_cast<size_t>(pos - 1)]);
+  char end;
+  switch (start) {
+    case kTextLinkStart: end = static_cast<char>(kTextLinkEnd); break;
+    case kProgramLinkStart: end = static_cast<char>(kProgramLinkEnd); break;
+    case kDocumentLinkMarker: end = static_cast<char>(kDocumentLinkMarker); break;
+    default: return "";
+  }
+  const std::string_view from = frame_line.substr(static_cast<size_t>(pos - 1));
+  const size_t stop = from.find(end, 1);
+  return std::string(from.substr(0, stop));
+}
+
+int FindDefinitionLine(const std::vector<std::string>& lines, std::string_view marked) {
+  if (marked.empty()) return -1;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find(marked) != std::string::npos) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// ---------------------------------------------------------------------------------------
+// LinkFile
+
+int LinkFile::Open(const platform::DosFileSystem& fs, std::string_view path) {
+  file_.Close();
+  return file_.Open(fs, path, platform::OpenMode::kRead, 1);
+}
+
+int64_t LinkFile::ByteSize() { return file_.ByteSize(); }
+
+std::vector<std::string> LinkFile::FrameLinesEditor(int64_t offset) {
+  std::vector<std::string> lines;
+  if (offset < 0 || offset >= file_.ByteSize()) return lines;
+  file_.Seek(offset);
+  std::string line;
+  while (file_.ReadLine(&line, kMaxLinkLine)) {
+    if (!lines.empty() && !line.empty() && line[0] == kHash) break;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> LinkFile::FrameLinesReader(int64_t offset, size_t max_lines,
+                                                    bool* ended_by_hash) {
+  std::vector<std::string> lines;
+  if (ended_by_hash) *ended_by_hash = false;
+  if (offset < 0 || offset >= file_.ByteSize()) return lines;
+  file_.Seek(offset);
+  std::string line;
+  while (lines.size() < max_lines && ReadUpToCr(file_, &line)) {
+    if (!line.empty() && line.back() == kHash) {
+      line.pop_back();
+      lines.push_back(line);
+      if (ended_by_hash) *ended_by_hash = true;
+      break;
+    }
+    lines.push_back(line);
+    file_.ReadByte();  // the line feed after the carriage return
+  }
+  return lines;
+}
+
+std::vector<std::string> LinkFile::FrameLinesListing(int64_t offset, size_t max_lines) {
+  std::vector<std::string> lines;
+  if (offset < 0 || offset >= file_.ByteSize()) return lines;
+  file_.Seek(offset);
+  std::string line;
+  while (lines.size() < max_lines && file_.ReadLine(&line, kMaxLinkLine)) {
+    if (line == "#") break;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// ---------------------------------------------------------------------------------------
+// LocationFile
+
+int LocationFile::Open(const platform::DosFileSystem& fs, std::string_view path,
+                       bool writable) {
+  file_.Close();
+  return file_.Open(fs, path, writable ? platform::OpenMode::kReadWrite : platform::OpenMode::kRead,
+                    4);
+}
+
+int LocationFile::Create(const platform::DosFileSystem& fs, std::string_view path) {
+  file_.Close();
+  return file_.Create(fs, path, 4);
+}
+
+int32_t LocationFile::RecordCount() { return static_cast<int32_t>(file_.RecordCount()); }
+
+int32_t LocationFile::Read(int32_t frame) {
+  if (frame < 0 || frame >= RecordCount()) return 0;
+  uint8_t r[4];
+  file_.Seek(frame);
+  file_.ReadRecord(r);
+  return GetInt32(r);
+}
+
+void LocationFile::Write(int32_t frame, int32_t offset) {
+  uint8_t r[4];
+  PutInt32(r, offset);
+  file_.Seek(frame);
+  file_.WriteRecord(r);
+}
+
+void LocationFile::Append(int32_t offset) { Write(RecordCount(), offset); }
+
+// ---------------------------------------------------------------------------------------
+
+void RebuildLocationFile(const platform::DosFileSystem& fs, std::string_view link_path,
+                         std::string_view location_path) {
+  platform::DosFile links;
+  int rc = links.Open(fs, link_path, platform::OpenMode::kRead, 1);
+  if (rc != 0) throw platform::IoError(rc, std::string(link_path));
+  LocationFile locations;
+  rc = locations.Open(fs, location_path, true);
+  if (rc != 0) throw platform::IoError(rc, std::string(location_path));
+  const int32_t records = locations.RecordCount();
+
+  int64_t p = 0;
+  std::string line;
+  while (links.ReadLine(&line, kMaxLinkLine)) {
+    if (line != "#") {
+      p += static_cast<int64_t>(line.size()) + 2;
+      continue;
+    }
+    p += 3;
+    if (!links.ReadLine(&line, kMaxLinkLine)) break;
+    const int32_t f = SourceFrame(line);
+    // A source frame outside the document (a damaged line) would grow the file without
+    // bound; only the frames the location file already has are set.
+    if (f >= 0 && f < records && p <= INT32_MAX) locations.Write(f, static_cast<int32_t>(p));
+    p += static_cast<int64_t>(line.size()) + 2;
+  }
+  locations.Close();
+  links.Close();
+}
+
+}  // namespace fv::docstore
