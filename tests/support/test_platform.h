@@ -41,13 +41,19 @@ class TestPlatform {
   std::string Row(int row) const;     // the row's bytes without trailing blanks
   std::string RowRaw(int row) const;  // all 80 bytes
   uint8_t Attr(int col, int row) const;
-  std::string Screen() const;         // all rows, UTF-8, for failure messages
+  // `length` bytes of a row from `col` on; whether any row holds `text`.
+  std::string Text(int col, int row, int length) const;
+  bool ScreenHas(std::string_view text) const;
+  std::string Screen() const;  // all rows, UTF-8, for failure messages
   int CursorCol() const;
   int CursorRow() const;
   platform::TextScreen& screen() { return screen_; }
 
   int beeps() const { return beeps_; }
   const std::vector<int>& delays() const { return delays_; }
+  // Hand-overs of the terminal to child processes.
+  int suspends() const { return suspends_; }
+  int resumes() const { return resumes_; }
 
   // Child processes: every command line run is recorded; the result code is `child_result`
   // and `on_child` (when set) runs in place of the child, in the current directory.
@@ -84,6 +90,8 @@ class TestPlatform {
   std::ostringstream out_;
   std::unique_ptr<platform::Platform> platform_;
   int beeps_ = 0;
+  int suspends_ = 0;
+  int resumes_ = 0;
   std::vector<int> delays_;
   std::vector<std::string> child_commands_;
 };

@@ -1,0 +1,281 @@
+#include "toolkit/ui.h"
+
+#include <algorithm>
+
+#include "platform/keys.h"
+#include "toolkit/strings.h"
+
+namespace fv::toolkit {
+
+namespace {
+constexpr uint8_t kBackspace = 8, kEnter = 13, kEsc = 27;
+constexpr uint8_t kSeparator = 196;
+}  // namespace
+
+Ui::Ui(platform::Platform& p) : p_(p) {}
+
+void Ui::StatusWindow() { p_.screen.Window(1, 1, 80, 2); }
+void Ui::BodyWindow() { p_.screen.Window(1, 3, 80, 22); }
+void Ui::BottomWindow() { p_.screen.Window(1, 23, 80, 25); }
+void Ui::FullWindow() { p_.screen.Window(1, 1, 80, 25); }
+
+void Ui::WriteSeparator() {
+  platform::TextScreen& s = p_.screen;
+  if (s.WindowTop() != 1 || s.WindowBottom() < 2) return;
+  s.GotoXY(1, 2);
+  // In the two-row status window an 80th character would scroll the window.
+  const int count = s.WindowBottom() == 2 ? s.WindowWidth() - 1 : s.WindowWidth();
+  s.Write(std::string(static_cast<size_t>(count), static_cast<char>(kSeparator)));
+}
+
+void Ui::InitScreen() {
+  // No monochrome adapter on this host.
+  monochrome = false;
+  text_color = 7;
+  background = 0;
+  reversed = false;
+  FullWindow();
+  ApplyColors(text_color, background);
+  p_.screen.SetCursorShape(platform::CursorShape::kUnderline);
+  p_.screen.ClrScr();
+}
+
+void Ui::ApplyColors(uint8_t text, uint8_t back) {
+  p_.screen.TextColor(text);
+  p_.screen.TextBackground(back);
+}
+
+void Ui::SetColors(uint8_t text, uint8_t back) {
+  text_color = text;
+  background = back;
+  if (reversed) {
+    ApplyColors(background, text_color);
+  } else {
+    ApplyColors(text_color, background);
+  }
+}
+
+void Ui::SetReverse(bool on) {
+  if (on && !reversed) {
+    ApplyColors(background, text_color);
+    reversed = true;
+  } else if (!on && reversed) {
+    ApplyColors(text_color, background);
+    reversed = false;
+  }
+}
+
+void Ui::SetCursorShape(int kind) {
+  using platform::CursorShape;
+  switch (kind) {
+    case 0:
+      p_.screen.SetCursorShape(CursorShape::kHidden);
+      break;
+    case 1:
+    case 3:
+      p_.screen.SetCursorShape(CursorShape::kUnderline);
+      break;
+    case 4:
+      p_.screen.SetCursorShape(CursorShape::kBlock);
+      break;
+    case 5:
+      p_.screen.SetCursorShape(CursorShape::kHalfBlock);
+      break;
+    default:
+      break;
+  }
+}
+
+// The terminal bell stands for the short speaker tone; nothing waits for it.
+void Ui::Beep() { p_.console.Bell(); }
+
+void Ui::GetKey(uint8_t& ch, uint8_t& scan) {
+  ch = 0;
+  scan = 0;
+  p_.console.Present(p_.screen);
+  const platform::Key key = p_.console.ReadKey();
+  shift_flags = key.shift;
+  ch = key.ch;
+  if (ch == 0) scan = key.scan;
+  key_ch = ch;
+  key_scan = scan;
+}
+
+void Ui::WaitKey() {
+  uint8_t ch = 0, scan = 0;
+  GetKey(ch, scan);
+}
+
+bool Ui::KeyPressed() { return p_.console.KeyAvailable(); }
+
+char Ui::ReadChoice() {
+  while (true) {
+    uint8_t ch = 0, scan = 0;
+    GetKey(ch, scan);
+    // An extended key arrives as two codes, 0 and its scan code, and each is looked at alone.
+    for (uint8_t code : {ch, scan}) {
+      if (code == 'Y' || code == 'y' || code == 'N' || code == 'n') {
+        const char answer = static_cast<char>(code);
+        p_.screen.Write(std::string(1, answer));
+        return answer;
+      }
+      if (ch != 0) break;
+    }
+  }
+}
+
+void Ui::DrawBox(int width, int height) {
+  platform::TextScreen& s = p_.screen;
+  const int x = s.WhereX(), y = s.WhereY();
+  const std::string bar(static_cast<size_t>(std::max(width, 0)), static_cast<char>(196));
+  s.Write(std::string(1, static_cast<char>(218)) + bar + static_cast<char>(191));
+  for (int i = 1; i <= height; ++i) {
+    s.GotoXY(x, y + i);
+    s.Write(std::string(1, static_cast<char>(179)));
+    s.GotoXY(x + width + 1, y + i);
+    s.Write(std::string(1, static_cast<char>(179)));
+  }
+  s.GotoXY(x, y + height + 1);
+  s.Write(std::string(1, static_cast<char>(192)) + bar + static_cast<char>(217));
+  s.GotoXY(x, y + 1);
+}
+
+void Ui::ReadField(std::string& text, int max_length, int mode) {
+  platform::TextScreen& s = p_.screen;
+  const size_t max_len = static_cast<size_t>(max_length) & 0xFF;
+  if (text.size() > kMaxString) text.resize(kMaxString);
+  key_ch = 0;
+  key_scan = 0;
+  bool insert = false;
+  bool done = false;
+  const bool shown = mode != 0;
+
+  // The field's start as a place in the window's rows, so that a field reaching past the
+  // right edge follows the screen's own wrapping.
+  int start_x = s.WhereX(), start_y = s.WhereY();
+  size_t index = 1;
+  auto move_to = [&](size_t i) {
+    if (!shown) return;
+    const int width = s.WindowWidth();
+    const int linear = (start_x - 1) + static_cast<int>(i) - 1;
+    s.GotoXY(linear % width + 1, start_y + linear / width);
+  };
+  auto show = [&](std::string_view part) {
+    if (!shown) return;
+    if (mode == 2) {
+      s.WriteGlyphs(std::string(part.size(), '*'));
+    } else {
+      // Typed control characters are shown as their glyphs, not acted on.
+      s.WriteGlyphs(part);
+    }
+  };
+
+  bool pending = false;
+  if (!text.empty()) {
+    show(text);
+    if (mode == 3) {
+      move_to(1);
+      mode = 1;
+      index = 1;
+    } else {
+      index = text.size() + 1;
+    }
+    GetKey(key_ch, key_scan);
+    if (key_ch == kEnter || key_ch == kEsc) return;
+    if (key_ch != 0 && key_ch != kBackspace) {
+      // A typed character replaces the default value.
+      move_to(1);
+      if (shown) s.ClrEol();
+      text.clear();
+      index = 1;
+    }
+    pending = true;
+  }
+
+  while (!done) {
+    if (!pending) GetKey(key_ch, key_scan);
+    pending = false;
+    const uint8_t ch = key_ch;
+    if (ch == 0) {
+      switch (key_scan) {
+        case platform::scan::kHome:
+          index = 1;
+          move_to(index);
+          break;
+        case platform::scan::kEnd:
+          index = text.size() + 1;
+          move_to(index);
+          break;
+        case platform::scan::kLeft:
+          if (index > 1) move_to(--index);
+          break;
+        case platform::scan::kRight:
+          if (index <= text.size()) move_to(++index);
+          break;
+        case platform::scan::kIns:
+          insert = !insert;
+          break;
+        case platform::scan::kDel:
+          if (index <= text.size()) {
+            text.erase(index - 1, 1);
+            show(text.substr(index - 1) + " ");
+            move_to(index);
+          }
+          break;
+        default:
+          break;
+      }
+    } else if (ch == kBackspace) {
+      if (index > 1) {
+        text.erase(index - 2, 1);
+        --index;
+        move_to(index);
+        show(text.substr(index - 1) + " ");
+        move_to(index);
+      }
+    } else if (ch == kEsc) {
+      text.clear();
+      done = true;
+    } else if (ch == kEnter) {
+      done = true;
+    } else if (insert) {
+      if (text.size() < max_len) {
+        text.insert(index - 1, 1, static_cast<char>(ch));
+        show(text.substr(index - 1));
+        ++index;
+        move_to(index);
+      }
+    } else if (index <= max_len) {
+      if (index == text.size() + 1) {
+        text.push_back(static_cast<char>(ch));
+      } else {
+        text[index - 1] = static_cast<char>(ch);
+      }
+      show(text.substr(index - 1, 1));
+      ++index;
+      move_to(index);
+    }
+    // The key that ended the field stays for the caller.
+    if (!done) {
+      key_ch = 0;
+      key_scan = 0;
+    }
+  }
+}
+
+void Ui::ShowMessage(std::string_view text, bool beep) {
+  if (beep) Beep();
+  StatusWindow();
+  p_.screen.GotoXY(1, 1);
+  p_.screen.ClrEol();
+  p_.screen.Write(text);
+}
+
+void Ui::MessageAndWait(std::string_view text, bool beep) {
+  ShowMessage(text, beep);
+  WaitKey();
+  StatusWindow();
+  p_.screen.ClrEol();
+}
+
+}  // namespace fv::toolkit
