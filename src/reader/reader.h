@@ -35,6 +35,10 @@ struct ReaderState {
   docstore::LinkFile links;
   docstore::LocationFile locations;
   std::string index_path;
+  std::string link_path;      // the paths OpenDocumentFiles opens with frame_path
+  std::string location_path;
+  // The document named on the command line, kept while a document link leads away from it.
+  std::string origin_frame_path;
   int32_t current_frame = 1;
   int32_t start_frame = 1;
   int16_t document_record = 0;
