@@ -60,8 +60,11 @@ class DosFile {
   void FillBuffer();
   void DropReadBuffer();
   void Fail(int err) const;
+  void CheckOpen() const;
+  void Reset();
 
   int fd_ = -1;
+  bool readable_ = false, writable_ = false;
   std::string name_;
   int record_size_ = 1;
   std::vector<uint8_t> rbuf_;

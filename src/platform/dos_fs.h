@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/environment.h"
 
@@ -39,7 +40,20 @@ class DosFileSystem {
   static PathParts SplitPath(std::string_view path);
 
  private:
+  // A resolved location: a drive letter (0 for the host's own root) and the components below
+  // that root.
+  struct Location {
+    char drive = 0;
+    std::vector<std::string> parts;
+    bool trailing_separator = false;
+  };
+  std::string DriveRoot(char drive) const;  // empty when unmapped
+  Location CurrentLocation() const;
+  Location Resolve(std::string_view dos_path) const;
+  static std::string Format(const Location& location);
+
   const Environment& env_;
+  char current_drive_ = 0;  // the drive last made current, preferred when roots overlap
 };
 
 }  // namespace fv::platform
