@@ -34,6 +34,14 @@ void Merge(platform::DosFile& old, const std::vector<std::string>& entries,
   while (next < entries.size()) out.WriteLine(entries[next++]);
 }
 
+// After a failed write the file only needs to go; a second failure on closing says nothing new.
+void CloseAfterFailure(platform::DosFile& f) {
+  try {
+    f.Close();
+  } catch (const platform::IoError&) {
+  }
+}
+
 }  // namespace
 
 int32_t IndexLineFrame(std::string_view line, bool* has_colon) {
@@ -64,7 +72,7 @@ int WriteIndexFile(const platform::DosFileSystem& fs, std::string_view index_pat
       out.Close();
     } catch (const platform::IoError& err) {
       // A half-written first index would hide terms silently; leave none instead.
-      out.Close();
+      CloseAfterFailure(out);
       platform::EraseFile(fs, index_path);
       return err.code();
     }
@@ -82,7 +90,7 @@ int WriteIndexFile(const platform::DosFileSystem& fs, std::string_view index_pat
     out.Flush();
     out.Close();
   } catch (const platform::IoError& err) {
-    out.Close();
+    CloseAfterFailure(out);
     platform::EraseFile(fs, merge_path);
     return err.code();
   }

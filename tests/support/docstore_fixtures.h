@@ -23,17 +23,17 @@ void WriteCatalogue(TestPlatform& tp, const std::vector<docstore::CatalogueEntry
 
 // One frame: its lines; the line count is the number of lines (1 for none) unless set.
 struct FixtureFrame {
-  std::vector<std::string> lines;
+  std::vector<std::string> lines{};
   int16_t line_count = -1;
 };
 
 struct FixtureDocument {
-  std::string directory;  // DOS form as stored in an entry: "" , "DOCS\", "C:\DOCS\"
-  std::string base_name;  // files <base>.DOC, <base>.LNK, <base>.LOC (and <base>.NDX)
-  std::vector<FixtureFrame> frames;  // frames 1..L, written with the ring closed
+  std::string directory{};  // DOS form as stored in an entry: "" , "DOCS\", "C:\DOCS\"
+  std::string base_name{};  // files <base>.DOC, <base>.LNK, <base>.LOC (and <base>.NDX)
+  std::vector<FixtureFrame> frames{};  // frames 1..L, written with the ring closed
   // Definition lines grouped by source frame (use docstore::TextLinkLine etc.).
-  std::map<int32_t, std::vector<std::string>> links;
-  std::vector<std::string> index_lines;  // written as given (sort them) when not empty
+  std::map<int32_t, std::vector<std::string>> links{};
+  std::vector<std::string> index_lines{};  // written as given (sort them) when not empty
 };
 
 // Frame lines with the markers: "\x11" + text + "\x10" and so on.

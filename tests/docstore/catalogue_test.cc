@@ -1,0 +1,115 @@
+#include "docstore/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include "support/docstore_fixtures.h"
+#include "support/test_platform.h"
+
+namespace fv::docstore {
+namespace {
+
+using testing::MakeEntry;
+using testing::TestPlatform;
+using testing::WriteCatalogue;
+
+// Registers a document the way the creating programs do and returns its record.
+int32_t Register(TestPlatform& tp, const std::string& description, bool upper_case = false) {
+  Catalogue c;
+  const int32_t n = RecordForNewDocument(c, tp.platform().fs, upper_case);
+  const std::string base = std::to_string(n);
+  c.Write(n, MakeEntry(description, "C:\\FV\\", base));
+  c.Close();
+  return n;
+}
+
+TEST(Catalogue, AMissingCatalogueIsCreatedWithTheHeaderAndTheNewEntry) {
+  TestPlatform tp;
+  Catalogue c;
+  EXPECT_EQ(c.Open(tp.platform().fs), 2);
+  EXPECT_EQ(Register(tp, "First"), 1);
+  const std::string bytes = tp.ReadFile("docfiles.fv");
+  ASSERT_EQ(bytes.size(), 822u);
+  const auto header = EncodeEntry(CatalogueHeader());
+  EXPECT_EQ(bytes.substr(0, 411), std::string(header.begin(), header.end()));
+
+  ASSERT_EQ(c.Open(tp.platform().fs), 0);
+  EXPECT_EQ(c.Count(), 2);
+  EXPECT_EQ(c.Read(1), MakeEntry("First", "C:\\FV\\", "1"));
+  EXPECT_EQ(c.Read(1).frame_file, "1.DOC");
+}
+
+TEST(Catalogue, DeletedRecordsAreReusedInOrderThenTheFileGrows) {
+  TestPlatform tp;
+  WriteCatalogue(tp, {MakeEntry("A", "", "1"), MakeEntry("B", "", "2"),
+                      MakeEntry("DELETED", "", "3"), MakeEntry("D", "", "4"),
+                      MakeEntry("DELETED", "", "5")});
+  EXPECT_EQ(Register(tp, "New 1"), 3);
+  EXPECT_EQ(Register(tp, "New 2"), 5);
+  EXPECT_EQ(Register(tp, "New 3"), 6);
+  EXPECT_EQ(tp.ReadFile("docfiles.fv").size(), 7u * 411);
+}
+
+TEST(Catalogue, OnlyTheHeaderGivesRecordOne) {
+  TestPlatform tp;
+  WriteCatalogue(tp, {});
+  EXPECT_EQ(Register(tp, "Only"), 1);
+  EXPECT_EQ(tp.ReadFile("docfiles.fv").size(), 822u);
+}
+
+TEST(Catalogue, AnEmptyFileGetsItsHeaderBackInsteadOfADocumentInRecordZero) {
+  TestPlatform tp;
+  tp.WriteFile("docfiles.fv", "");
+  EXPECT_EQ(Register(tp, "Doc"), 1);
+  const std::string bytes = tp.ReadFile("docfiles.fv");
+  ASSERT_EQ(bytes.size(), 822u);
+  EXPECT_EQ(bytes.substr(1, 18), "Document Files for");
+}
+
+TEST(Catalogue, TheDeletedTestIsExactUnlessUpperCased) {
+  struct Case {
+    const char* description;
+    bool exact, upper;
+  } cases[] = {{"DELETED", true, true},    {"deleted", false, true}, {"Deleted", false, true},
+               {"DELETED ", false, false}, {"Guide", false, false},  {"", false, false}};
+  for (const auto& c : cases) {
+    const CatalogueEntry e = MakeEntry(c.description, "", "1");
+    EXPECT_EQ(IsDeleted(e), c.exact) << c.description;
+    EXPECT_EQ(IsDeleted(e, true), c.upper) << c.description;
+  }
+  TestPlatform tp;
+  WriteCatalogue(tp, {MakeEntry("A", "", "1"), MakeEntry("deleted", "", "2")});
+  Catalogue cat;
+  ASSERT_EQ(cat.Open(tp.platform().fs), 0);
+  EXPECT_EQ(cat.FindFree(), 3);
+  EXPECT_EQ(cat.FindFree(true), 2);
+}
+
+TEST(Catalogue, MarkDeletedKeepsTheOtherFields) {
+  TestPlatform tp;
+  WriteCatalogue(tp, {MakeEntry("Guide", "DOCS\\", "GUIDE", 4)});
+  Catalogue c;
+  ASSERT_EQ(c.Open(tp.platform().fs), 0);
+  c.MarkDeleted(1);
+  EXPECT_EQ(c.Read(1), MakeEntry("DELETED", "DOCS\\", "GUIDE", 4));
+}
+
+TEST(Catalogue, DerivedNames) {
+  const CatalogueEntry e = MakeEntry("Guide", "C:\\FV\\", "12");
+  EXPECT_EQ(FrameFilePath(e), "C:\\FV\\12.DOC");
+  EXPECT_EQ(LinkFilePath(e), "C:\\FV\\12.LNK");
+  EXPECT_EQ(LocationFilePath(e), "C:\\FV\\12.LOC");
+  EXPECT_EQ(IndexFilePath(e), "C:\\FV\\12.NDX");
+}
+
+TEST(Catalogue, ATruncatedRecordIsNotCountedAndReadingItIsAnIoError) {
+  TestPlatform tp;
+  WriteCatalogue(tp, {MakeEntry("A", "", "1")});
+  tp.WriteFile("docfiles.fv", tp.ReadFile("docfiles.fv") + std::string(100, 'x'));
+  Catalogue c;
+  ASSERT_EQ(c.Open(tp.platform().fs), 0);
+  EXPECT_EQ(c.Count(), 2);
+  EXPECT_THROW(c.Read(2), platform::IoError);
+}
+
+}  // namespace
+}  // namespace fv::docstore
