@@ -40,7 +40,9 @@ class Damage {
     for (size_t i = Below(4); i > 0 && !s.empty(); --i) s[Below(s.size())] = Bytes(1)[0];
     return s;
   }
-  size_t Below(size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
+  size_t Below(size_t n) {
+    return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(rng_);
+  }
 
  private:
   std::mt19937 rng_;
