@@ -170,6 +170,11 @@ void Ui::ReadField(std::string& text, int max_length, int mode) {
     }
   };
 
+  // The blank that covers the last character after a deletion.
+  auto blank = [&]() {
+    if (shown) s.WriteGlyphs(" ");
+  };
+
   bool pending = false;
   if (!text.empty()) {
     show(text);
@@ -218,7 +223,8 @@ void Ui::ReadField(std::string& text, int max_length, int mode) {
         case platform::scan::kDel:
           if (index <= text.size()) {
             text.erase(index - 1, 1);
-            show(text.substr(index - 1) + " ");
+            show(text.substr(index - 1));
+            blank();
             move_to(index);
           }
           break;
@@ -230,7 +236,8 @@ void Ui::ReadField(std::string& text, int max_length, int mode) {
         text.erase(index - 2, 1);
         --index;
         move_to(index);
-        show(text.substr(index - 1) + " ");
+        show(text.substr(index - 1));
+        blank();
         move_to(index);
       }
     } else if (ch == kEsc) {
