@@ -1,0 +1,463 @@
+#include "convert/convert.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "docstore/catalogue.h"
+#include "docstore/config.h"
+#include "docstore/links.h"
+#include "docstore/records.h"
+#include "platform/cp437.h"
+#include "platform/dos_error.h"
+#include "toolkit/strings.h"
+
+namespace fv::convert {
+
+using platform::DosFile;
+using platform::IoError;
+using platform::OpenMode;
+using toolkit::NumberText;
+
+const char kTitle[] = "Folivane Conversion Program (ASCII file to hyperdocument)";
+
+namespace {
+
+// Screen rows 3 to 24 hold the dialogue and the progress report.
+constexpr int kWorkTop = 3, kWorkBottom = 24;
+constexpr int kSourceFieldMax = 60, kDescriptionMax = 65, kDirectoryMax = 60;
+constexpr size_t kSourceLineMax = 255;
+// A UTF-8 character takes at most four bytes; read that much so the cut to 255 characters
+// is made after decoding.
+constexpr size_t kUtf8LineMax = 4 * kSourceLineMax;
+constexpr int kSplitAt = 78;
+constexpr char kWriteDeniedMessage[] = "Can't Write DOCFILES.FV - Press A Key";
+
+void WorkWindow(toolkit::Ui& ui) {
+  ui.screen().Window(1, kWorkTop, platform::TextScreen::kCols, kWorkBottom);
+}
+
+void ClearWholeScreen(toolkit::Ui& ui) {
+  ui.FullWindow();
+  ui.ClrScr();
+}
+
+std::string OpenErrorMessage(int code) {
+  switch (code) {
+    case 2: return "File Not Found - Press A Key";
+    case 3: return "Path Not Found - Press A Key";
+    case 5: return "Access Denied - Press A Key";
+    case 6: return "Invalid File Name - Press A Key";
+    case 150: return "Disk Is Write Protected - Press A Key";
+    case 152: return "Drive Not Ready - Press A Key";
+    default: return "Error: " + NumberText(code);
+  }
+}
+
+// Checks UTF-8 in pieces, so a whole file can be judged without holding it in memory.
+class Utf8Scanner {
+ public:
+  void Feed(std::string_view bytes) {
+    for (const char c : bytes) Step(static_cast<uint8_t>(c));
+  }
+  bool IsUtf8Text() const { return valid_ && pending_ == 0 && non_ascii_; }
+  bool Failed() const { return !valid_; }
+
+ private:
+  void Step(uint8_t b) {
+    if (!valid_) return;
+    if (pending_ > 0) {
+      if (b < lower_ || b > upper_) {
+        valid_ = false;
+        return;
+      }
+      lower_ = 0x80;
+      upper_ = 0xBF;
+      --pending_;
+      return;
+    }
+    if (b < 0x80) return;
+    non_ascii_ = true;
+    lower_ = 0x80;
+    upper_ = 0xBF;
+    // Overlong forms, surrogates and code points above U+10FFFF are not UTF-8.
+    if (b >= 0xC2 && b <= 0xDF) {
+      pending_ = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      pending_ = 2;
+      if (b == 0xE0) lower_ = 0xA0;
+      if (b == 0xED) upper_ = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      pending_ = 3;
+      if (b == 0xF0) lower_ = 0x90;
+      if (b == 0xF4) upper_ = 0x8F;
+    } else {
+      valid_ = false;
+    }
+  }
+
+  bool valid_ = true;
+  bool non_ascii_ = false;
+  int pending_ = 0;
+  uint8_t lower_ = 0x80, upper_ = 0xBF;
+};
+
+// Host text files are mostly UTF-8 nowadays; frames hold code page 437. A file is taken as
+// UTF-8 only when all of it is well-formed UTF-8 with some non-ASCII text, so a file
+// written in the DOS code page keeps its bytes.
+bool SourceIsUtf8(const platform::DosFileSystem& fs, const std::string& path) {
+  DosFile f;
+  if (f.Open(fs, path, OpenMode::kRead) != 0) return false;
+  Utf8Scanner scanner;
+  std::vector<char> buf(1 << 16);
+  size_t n;
+  while ((n = f.ReadBytes(buf.data(), buf.size())) > 0 && !scanner.Failed()) {
+    scanner.Feed(std::string_view(buf.data(), n));
+  }
+  return scanner.IsUtf8Text();
+}
+
+// The host file behind a DOS path, or empty when the path leads nowhere.
+std::string HostPath(const platform::DosFileSystem& fs, const std::string& dos_path) {
+  std::string host;
+  if (fs.ToHost(dos_path, &host) != 0) return {};
+  return host;
+}
+
+bool SameFile(const platform::DosFileSystem& fs, const std::string& a, const std::string& b) {
+  const std::string ha = HostPath(fs, a), hb = HostPath(fs, b);
+  if (ha.empty() || hb.empty()) return false;
+  if (ha == hb) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(ha, hb, ec) && !ec;
+}
+
+// Reads and displays the three answers at a remembered input position.
+struct InputPos {
+  int x = 1, y = 1;
+};
+
+InputPos Here(toolkit::Ui& ui) { return {ui.WhereX(), ui.WhereY()}; }
+
+void ClearAt(toolkit::Ui& ui, InputPos pos) {
+  ui.GotoXY(pos.x, pos.y);
+  ui.ClrEol();
+}
+
+void MessageAt(toolkit::Ui& ui, InputPos pos, std::string_view text) {
+  ClearAt(ui, pos);
+  ui.Write(text);
+  ui.WaitKey();
+}
+
+std::string DocumentFile(const ConvertState& s, const char* ext) {
+  return s.directory + s.base_name + ext;
+}
+
+// The document's files would replace the source itself (a .DOC, .LNK or .LOC source
+// converted into its own directory): it would be destroyed before it is read.
+bool TargetIsSource(const ConvertState& s, const platform::DosFileSystem& fs) {
+  for (const char* ext : {".DOC", ".LNK", ".LOC"}) {
+    if (SameFile(fs, s.source_path, DocumentFile(s, ext))) return true;
+  }
+  return false;
+}
+
+std::string ExistingTarget(const ConvertState& s, const platform::DosFileSystem& fs) {
+  for (const char* ext : {".DOC", ".LNK", ".LOC"}) {
+    if (platform::FileExists(fs, DocumentFile(s, ext))) return s.base_name + ext;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string StripLine(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  for (const char c : line) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 32 || b == docstore::kProgramLinkEnd || b == docstore::kProgramLinkStart ||
+        b == docstore::kDocumentLinkMarker) {
+      continue;
+    }
+    out.push_back(c);
+  }
+  return toolkit::TrimTrailingBlanks(out);
+}
+
+bool IsUtf8Text(std::string_view bytes) {
+  Utf8Scanner scanner;
+  scanner.Feed(bytes);
+  return scanner.IsUtf8Text();
+}
+
+int RunConvert(platform::Platform& p, const platform::Args& /*args*/) {
+  ConvertState s(p);
+  ConvertProgram(s);
+  return 0;
+}
+
+void ConvertProgram(ConvertState& s) {
+  toolkit::Ui& ui = s.ui;
+  ui.InitScreen();
+  const docstore::Colors colors = docstore::ReadConfig(ui.platform().fs);
+  ui.SetColors(colors.text, colors.background);
+
+  ui.FullWindow();
+  ui.ClrScr();
+  ui.GotoXY(1, 1);
+  ui.Write(kTitle);
+  ui.GotoXY(1, 2);
+  ui.WriteSeparator();
+  WorkWindow(ui);
+
+  if (AskSource(s) && AskDocument(s) && RegisterDocument(s)) CutIntoFrames(s);
+  s.source.Close();
+  s.link_file.Close();
+  ClearWholeScreen(ui);
+}
+
+bool AskSource(ConvertState& s) {
+  toolkit::Ui& ui = s.ui;
+  const platform::DosFileSystem& fs = ui.platform().fs;
+  ui.GotoXY(1, 1);
+  ui.WriteLn("Enter PATH\\FILE NAME of document TO BE converted");
+  ui.Write(": ");
+  const InputPos pos = Here(ui);
+  while (true) {
+    std::string path;
+    ui.GotoXY(pos.x, pos.y);
+    ui.ReadField(path, kSourceFieldMax, 1);
+    if (path.empty()) return false;
+
+    s.source_path = fs.ExpandPath(toolkit::LeftText(path, 79));
+    const platform::PathParts parts = platform::DosFileSystem::SplitPath(s.source_path);
+    s.base_name = toolkit::LeftText(parts.name, 8);
+    // A directory opens on the host but cannot be read as text; DOS refuses it the same way.
+    int rc = platform::DirectoryExists(fs, s.source_path)
+                 ? platform::dos::kAccessDenied
+                 : s.source.Open(fs, s.source_path, OpenMode::kRead);
+    if (rc == 0) return true;
+    MessageAt(ui, pos, OpenErrorMessage(rc));
+    ClearAt(ui, pos);
+  }
+}
+
+bool AskDocument(ConvertState& s) {
+  toolkit::Ui& ui = s.ui;
+  const platform::DosFileSystem& fs = ui.platform().fs;
+
+  // A catalogue that cannot take the entry is found out before anything is typed or made.
+  s.free_slot = 0;
+  {
+    DosFile probe;
+    const int rc = probe.Open(fs, docstore::kCatalogueName, OpenMode::kReadWrite,
+                              docstore::kCatalogueRecordSize);
+    probe.Close();
+    if (rc != 0 && rc != platform::dos::kFileNotFound) {
+      ui.WriteLn();
+      ui.WriteLn();
+      ui.WriteLn();
+      ui.Beep();
+      ui.Write(kWriteDeniedMessage);
+      ui.WaitKey();
+      return false;
+    }
+    docstore::Catalogue catalogue;
+    if (rc == 0 && catalogue.Open(fs) == 0) {
+      try {
+        const int32_t count = catalogue.Count();
+        for (int32_t n = 1; n < count; ++n) {
+          if (docstore::IsDeleted(catalogue.Read(n))) {
+            s.free_slot = n;
+            break;
+          }
+        }
+      } catch (const IoError&) {
+        // A damaged record only means no free slot is found there.
+      }
+      catalogue.Close();
+    }
+  }
+
+  ui.WriteLn();
+  ui.WriteLn();
+  ui.WriteLn();
+  ui.WriteLn("Enter A NAME or DESCRIPTION for the Document");
+  ui.Write(": ");
+  s.description.clear();
+  ui.ReadField(s.description, kDescriptionMax, 1);
+  if (s.description.empty()) return false;
+
+  ui.WriteLn();
+  ui.WriteLn();
+  ui.WriteLn();
+  ui.WriteLn("Enter the PATH (Directory Name) where you want to put ZevodEzodaded");
+  ui.Write(": ");
+  const InputPos pos = Here(ui);
+  while (true) {
+    ClearAt(ui, pos);
+    std::string dir;
+    ui.ReadField(dir, kDirectoryMax, 1);
+    if (dir.empty()) return false;
+    if (dir.back() != '\\') dir += '\\';
+    s.directory = dir;
+
+    if (TargetIsSource(s, fs)) {
+      MessageAt(ui, pos, "The Source File Would Be Overwritten - Press A Key");
+      continue;
+    }
+    const std::string existing = ExistingTarget(s, fs);
+    if (!existing.empty()) {
+      ClearAt(ui, pos);
+      ui.Write(existing + " Exists - Replace The Document's Files (y/n) ? ");
+      const char answer = ui.ReadChoice();
+      if (answer != 'Y' && answer != 'y') continue;
+    }
+    if (s.link_file.Create(fs, DocumentFile(s, ".LNK")) == 0) return true;
+    MessageAt(ui, pos, "Invalid Path - Press A Key");
+  }
+}
+
+bool RegisterDocument(ConvertState& s) {
+  toolkit::Ui& ui = s.ui;
+  const platform::DosFileSystem& fs = ui.platform().fs;
+  docstore::Catalogue catalogue;
+  const int rc = catalogue.Open(fs);
+  if (rc == platform::dos::kFileNotFound) {
+    try {
+      catalogue.Create(fs);
+    } catch (const IoError&) {
+      // Nothing is registered, so the empty link file made for the document goes too.
+      s.link_file.Close();
+      platform::EraseFile(fs, DocumentFile(s, ".LNK"));
+      ui.WriteLn();
+      ui.WriteLn();
+      ui.Beep();
+      ui.Write(kWriteDeniedMessage);
+      ui.WaitKey();
+      return false;
+    }
+  } else if (rc != 0) {
+    throw IoError(rc, docstore::kCatalogueName);
+  }
+
+  int32_t record = s.free_slot > 0 ? s.free_slot : catalogue.Count();
+  if (catalogue.Count() == 0) {
+    catalogue.Write(0, docstore::CatalogueHeader());
+    record = 1;
+  }
+  docstore::CatalogueEntry entry;
+  entry.description = s.description;
+  entry.directory = s.directory;
+  entry.frame_file = s.base_name + ".DOC";
+  entry.base_name = s.base_name;
+  entry.start_frame = 1;
+  catalogue.Write(record, entry);
+  catalogue.Close();
+  return true;
+}
+
+void WriteHeaderFrame(docstore::FrameFile& frames) { frames.Write(0, docstore::HeaderFrame()); }
+
+void CutIntoFrames(ConvertState& s) {
+  toolkit::Ui& ui = s.ui;
+  const platform::DosFileSystem& fs = ui.platform().fs;
+
+  s.link_file.WriteLine("0");
+  s.link_file.Close();
+
+  const std::string location_path = DocumentFile(s, ".LOC");
+  docstore::LocationFile locations;
+  if (const int rc = locations.Create(fs, location_path); rc != 0) {
+    throw IoError(rc, location_path);
+  }
+  locations.Write(0, 0);
+
+  const std::string frame_path = DocumentFile(s, ".DOC");
+  docstore::FrameFile frames;
+  if (const int rc = frames.Create(fs, frame_path); rc != 0) throw IoError(rc, frame_path);
+  WriteHeaderFrame(frames);
+
+  const bool utf8 = SourceIsUtf8(fs, s.source_path);
+  const int64_t size = s.source.ByteSize();
+  ui.ClrScr();
+  ui.GotoXY(20, 7);
+  ui.Write("Converting       : " + s.source_path);
+  ui.GotoXY(20, 8);
+  ui.Write("Number of Bytes  : " + NumberText(size));
+  ui.GotoXY(20, 9);
+  ui.Write("Writing Frame #  : ");
+  const InputPos progress = Here(ui);
+
+  docstore::FrameRecord frame;
+  int32_t frame_number = 1;
+  int line_counter = 1;
+  bool first_line = true;
+
+  auto complete_frame = [&] {
+    frame.line_count = docstore::kFrameLines;
+    frame.prev_frame = frame_number == 1 ? 1 : frame_number - 1;
+    frame.next_frame = frame_number + 1;
+    frames.Write(frame_number, frame);
+    locations.Append(0);
+    frame = docstore::FrameRecord();
+    line_counter = 1;
+    ui.GotoXY(progress.x, progress.y);
+    ui.Write(NumberText(frame_number));
+    ++frame_number;
+  };
+  auto write_last_frame = [&] {
+    frame.line_count = static_cast<int16_t>(line_counter);
+    frame.prev_frame = frame_number - 1;
+    frame.next_frame = 1;
+    frames.Write(frame_number, frame);
+  };
+
+  std::string raw;
+  bool any_line = false;
+  while (s.source.ReadLine(&raw, utf8 ? kUtf8LineMax : kSourceLineMax)) {
+    any_line = true;
+    if (utf8) {
+      if (first_line && raw.starts_with("\xEF\xBB\xBF")) raw.erase(0, 3);
+      raw = toolkit::LeftText(platform::Utf8ToCp437(raw), kSourceLineMax);
+    }
+    first_line = false;
+    const std::string line = StripLine(raw);
+    if (line.size() > static_cast<size_t>(kSplitAt)) {
+      frame.lines[line_counter - 1] = line.substr(0, kSplitAt);
+      if (++line_counter == docstore::kFrameLines + 1) complete_frame();
+      frame.lines[line_counter - 1] = line.substr(kSplitAt, docstore::kLineWidth);
+    } else {
+      frame.lines[line_counter - 1] = line;
+    }
+    if (s.source.AtEof()) {
+      write_last_frame();
+      break;
+    }
+    if (++line_counter == docstore::kFrameLines + 1) complete_frame();
+  }
+  // An empty source still gets one empty frame, so the document opens like any other.
+  if (!any_line) write_last_frame();
+  s.last_frame = frame_number;
+
+  ui.GotoXY(progress.x, progress.y);
+  ui.Write(NumberText(frame_number));
+  ui.WriteLn();
+  ui.WriteLn();
+  docstore::FrameRecord first = frames.Read(1);
+  first.prev_frame = frame_number;
+  frames.Write(1, first);
+  locations.Append(0);
+
+  frames.Close();
+  locations.Close();
+  s.source.Close();
+  ui.GotoXY(20, 13);
+  ui.Write("Finished - Press A Key To Continue");
+  ui.WaitKey();
+}
+
+}  // namespace fv::convert

@@ -1,0 +1,48 @@
+// fvconv: turns a plain text file into a registered document of 20-line frames.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "docstore/frame_file.h"
+#include "platform/dos_file.h"
+#include "platform/platform.h"
+#include "toolkit/ui.h"
+
+namespace fv::convert {
+
+extern const char kTitle[];  // row 1 of the converter's screen
+
+// The state of one conversion run.
+struct ConvertState {
+  explicit ConvertState(platform::Platform& p) : ui(p) {}
+
+  toolkit::Ui ui;
+  platform::DosFile source;
+  std::string source_path;  // full DOS path of the source
+  std::string base_name;    // the source's name, cut to 8 characters
+  int32_t free_slot = 0;    // a "DELETED" catalogue record to reuse, 0 when none
+  std::string description;
+  std::string directory;  // as typed, ending with a backslash
+  platform::DosFile link_file;
+  int32_t last_frame = 0;
+};
+
+int RunConvert(platform::Platform& p, const platform::Args& args);
+
+// The whole run; every step returns false when the program is to end at once.
+void ConvertProgram(ConvertState& s);
+bool AskSource(ConvertState& s);
+bool AskDocument(ConvertState& s);
+bool RegisterDocument(ConvertState& s);
+void WriteHeaderFrame(docstore::FrameFile& frames);
+void CutIntoFrames(ConvertState& s);
+
+// A source line as it goes into a frame: control characters and link markers removed,
+// trailing blanks dropped.
+std::string StripLine(std::string_view line);
+// True when `bytes` is well-formed UTF-8 that holds at least one non-ASCII character.
+bool IsUtf8Text(std::string_view bytes);
+
+}  // namespace fv::convert
