@@ -1,0 +1,274 @@
+#include "platform/dos_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/host_temp_dir.h"
+
+namespace fv::platform {
+namespace {
+
+class DosFileTest : public ::testing::Test {
+ protected:
+  DosFileTest() { env_.Set("FV_DRIVE_C", dir_.root()); }
+
+  // Lines as ReadLine gives them, up to the end of the file.
+  std::vector<std::string> Lines(std::string_view bytes, size_t max_len = 255) {
+    dir_.Write("lines.txt", bytes);
+    DosFile f;
+    EXPECT_EQ(f.Open(fs_, "LINES.TXT", OpenMode::kRead), 0);
+    std::vector<std::string> lines;
+    std::string line;
+    while (f.ReadLine(&line, max_len)) lines.push_back(line);
+    EXPECT_TRUE(f.AtEof());
+    return lines;
+  }
+
+  // The DOS code of an IoError thrown by `op`, or -1 when none is thrown.
+  template <typename Op>
+  static int ThrownCode(Op op, std::string* file = nullptr) {
+    try {
+      op();
+    } catch (const IoError& e) {
+      if (file != nullptr) *file = e.file();
+      return e.code();
+    }
+    return -1;
+  }
+
+  host_test::HostTempDir dir_;
+  Environment env_;
+  DosFileSystem fs_{env_};
+};
+
+TEST(DosErrorTest, ErrnoMapsToDosCodes) {
+  struct Case {
+    int err;
+    int code;
+  } cases[] = {{0, 0},          {ENOENT, 2}, {ENOTDIR, 3},  {EMFILE, 4},  {ENFILE, 4},
+               {EACCES, 5},     {EPERM, 5},  {EISDIR, 5},   {EEXIST, 5},  {EBADF, 6},
+               {ENOMEM, 8},     {EROFS, 150}, {ENOSPC, 101}, {ENODEV, 152}};
+  for (const Case& k : cases) EXPECT_EQ(DosErrorFromErrno(k.err), k.code) << k.err;
+  IoError e(100, "C:\\X.DOC");
+  EXPECT_EQ(e.code(), 100);
+  EXPECT_EQ(e.file(), "C:\\X.DOC");
+  EXPECT_NE(std::string(e.what()).find("100"), std::string::npos);
+}
+
+TEST_F(DosFileTest, OpenReportsDosCodes) {
+  dir_.MakeDir("docs");
+  dir_.Write("docs/Guide.doc", "abc");
+  struct Case {
+    const char* path;
+    OpenMode mode;
+    int rc;
+  } cases[] = {
+      {"DOCS\\GUIDE.DOC", OpenMode::kRead, 0},
+      {"c:/docs/guide.doc", OpenMode::kReadWrite, 0},
+      {"DOCS\\NONE.DOC", OpenMode::kRead, 2},
+      {"NODIR\\GUIDE.DOC", OpenMode::kRead, 3},
+      {"Q:\\GUIDE.DOC", OpenMode::kRead, 3},
+      {"DOCS", OpenMode::kRead, 5},
+      {"", OpenMode::kRead, 2},
+  };
+  for (const Case& k : cases) {
+    DosFile f;
+    EXPECT_EQ(f.Open(fs_, k.path, k.mode), k.rc) << k.path;
+    EXPECT_EQ(f.is_open(), k.rc == 0) << k.path;
+  }
+  DosFile created;
+  EXPECT_EQ(created.Create(fs_, "NODIR\\NEW.DOC"), 3);
+  EXPECT_EQ(created.Create(fs_, "DOCS"), 5);
+}
+
+TEST_F(DosFileTest, ReadOnlyFileRefusesWriting) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  dir_.Write("ro.doc", "abc");
+  chmod(dir_.Path("ro.doc").c_str(), 0444);
+  DosFile f;
+  EXPECT_EQ(f.Open(fs_, "RO.DOC", OpenMode::kReadWrite), 5);
+  EXPECT_EQ(f.Create(fs_, "RO.DOC"), 5);
+  EXPECT_EQ(dir_.Read("ro.doc"), "abc");
+}
+
+TEST_F(DosFileTest, CreateReusesACaseVariantAndOtherwiseTakesTheNameGiven) {
+  dir_.Write("guide.lnk", "old contents");
+  DosFile f;
+  ASSERT_EQ(f.Create(fs_, "GUIDE.LNK"), 0);
+  f.WriteLine("0");
+  f.Close();
+  ASSERT_EQ(f.Create(fs_, "New.Loc", 4), 0);
+  f.Close();
+  EXPECT_EQ(dir_.List(""), (std::set<std::string>{"New.Loc", "guide.lnk"}));
+  EXPECT_EQ(dir_.Read("guide.lnk"), "0\r\n");
+}
+
+TEST_F(DosFileTest, RecordsSeekReadAndWrite) {
+  DosFile f;
+  ASSERT_EQ(f.Create(fs_, "R.LOC", 4), 0);
+  for (int i = 0; i < 3; ++i) {
+    int32_t v = 100 + i;
+    f.WriteRecord(&v);
+  }
+  EXPECT_EQ(f.RecordCount(), 3);  // counts what is still buffered
+  f.Seek(1);
+  int32_t v = 7;
+  f.WriteRecord(&v);
+  EXPECT_EQ(f.Position(), 2);
+  f.Seek(0);
+  std::vector<int32_t> got(3);
+  for (int32_t& g : got) f.ReadRecord(&g);
+  EXPECT_EQ(got, (std::vector<int32_t>{100, 7, 102}));
+  EXPECT_TRUE(f.AtEof());
+  f.Seek(5);  // writing past the end extends the file
+  v = 9;
+  f.WriteRecord(&v);
+  EXPECT_EQ(f.RecordCount(), 6);
+  f.Close();
+  EXPECT_EQ(dir_.Read("R.LOC").size(), 24u);
+
+  // A partial last record counts as none, and reading it is a run-time error 100.
+  dir_.Write("short.loc", std::string(10, 'x'));
+  ASSERT_EQ(f.Open(fs_, "SHORT.LOC", OpenMode::kRead, 4), 0);
+  EXPECT_EQ(f.RecordCount(), 2);
+  f.Seek(2);
+  std::string file;
+  EXPECT_EQ(ThrownCode([&] { f.ReadRecord(&v); }, &file), 100);
+  EXPECT_EQ(file, "SHORT.LOC");
+  EXPECT_EQ(f.Position(), 2);
+  f.Seek(9);
+  EXPECT_EQ(ThrownCode([&] { f.ReadRecord(&v); }), 100);
+}
+
+TEST_F(DosFileTest, MisuseThrowsRunTimeErrors) {
+  dir_.Write("a.txt", "abc");
+  DosFile f;
+  EXPECT_EQ(ThrownCode([&] { f.ReadByte(); }), 103);
+  ASSERT_EQ(f.Open(fs_, "A.TXT", OpenMode::kRead), 0);
+  EXPECT_EQ(ThrownCode([&] { f.WriteText("x"); }), 5);
+  f.Close();
+  EXPECT_FALSE(f.is_open());
+  EXPECT_EQ(ThrownCode([&] { f.Seek(0); }), 103);
+  EXPECT_EQ(dir_.Read("a.txt"), "abc");
+}
+
+TEST_F(DosFileTest, BytesAcrossBufferBoundariesAndMixedWithWrites) {
+  std::string data(200000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 % 251);
+  dir_.Write("big.bin", data);
+  DosFile f;
+  ASSERT_EQ(f.Open(fs_, "BIG.BIN", OpenMode::kReadWrite), 0);
+  EXPECT_EQ(f.ByteSize(), 200000);
+  std::string back;
+  for (int c; (c = f.ReadByte()) >= 0;) back.push_back(static_cast<char>(c));
+  EXPECT_EQ(back, data);
+
+  // Overwrite a stretch in the middle of what was read ahead, then read over it.
+  f.Seek(65530);
+  f.WriteBytes("HELLO WORLD", 11);
+  f.Seek(65528);
+  char buf[16] = {};
+  EXPECT_EQ(f.ReadBytes(buf, 15), 15u);
+  EXPECT_EQ(std::string(buf + 2, 11), "HELLO WORLD");
+  f.Seek(199998);
+  EXPECT_EQ(f.ReadBytes(buf, 16), 2u);
+  EXPECT_EQ(f.ReadBytes(buf, 16), 0u);
+  f.Close();
+  data.replace(65530, 11, "HELLO WORLD");
+  EXPECT_EQ(dir_.Read("big.bin"), data);
+}
+
+TEST_F(DosFileTest, ReadLineEndings) {
+  using L = std::vector<std::string>;
+  struct Case {
+    std::string bytes;
+    L lines;
+  } cases[] = {
+      {"", {}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},  // no final line end
+      {"\r\n\r\n", {"", ""}},
+      {"a\r\n\nb", {"a", "", "b"}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"\xb3\x11x\x10", {"\xb3\x11x\x10"}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(Lines(k.bytes), k.lines) << testing::PrintToString(k.bytes);
+}
+
+TEST_F(DosFileTest, ReadLineKeepsAtMostMaxLenAndSkipsTheRest) {
+  std::string longline(300, 'x');
+  longline[254] = 'E';
+  std::vector<std::string> lines = Lines(longline + "\r\nnext\r\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], longline.substr(0, 255));
+  EXPECT_EQ(lines[1], "next");
+  EXPECT_EQ(Lines("abcdef\nxy", 3), (std::vector<std::string>{"abc", "xy"}));
+}
+
+TEST_F(DosFileTest, ReadLineAcrossTheReadBuffer) {
+  // A line longer than one read-ahead (64 KiB), and a CR LF split between two read-aheads.
+  std::string big(70000, 'a');
+  EXPECT_EQ(Lines(big + "\r\nz", 100000), (std::vector<std::string>{big, "z"}));
+  std::string edge(65535, 'c');
+  EXPECT_EQ(Lines(edge + "\r\nd", 100000), (std::vector<std::string>{edge, "d"}));
+}
+
+TEST_F(DosFileTest, WriteLineEndsWithCrLf) {
+  DosFile f;
+  ASSERT_EQ(f.Create(fs_, "OUT.TXT"), 0);
+  f.WriteLine("one");
+  f.WriteText("two");
+  f.WriteLine("");
+  f.Close();
+  EXPECT_EQ(dir_.Read("OUT.TXT"), "one\r\ntwo\r\n");
+}
+
+TEST_F(DosFileTest, RenameNeverReplaces) {
+  dir_.Write("a.mrg", "new");
+  dir_.Write("a.lnk", "old");
+  EXPECT_EQ(RenameFile(fs_, "A.MRG", "A.LNK"), 5);
+  EXPECT_EQ(dir_.Read("a.mrg"), "new");
+  EXPECT_EQ(dir_.Read("a.lnk"), "old");
+  EXPECT_EQ(RenameFile(fs_, "NONE.MRG", "B.LNK"), 2);
+  EXPECT_EQ(RenameFile(fs_, "A.MRG", "NODIR\\B.LNK"), 3);
+  EXPECT_EQ(RenameFile(fs_, "a.MRG", "B.LNK"), 0);
+  EXPECT_EQ(dir_.List(""), (std::set<std::string>{"B.LNK", "a.lnk"}));
+  EXPECT_EQ(dir_.Read("B.LNK"), "new");
+}
+
+TEST_F(DosFileTest, ReplaceIsOneStepOntoTheExistingName) {
+  dir_.Write("doc.idx", "merged");
+  dir_.Write("guide.ndx", "old");
+  EXPECT_EQ(ReplaceFile(fs_, "DOC.IDX", "GUIDE.NDX"), 0);
+  EXPECT_EQ(dir_.List(""), (std::set<std::string>{"guide.ndx"}));
+  EXPECT_EQ(dir_.Read("guide.ndx"), "merged");
+  EXPECT_EQ(ReplaceFile(fs_, "DOC.IDX", "GUIDE.NDX"), 2);
+  EXPECT_EQ(dir_.Read("guide.ndx"), "merged");
+  EXPECT_EQ(ReplaceFile(fs_, "GUIDE.NDX", "NEW.NDX"), 0);  // no target yet
+  EXPECT_EQ(dir_.List(""), (std::set<std::string>{"NEW.NDX"}));
+}
+
+TEST_F(DosFileTest, EraseAndExistence) {
+  dir_.MakeDir("docs");
+  dir_.Write("docs/oldhdoc", "x");
+  EXPECT_TRUE(FileExists(fs_, "DOCS\\OLDHDOC"));
+  EXPECT_FALSE(FileExists(fs_, "DOCS"));
+  EXPECT_TRUE(DirectoryExists(fs_, "docs\\"));
+  EXPECT_TRUE(DirectoryExists(fs_, "C:\\"));
+  EXPECT_FALSE(DirectoryExists(fs_, "DOCS\\OLDHDOC"));
+  EXPECT_EQ(EraseFile(fs_, "DOCS\\OLDHDOC"), 0);
+  EXPECT_FALSE(dir_.Exists("docs/oldhdoc"));
+  EXPECT_EQ(EraseFile(fs_, "DOCS\\OLDHDOC"), 2);
+  EXPECT_EQ(EraseFile(fs_, "NODIR\\X"), 3);
+  EXPECT_EQ(EraseFile(fs_, "DOCS"), 5);
+  EXPECT_TRUE(dir_.Exists("docs"));
+}
+
+}  // namespace
+}  // namespace fv::platform
