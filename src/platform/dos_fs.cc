@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/dos_error.h"
@@ -133,6 +134,39 @@ DosFileSystem::Location DosFileSystem::CurrentLocation() const {
   return loc;
 }
 
+bool DosFileSystem::HostPathOnDrive(std::string_view path, Location* loc) const {
+  std::vector<std::string> parts;
+  for (std::string& part : SplitComponents(path)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(std::move(part));
+  }
+  size_t depth = 0;
+  char drive = 0;
+  for (char d = 'A'; d <= 'Z'; ++d) {
+    std::string root = DriveRoot(d);
+    if (root.empty() || root == "/") continue;
+    std::vector<std::string> root_parts = SplitComponents(root);
+    if (root_parts.size() > parts.size() ||
+        !std::equal(root_parts.begin(), root_parts.end(), parts.begin())) {
+      continue;
+    }
+    if (drive == 0 || root_parts.size() > depth ||
+        (root_parts.size() == depth && d == current_drive_)) {
+      drive = d;
+      depth = root_parts.size();
+    }
+  }
+  if (drive == 0) return false;
+  loc->drive = drive;
+  loc->parts.assign(parts.begin() + static_cast<std::ptrdiff_t>(depth), parts.end());
+  loc->trailing_separator = IsSeparator(path.back()) && !loc->parts.empty();
+  return true;
+}
+
 DosFileSystem::Location DosFileSystem::Resolve(std::string_view dos_path) const {
   char drive = DriveOf(dos_path);
   std::string_view rest = drive != 0 ? dos_path.substr(2) : dos_path;
@@ -141,6 +175,9 @@ DosFileSystem::Location DosFileSystem::Resolve(std::string_view dos_path) const 
   Location loc;
   if (drive != 0 && absolute) {
     loc.drive = drive;
+  } else if (absolute && HostPathOnDrive(rest, &loc)) {
+    // A host path into a drive's folder (as a test or a user may pass) means that place.
+    return loc;
   } else {
     Location cur = CurrentLocation();
     if (drive == 0 || cur.drive == drive) {

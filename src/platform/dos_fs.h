@@ -50,6 +50,7 @@ class DosFileSystem {
   std::string DriveRoot(char drive) const;  // empty when unmapped
   Location CurrentLocation() const;
   Location Resolve(std::string_view dos_path) const;
+  bool HostPathOnDrive(std::string_view path, Location* location) const;
   static std::string Format(const Location& location);
 
   const Environment& env_;

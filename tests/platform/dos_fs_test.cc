@@ -119,6 +119,15 @@ TEST_F(DosFsTest, OutsideEveryDriveTheHostPathIsTheDosPath) {
   EXPECT_EQ(fs_.CurrentDir(), "C:\\");
 }
 
+TEST_F(DosFsTest, HostPathsIntoADriveFolderNameThatPlace) {
+  EXPECT_EQ(Host(dir_.Path("c/docs/guide.lnk")), dir_.Path("c/DOCS/Guide.Lnk"));
+  EXPECT_EQ(fs_.ExpandPath(dir_.Path("d/data/")), "D:\\data\\");
+  EXPECT_EQ(fs_.ExpandPath(dir_.Path("d/../c/x")), "C:\\x");
+  EXPECT_EQ(fs_.ExpandPath("\\DOCS\\X"), "C:\\DOCS\\X");  // a DOS path stays one
+  EXPECT_EQ(fs_.ChangeDir(dir_.Path("d/data")), 0);
+  EXPECT_EQ(fs_.CurrentDir(), "D:\\data");
+}
+
 TEST_F(DosFsTest, ExpandPathResolvesAgainstTheCurrentDirectory) {
   ASSERT_EQ(fs_.ChangeDir("DOCS"), 0);
   struct Case {
