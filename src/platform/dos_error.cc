@@ -86,8 +86,8 @@ std::string DosErrorText(int code) {
 }
 
 IoError::IoError(int code, std::string file)
-    : std::runtime_error("DOS error " + std::to_string(code) + " (" + DosErrorText(code) +
-                         ")" + (file.empty() ? std::string() : " on " + file)),
+    : std::runtime_error("DOS error " + std::to_string(code) + " (" + DosErrorText(code) + ")" +
+                         (file.empty() ? std::string() : " on " + file)),
       code_(code),
       file_(std::move(file)) {}
 

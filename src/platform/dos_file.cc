@@ -280,7 +280,8 @@ bool DosFile::ReadLine(std::string* line, size_t max_len) {
     any = true;
     const uint8_t* start = rbuf_.data() + rpos_;
     const uint8_t* end = rbuf_.data() + rlen_;
-    const uint8_t* stop = std::find_if(start, end, [](uint8_t c) { return c == '\r' || c == '\n'; });
+    const uint8_t* stop =
+        std::find_if(start, end, [](uint8_t c) { return c == '\r' || c == '\n'; });
     size_t len = static_cast<size_t>(stop - start);
     if (line->size() < max_len) {
       line->append(reinterpret_cast<const char*>(start), std::min(len, max_len - line->size()));

@@ -92,8 +92,8 @@ int ShellChildRunner::Run(std::string_view command_line) {
     }
   }
   if (!have_path) {
-    path_value = program_dir_.empty() ? std::string(kDefaultPath)
-                                      : program_dir_ + ":" + kDefaultPath;
+    path_value =
+        program_dir_.empty() ? std::string(kDefaultPath) : program_dir_ + ":" + kDefaultPath;
     if (!program_dir_.empty()) child_env.push_back("PATH=" + path_value);
   }
 
@@ -144,7 +144,8 @@ int ShellChildRunner::Run(std::string_view command_line) {
   console_.Suspend();
   std::fflush(nullptr);
   // While the child has the terminal, Ctrl-C and Ctrl-\ are meant for it, not for us.
-  struct sigaction ignore{}, old_int{}, old_quit{};
+  struct sigaction ignore {
+  }, old_int{}, old_quit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &old_int);
@@ -153,7 +154,7 @@ int ShellChildRunner::Run(std::string_view command_line) {
   int result = dos::kOk;
   pid_t pid = fork();
   if (pid == 0) {
-    struct sigaction deflt{};
+    struct sigaction deflt {};
     deflt.sa_handler = SIG_DFL;
     sigemptyset(&deflt.sa_mask);
     for (int sig = 1; sig < NSIG; ++sig) {

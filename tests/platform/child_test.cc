@@ -68,10 +68,10 @@ TEST_F(ChildTest, InterpreterChoiceAndStartErrors) {
     const char* shell;
     int rc;
   } cases[] = {
-      {"C:\\BIN\\SH", nullptr, 0},   // a DOS path through the drives, any case
-      {"sh", nullptr, 0},            // a bare name on PATH
+      {"C:\\BIN\\SH", nullptr, 0},  // a DOS path through the drives, any case
+      {"sh", nullptr, 0},           // a bare name on PATH
       {nullptr, "/bin/sh", 0},
-      {nullptr, nullptr, 0},         // /bin/sh
+      {nullptr, nullptr, 0},  // /bin/sh
       {"", nullptr, 0},
       {"/nonexistent/sh", nullptr, 2},
       {"C:\\BIN\\NONE", nullptr, 2},
@@ -108,8 +108,7 @@ TEST_F(ChildTest, EmptyCommandLineStartsTheInterpreterForTheUser) {
   int commands[2];
   ASSERT_EQ(pipe(commands), 0);
   std::string script = "echo started > started.out\nexit\n";
-  ASSERT_EQ(write(commands[1], script.data(), script.size()),
-            static_cast<ssize_t>(script.size()));
+  ASSERT_EQ(write(commands[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
   close(commands[1]);
   int saved_stdin = dup(0);
   dup2(commands[0], 0);
@@ -122,7 +121,8 @@ TEST_F(ChildTest, EmptyCommandLineStartsTheInterpreterForTheUser) {
 }
 
 TEST_F(ChildTest, ChildGetsDefaultSignalsAndTheParentsAreRestored) {
-  struct sigaction ignore {}, before {}, after {}, int_before {};
+  struct sigaction ignore {
+  }, before{}, after{}, int_before{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGTERM, &ignore, &before);
   sigaction(SIGINT, nullptr, &int_before);

@@ -49,9 +49,9 @@ TEST(DosErrorTest, ErrnoMapsToDosCodes) {
   struct Case {
     int err;
     int code;
-  } cases[] = {{0, 0},          {ENOENT, 2}, {ENOTDIR, 3},  {EMFILE, 4},  {ENFILE, 4},
-               {EACCES, 5},     {EPERM, 5},  {EISDIR, 5},   {EEXIST, 5},  {EBADF, 6},
-               {ENOMEM, 8},     {EROFS, 150}, {ENOSPC, 101}, {ENODEV, 152}};
+  } cases[] = {{0, 0},      {ENOENT, 2},  {ENOTDIR, 3},  {EMFILE, 4},  {ENFILE, 4},
+               {EACCES, 5}, {EPERM, 5},   {EISDIR, 5},   {EEXIST, 5},  {EBADF, 6},
+               {ENOMEM, 8}, {EROFS, 150}, {ENOSPC, 101}, {ENODEV, 152}};
   for (const Case& k : cases) EXPECT_EQ(DosErrorFromErrno(k.err), k.code) << k.err;
   IoError e(100, "C:\\X.DOC");
   EXPECT_EQ(e.code(), 100);

@@ -54,7 +54,7 @@ TEST_F(DosFsTest, ToHostMapsDrivesSeparatorsCaseAndDots) {
       {"d:data", dir_.Path("d") + "/data"},  // another drive: from its root
       {"Q:\\X", "error 3"},                  // unmapped drive
       {"MISSING\\X.DOC", "error 3"},
-      {"DOCS\\GUIDE.LNK\\X", "error 3"},     // a file is no directory
+      {"DOCS\\GUIDE.LNK\\X", "error 3"},  // a file is no directory
   };
   for (const Case& k : cases) EXPECT_EQ(Host(k.dos), k.host) << k.dos;
 }

@@ -9,8 +9,8 @@ namespace fv::platform {
 namespace {
 
 TEST(EnvironmentTest, LooksUpByNameKeepingOrder) {
-  Environment env({"PATH=C:\\DOS;C:\\FOLV", "ComSpec=C:\\COMMAND.COM", "EMPTY=", "NOVALUE",
-                   "X=a=b", "X=second"});
+  Environment env({"PATH=C:\\DOS;C:\\FOLV", "ComSpec=C:\\COMMAND.COM", "EMPTY=", "NOVALUE", "X=a=b",
+                   "X=second"});
   EXPECT_EQ(env.Strings().front(), "PATH=C:\\DOS;C:\\FOLV");
   EXPECT_EQ(env.Get("X"), "a=b");  // the first of two, split at the first '='
   EXPECT_EQ(env.Get("EMPTY"), "");
@@ -22,10 +22,9 @@ TEST(EnvironmentTest, LooksUpByNameKeepingOrder) {
 
   env.Set("X", "new");
   env.Set("FOLV", "C:\\DOCSYS");
-  EXPECT_EQ(env.Strings(),
-            (std::vector<std::string>{"PATH=C:\\DOS;C:\\FOLV", "ComSpec=C:\\COMMAND.COM",
-                                      "EMPTY=", "NOVALUE", "X=new", "X=second",
-                                      "FOLV=C:\\DOCSYS"}));
+  EXPECT_EQ(env.Strings(), (std::vector<std::string>{"PATH=C:\\DOS;C:\\FOLV",
+                                                     "ComSpec=C:\\COMMAND.COM", "EMPTY=", "NOVALUE",
+                                                     "X=new", "X=second", "FOLV=C:\\DOCSYS"}));
   EXPECT_EQ(env.ToVector(), env.Strings());
 }
 
