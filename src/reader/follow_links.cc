@@ -1,0 +1,507 @@
+// Following links: text links, program links, document links and the way back, the history
+// list, the help document and the listing of a frame's link lines.
+#include <string>
+#include <vector>
+
+#include "docstore/catalogue.h"
+#include "docstore/frame_file.h"
+#include "docstore/links.h"
+#include "docstore/state_files.h"
+#include "platform/dos_file.h"
+#include "platform/keys.h"
+#include "reader/reader.h"
+#include "toolkit/strings.h"
+
+namespace fv::reader {
+
+namespace {
+
+using toolkit::LeftText;
+using toolkit::NumberText;
+using toolkit::TextToNumber;
+
+constexpr uint8_t kEnter = 13, kEsc = 27;
+constexpr size_t kHistoryWidth = 80;
+// A damaged link file without its closing "#" is listed only this far.
+constexpr size_t kMaxListedLines = 1000;
+
+platform::DosFileSystem& Fs(ReaderState& s) { return s.ui.platform().fs; }
+
+void ForgetKey(ReaderState& s) {
+  s.key_ch = 0;
+  s.key_scan = 0;
+}
+
+// The frame line under the cursor, as stored (lines past the line count are not text).
+std::string CursorLine(const ReaderState& s) {
+  if (s.row < 1 || s.row > s.frame.line_count || s.row > docstore::kFrameLines) return "";
+  return s.frame.lines[static_cast<size_t>(s.row - 1)];
+}
+
+// Writes a message on row 1, waits for a key and brings the title back.
+void Refuse(ReaderState& s, const std::string& text, bool beep = false) {
+  s.ui.ShowMessage(text, beep);
+  s.ui.WaitKey();
+  RestoreTitle(s);
+}
+
+// A link or an index line may name a frame that the frame file does not hold; reading it
+// would end the reader, so such a jump is refused and the frame stays.
+bool FrameAvailable(ReaderState& s, int32_t n) {
+  if (n >= 0 && s.frames.is_open() && n <= s.frames.LastFrame()) return true;
+  Refuse(s, "Frame " + NumberText(n) + " Does Not Exist - Press A Key", true);
+  return false;
+}
+
+// The history keeps at most kMaxHistory entries; when it is full the link is still followed
+// but not recorded (the reading loop keeps telling the user to start over).
+void AddHistory(ReaderState& s, const std::string& marked, const std::string& line) {
+  const size_t k = static_cast<size_t>(s.history_count);
+  if (s.history_count < 1 || s.history_count > kMaxHistory || k >= s.history_text.size() ||
+      k >= s.history_links.size()) {
+    return;
+  }
+  s.history_text[k] = LeftText(marked, kHistoryWidth);
+  // Kept whole in memory: a long definition line cut to 80 characters would lose its target.
+  s.history_links[k] = line;
+  ++s.history_count;
+}
+
+// The terminal keeps no stale keys across a child, so only what is already waiting is
+// dropped; nothing blocks here.
+void DiscardTypeAhead(ReaderState& s) {
+  while (s.ui.KeyPressed()) s.ui.WaitKey();
+}
+
+std::string FrameOpenMessage(int code) {
+  switch (code) {
+    case platform::dos::kFileNotFound: return "File Not Found - Press A Key";
+    case platform::dos::kPathNotFound: return "Path Not Found - Press A Key";
+    case platform::dos::kInvalidHandle: return "Invalid File Handle - Press A Key";
+    case platform::dos::kWriteProtected: return "Disk Is Write Protected - Press A Key";
+    case platform::dos::kDriveNotReady: return "Drive Not Ready - Press A Key";
+    default: return "Error Opening Document - Press A Key";
+  }
+}
+
+// Checks that a document can be shown at frame `frame` before the current one is left, so
+// that a broken target never strands the reader. Returns false after saying why.
+bool CanOpen(ReaderState& s, const std::string& frame_path, int32_t frame) {
+  docstore::FrameFile probe;
+  const int code = probe.Open(Fs(s), frame_path, false);
+  if (code != 0) {
+    Refuse(s, FrameOpenMessage(code));
+    return false;
+  }
+  const int32_t last = probe.LastFrame();
+  probe.Close();
+  if (frame < 0 || frame > last) {
+    Refuse(s, "Frame " + NumberText(frame) + " Does Not Exist - Press A Key", true);
+    return false;
+  }
+  return true;
+}
+
+// Makes `frame_path` the current document, with its side files named from `base_path`
+// (directory + base name).
+void OpenDocument(ReaderState& s, const std::string& frame_path, const std::string& base_path) {
+  s.frame_path = frame_path;
+  s.link_path = base_path + ".LNK";
+  s.location_path = base_path + ".LOC";
+  s.index_path = base_path + ".NDX";
+  OpenDocumentFiles(s);
+}
+
+// In command-line mode the catalogue is not open; the one of the current directory is
+// opened for reading so that document links still work.
+bool EnsureCatalogue(ReaderState& s) {
+  if (s.catalogue.is_open()) return true;
+  if (s.catalogue.OpenReadOnly(Fs(s)) == 0) return true;
+  Refuse(s, "Can't Find DOCFILES.FV - Press A Key");
+  return false;
+}
+
+int32_t FindByDescription(ReaderState& s, const std::string& description,
+                          docstore::CatalogueEntry* found) {
+  const int32_t count = s.catalogue.Count();
+  for (int32_t n = 1; n < count; ++n) {
+    docstore::CatalogueEntry e = s.catalogue.Read(n);
+    if (e.description == description) {
+      *found = std::move(e);
+      return n;
+    }
+  }
+  return 0;
+}
+
+// The record of a return point: the one whose directory and base name make the path, else
+// (a document moved meanwhile) the first with that base name.
+int32_t FindByPath(ReaderState& s, const std::string& path, docstore::CatalogueEntry* found) {
+  if (!s.catalogue.is_open()) return 0;
+  const platform::PathParts parts = platform::DosFileSystem::SplitPath(path);
+  const std::string name = parts.name + parts.ext;
+  const int32_t count = s.catalogue.Count();
+  int32_t by_name = 0;
+  docstore::CatalogueEntry by_name_entry;
+  for (int32_t n = 1; n < count; ++n) {
+    docstore::CatalogueEntry e = s.catalogue.Read(n);
+    if (e.directory + e.base_name == path) {
+      *found = std::move(e);
+      return n;
+    }
+    if (by_name == 0 && e.base_name == name) {
+      by_name = n;
+      by_name_entry = std::move(e);
+    }
+  }
+  if (by_name != 0) *found = std::move(by_name_entry);
+  return by_name;
+}
+
+std::string StateName(const char* kind, int level) { return kind + NumberText(level); }
+
+void EraseStatePair(ReaderState& s, int level) {
+  platform::EraseFile(Fs(s), StateName("links.", level));
+  platform::EraseFile(Fs(s), StateName("history.", level));
+}
+
+// The current document was reached through a document link or chosen from the catalogue,
+// rather than named on the command line.
+bool CurrentIsCatalogued(const ReaderState& s) {
+  return s.catalogue_mode || s.document_link_next > 1;
+}
+
+void ShowHistoryEntry(ReaderState& s, int row, const std::string& text, bool selected) {
+  s.ui.GotoXY(1, row);
+  if (selected) s.ui.SetReverse(true);
+  s.ui.WriteGlyphs(text);
+  if (selected) s.ui.SetReverse(false);
+  s.ui.GotoXY(1, row);
+}
+
+// The frame shown afresh from the cursor, with the first link after it highlighted.
+void ShowFrameAndLink(ReaderState& s) {
+  s.ui.BodyWindow();
+  s.ui.ClrScr();
+  ShowFrame(s);
+  if (s.link_offset != 0) {
+    FindNextLink(s);
+    s.ui.GotoXY(s.col, s.row);
+    if (s.link_found) HighlightLink(s);
+  }
+  s.ui.GotoXY(s.col, s.row);
+}
+
+}  // namespace
+
+void FollowLink(ReaderState& s) {
+  const std::string line = CursorLine(s);
+  s.cursor_line = line;
+  const bool has_left = s.col >= 2 && static_cast<size_t>(s.col - 1) <= line.size();
+  const uint8_t c = has_left ? static_cast<uint8_t>(line[static_cast<size_t>(s.col - 2)]) : 0;
+  if (!has_left || !docstore::IsLinkChar(c)) {
+    // Written over the start of the title, which comes back afterwards.
+    s.ui.StatusWindow();
+    s.ui.GotoXY(1, 1);
+    s.ui.Write("Not A Link - Press A Key");
+    s.ui.WaitKey();
+    RestoreTitle(s);
+    return;
+  }
+  if (c == docstore::kTextLinkEnd || c == docstore::kProgramLinkEnd) return;
+
+  const std::string marked = docstore::MarkedText(line, s.col - 1);
+  // Without a link offset the frame has no link lines of its own; the list may still hold
+  // those of an earlier frame.
+  const int i = s.link_offset != 0 ? docstore::FindDefinitionLine(s.frame_link_lines, marked) : -1;
+  if (i < 0) return;
+  const std::string definition = s.frame_link_lines[static_cast<size_t>(i)];
+  switch (c) {
+    case docstore::kTextLinkStart:
+      FollowTextLink(s, marked, definition);
+      break;
+    case docstore::kProgramLinkStart:
+      RunProgramLink(s, marked, definition);
+      break;
+    case docstore::kDocumentLinkMarker:
+      FollowDocumentLink(s, marked);
+      break;
+    default:
+      break;
+  }
+}
+
+void FollowTextLink(ReaderState& s, const std::string& marked, const std::string& line) {
+  const int32_t target = TextToNumber(docstore::LinkTarget(line));
+  if (!FrameAvailable(s, target)) return;
+  AddHistory(s, marked, line);
+  GoToFrame(s, target);
+}
+
+void RunProgramLink(ReaderState& s, const std::string& marked, const std::string& line) {
+  AddHistory(s, marked, line);
+  const std::string command = docstore::LinkTarget(line);
+  s.ui.FullWindow();
+  const int code = RunChild(s, "/C" + command);
+  if (code == 0) {
+    s.link_highlighted = false;
+    RedrawReader(s);
+    DiscardTypeAhead(s);
+  } else {
+    s.ui.ShowMessage("Dos Error: " + NumberText(code));
+    s.ui.WaitKey();
+    // The child's start may have touched the screen; the frame comes back as it was.
+    RedrawReader(s);
+  }
+  ForgetKey(s);
+}
+
+void FollowDocumentLink(ReaderState& s, const std::string& marked) {
+  if (marked.empty()) return;
+  if (!EnsureCatalogue(s)) return;
+  const std::string description = marked.substr(1);
+  docstore::CatalogueEntry target;
+  const int32_t record = FindByDescription(s, description, &target);
+  if (record == 0) {
+    Refuse(s, marked + " Not Found - Press A Key");
+    HighlightLink(s);
+    return;
+  }
+
+  // Where to come back to: the current document's directory and base name.
+  std::string here;
+  if (CurrentIsCatalogued(s) && s.document_record > 0 &&
+      s.document_record < s.catalogue.Count()) {
+    const docstore::CatalogueEntry e = s.catalogue.Read(s.document_record);
+    here = e.directory + e.base_name;
+  } else {
+    const platform::PathParts parts = platform::DosFileSystem::SplitPath(s.frame_path);
+    here = parts.dir + parts.name;
+  }
+
+  if (s.document_link_next > kMaxDocumentLinks) {
+    Refuse(s, "Document Link Buffer is Full - Press A Key");
+    return;
+  }
+  if (!CanOpen(s, docstore::FrameFilePath(target), target.start_frame)) return;
+
+  // Level N belongs to the document being left: either its history is parked there or any
+  // pair of that number is a leftover of an earlier run and must not be restored later.
+  const platform::DosFileSystem& fs = Fs(s);
+  if (!s.history_text[1].empty()) {
+    try {
+      docstore::SaveHistory(fs, s.state_level, s.history_text, s.history_links,
+                            s.history_count);
+    } catch (const platform::IoError&) {
+      EraseStatePair(s, s.state_level);
+      Refuse(s, "Unable To Save The History - Press A Key");
+      return;
+    }
+  } else {
+    EraseStatePair(s, s.state_level);
+  }
+  ++s.state_level;
+
+  if (!CurrentIsCatalogued(s)) s.origin_frame_path = s.frame_path;
+  // Not cut: a long directory must not lose the frame number behind it.
+  s.document_links[static_cast<size_t>(s.document_link_next)] =
+      here + "|" + NumberText(s.current_frame);
+  ++s.document_link_next;
+
+  ResetReading(s);
+  CloseDocumentFiles(s);
+  s.document_record = static_cast<int16_t>(record);
+  s.current_frame = target.start_frame;
+  OpenDocument(s, docstore::FrameFilePath(target), target.directory + target.base_name);
+  GoToFrame(s, s.current_frame);
+}
+
+void ReturnFromDocument(ReaderState& s) {
+  ForgetKey(s);
+  if (s.document_link_next <= 1) return;
+  --s.document_link_next;
+  const size_t slot = static_cast<size_t>(s.document_link_next);
+  const std::string entry = s.document_links[slot];
+  s.document_links[slot].clear();
+
+  const size_t bar = entry.rfind('|');
+  const std::string path = entry.substr(0, bar);
+  int32_t frame = bar == std::string::npos ? 1 : TextToNumber(entry.substr(bar + 1));
+
+  std::string frame_path;
+  int32_t record = 0;
+  if (!s.catalogue_mode && s.document_link_next == 1) {
+    frame_path = s.origin_frame_path;  // the document named on the command line
+  } else {
+    docstore::CatalogueEntry e;
+    record = FindByPath(s, path, &e);
+    if (record != 0) frame_path = docstore::FrameFilePath(e);
+  }
+
+  bool usable = false;
+  if (!frame_path.empty()) {
+    docstore::FrameFile probe;
+    if (probe.Open(Fs(s), frame_path, false) == 0) {
+      usable = true;
+      // The file may have lost frames meanwhile.
+      if (frame < 0 || frame > probe.LastFrame()) frame = probe.LastFrame() >= 1 ? 1 : 0;
+    }
+  }
+  --s.state_level;
+  if (!usable) {
+    // That document is gone: its return point and parked history are dropped and reading
+    // goes on here, so that Esc still leads back and out.
+    EraseStatePair(s, s.state_level);
+    Refuse(s, "Cannot Return To " + path + " - Press A Key");
+    return;
+  }
+
+  ResetReading(s);
+  CloseDocumentFiles(s);
+  s.document_record = static_cast<int16_t>(record);
+  s.current_frame = frame;
+  OpenDocument(s, frame_path, path);
+  s.history_count = docstore::RestoreHistory(Fs(s), s.state_level, s.history_text,
+                                             s.history_links, kMaxHistory);
+  GoToFrame(s, frame);
+}
+
+void ShowHistory(ReaderState& s) {
+  ForgetKey(s);
+  if (s.history_text[1].empty()) return;
+  const int n = s.history_count - 1;
+  s.ui.BodyWindow();
+  s.ui.ClrScr();
+  const int first = n >= docstore::kFrameLines ? n - docstore::kFrameLines + 1 : 1;
+  for (int k = first; k <= n; ++k) {
+    ShowHistoryEntry(s, k - first + 1, s.history_text[static_cast<size_t>(k)], false);
+  }
+  int sel = n;
+  int row = n - first + 1;
+  ShowHistoryEntry(s, row, s.history_text[static_cast<size_t>(sel)], true);
+
+  bool entered = false;
+  while (true) {
+    uint8_t ch = 0, scan = 0;
+    s.ui.GetKey(ch, scan);
+    if (ch == kEsc) break;
+    if (ch == 0 && scan == platform::scan::kUp && sel > 1) {
+      ShowHistoryEntry(s, row, s.history_text[static_cast<size_t>(sel)], false);
+      --sel;
+      if (row == 1) {
+        s.ui.GotoXY(1, 1);
+        s.ui.screen().InsLine();
+      } else {
+        --row;
+      }
+      ShowHistoryEntry(s, row, s.history_text[static_cast<size_t>(sel)], true);
+    } else if (ch == 0 && scan == platform::scan::kDown && sel < n) {
+      ShowHistoryEntry(s, row, s.history_text[static_cast<size_t>(sel)], false);
+      ++sel;
+      if (row == docstore::kFrameLines) {
+        s.ui.GotoXY(1, 1);
+        s.ui.screen().DelLine();
+      } else {
+        ++row;
+      }
+      ShowHistoryEntry(s, row, s.history_text[static_cast<size_t>(sel)], true);
+    } else if (ch == kEnter) {
+      s.link_highlighted = false;
+      const std::string& line = s.history_links[static_cast<size_t>(sel)];
+      if (line.find(static_cast<char>(docstore::kTextLinkStart)) != std::string::npos) {
+        const int32_t target = TextToNumber(docstore::LinkTarget(line));
+        if (!FrameAvailable(s, target)) {
+          s.ui.BodyWindow();
+          s.ui.GotoXY(1, row);
+          continue;
+        }
+        s.ui.BodyWindow();
+        s.ui.ClrScr();
+        ReadFrame(s, target);
+        if (s.link_offset != 0) LoadFrameLinks(s);
+        s.col = 1;
+        s.row = 1;
+        entered = true;
+        break;
+      }
+      if (line.find(static_cast<char>(docstore::kProgramLinkStart)) != std::string::npos) {
+        s.ui.FullWindow();
+        const int code = RunChild(s, "/C" + docstore::LinkTarget(line));
+        if (code == 0) {
+          RedrawReader(s);
+          DiscardTypeAhead(s);
+          s.col = 1;
+          s.row = 1;
+          entered = true;
+          break;
+        }
+        s.ui.ShowMessage("Dos Error: " + NumberText(code));
+        s.ui.WaitKey();
+        RestoreTitle(s);
+        s.ui.GotoXY(1, row);
+      }
+    }
+  }
+
+  if (entered) {
+    ShowFrameAndLink(s);
+  } else {
+    s.ui.BodyWindow();
+    s.ui.ClrScr();
+    ShowFrame(s);
+    s.ui.GotoXY(s.col, s.row);
+    if (s.link_highlighted) HighlightLink(s);
+    s.ui.GotoXY(s.col, s.row);
+  }
+  ForgetKey(s);
+}
+
+void ShowHelp(ReaderState& s) {
+  platform::DosFile help;
+  const bool present = help.Open(Fs(s), "fvread.doc", platform::OpenMode::kRead) == 0;
+  help.Close();
+  if (present) {
+    s.ui.FullWindow();
+    RunChild(s, "/Cfvread fvread.doc 1");
+    RedrawReader(s);
+    return;
+  }
+  s.ui.FullWindow();
+  s.ui.ClrScr();
+  s.ui.GotoXY(1, 1);
+  s.ui.Write("Unable to access help file FVREAD.DOC - Press A Key To Continue");
+  s.ui.WaitKey();
+  s.link_highlighted = false;
+  RedrawReader(s);
+}
+
+void ListFrameLinks(ReaderState& s) {
+  s.ui.SetCursorShape(0);
+  const int32_t offset = s.locations.is_open() ? s.locations.Read(s.current_frame) : 0;
+  if (offset == 0) {
+    s.ui.ShowMessage("No Links For This Frame");
+    s.ui.WaitKey();
+  } else {
+    s.ui.BodyWindow();
+    s.ui.ClrScr();
+    const std::vector<std::string> lines =
+        s.links.is_open() ? s.links.FrameLinesListing(offset, kMaxListedLines)
+                          : std::vector<std::string>();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) s.ui.WriteLn();
+      s.ui.WriteGlyphs(lines[i]);
+    }
+    s.ui.ShowMessage("Links:Frame " + NumberText(s.current_frame));
+    s.ui.WaitKey();
+    s.ui.BodyWindow();
+    s.ui.ClrScr();
+    s.link_highlighted = false;
+    ShowFrame(s);
+  }
+  RestoreShortTitle(s);
+  s.ui.SetCursorShape(1);
+  s.ui.BodyWindow();
+  s.ui.GotoXY(s.col, s.row);
+}
+
+}  // namespace fv::reader

@@ -1,0 +1,308 @@
+// Finding a frame without links: the index view, the index search and the text search.
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "docstore/index_file.h"
+#include "platform/dos_file.h"
+#include "platform/keys.h"
+#include "reader/reader.h"
+#include "toolkit/strings.h"
+
+namespace fv::reader {
+
+namespace {
+
+using toolkit::NumberText;
+
+constexpr uint8_t kEnter = 13, kEsc = 27, kCtrlF = 6;
+constexpr int kRows = docstore::kFrameLines;
+constexpr size_t kEntryWidth = 80;
+constexpr size_t kMaxIndexLine = 255;
+constexpr char kNoIndex[] = "No Index File In Use - Press A Key To Continue";
+
+platform::DosFileSystem& Fs(ReaderState& s) { return s.ui.platform().fs; }
+
+void ForgetKey(ReaderState& s) {
+  s.key_ch = 0;
+  s.key_scan = 0;
+}
+
+// An index line may name a frame that the frame file does not hold; the jump is refused
+// with a message rather than ending the reader on the read.
+bool FrameAvailable(ReaderState& s, int32_t n) {
+  if (n >= 0 && s.frames.is_open() && n <= s.frames.LastFrame()) return true;
+  s.ui.ShowMessage("Frame " + NumberText(n) + " Does Not Exist - Press A Key", true);
+  s.ui.WaitKey();
+  return false;
+}
+
+void ShowIndexEntry(ReaderState& s, int row, const std::string& text, bool selected) {
+  s.ui.BodyWindow();
+  s.ui.GotoXY(1, row);
+  if (selected) s.ui.SetReverse(true);
+  s.ui.WriteGlyphs(text);
+  if (selected) s.ui.SetReverse(false);
+  s.ui.GotoXY(1, row);
+}
+
+// Keeps one more index line; false when memory for it cannot be had.
+bool Keep(std::vector<std::string>& entries, const std::string& line) {
+  try {
+    entries.push_back(toolkit::LeftText(line, kEntryWidth));
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// The frame of a find, shown without a highlighted link, the cursor at (col, row).
+void ShowFoundFrame(ReaderState& s) {
+  s.link_highlighted = false;
+  s.ui.BodyWindow();
+  s.ui.ClrScr();
+  ShowFrame(s);
+  if (s.link_offset != 0) LoadFrameLinks(s);
+}
+
+}  // namespace
+
+void ShowIndex(ReaderState& s) {
+  ForgetKey(s);
+  platform::DosFile file;
+  if (file.Open(Fs(s), s.index_path, platform::OpenMode::kRead) != 0) {
+    s.ui.ShowMessage(kNoIndex);
+    s.ui.WaitKey();
+    RestoreTitle(s);
+    return;
+  }
+
+  // Lines are kept cut to 80 characters and always shown that way, so a row never wraps.
+  std::vector<std::string> entries;
+  std::string line;
+  bool more = true;
+  s.ui.BodyWindow();
+  s.ui.ClrScr();
+  while (static_cast<int>(entries.size()) < kRows) {
+    more = file.ReadLine(&line, kMaxIndexLine);
+    if (!more) break;
+    if (!Keep(entries, line)) break;
+    ShowIndexEntry(s, static_cast<int>(entries.size()), entries.back(), false);
+  }
+  int rows_used = static_cast<int>(entries.size());
+  size_t sel = entries.empty() ? 0 : entries.size() - 1;
+  int row = rows_used;
+  if (!entries.empty()) ShowIndexEntry(s, row, entries[sel], true);
+
+  bool jumped = false;
+  int32_t target = 0;
+  while (true) {
+    uint8_t ch = 0, scan = 0;
+    s.ui.GetKey(ch, scan);
+    if (ch == kEsc) break;
+    if (entries.empty()) continue;
+    if (ch == 0 && scan == platform::scan::kUp) {
+      if (sel == 0) continue;
+      ShowIndexEntry(s, row, entries[sel], false);
+      --sel;
+      if (row == 1) {
+        s.ui.GotoXY(1, 1);
+        s.ui.screen().InsLine();
+      } else {
+        --row;
+      }
+      ShowIndexEntry(s, row, entries[sel], true);
+    } else if (ch == 0 && scan == platform::scan::kDown) {
+      if (row < rows_used) {
+        ShowIndexEntry(s, row, entries[sel], false);
+        ++sel;
+        ++row;
+        ShowIndexEntry(s, row, entries[sel], true);
+        continue;
+      }
+      if (row != kRows) continue;
+      if (sel + 1 >= entries.size()) {
+        if (!more) continue;
+        more = file.ReadLine(&line, kMaxIndexLine);
+        if (!more) continue;  // the selection is on the last line of the file
+        if (!Keep(entries, line)) {
+          s.ui.ShowMessage("Not Enough Memory For Index - Press A Key To Continue", true);
+          s.ui.WaitKey();
+          RestoreTitle(s);
+          s.ui.GotoXY(1, row);
+          continue;
+        }
+      }
+      ShowIndexEntry(s, row, entries[sel], false);
+      ++sel;
+      s.ui.GotoXY(1, 1);
+      s.ui.screen().DelLine();
+      ShowIndexEntry(s, row, entries[sel], true);
+    } else if (ch == kEnter) {
+      bool has_colon = false;
+      const int32_t n = docstore::IndexLineFrame(entries[sel], &has_colon);
+      if (!has_colon) continue;
+      if (!FrameAvailable(s, n)) {
+        RestoreTitle(s);
+        s.ui.GotoXY(1, row);
+        continue;
+      }
+      s.link_highlighted = false;
+      target = n;
+      jumped = true;
+      break;
+    }
+  }
+
+  entries.clear();
+  file.Close();
+  RestoreTitle(s);
+  if (jumped) {
+    GoToFrame(s, target);
+  } else {
+    s.ui.BodyWindow();
+    s.ui.ClrScr();
+    ShowFrame(s);
+    s.ui.GotoXY(s.col, s.row);
+    if (s.link_highlighted) HighlightLink(s);
+  }
+  s.ui.BodyWindow();
+  s.ui.GotoXY(s.col, s.row);
+  ForgetKey(s);
+}
+
+void SearchIndex(ReaderState& s) {
+  s.ui.ShowMessage("Search Index For: ");
+  std::string term = s.index_term;
+  s.ui.ReadField(term, 60, 1);
+  if (term.empty()) {
+    RestoreTitle(s);
+    return;
+  }
+  term = toolkit::UpperCase(term);
+  s.index_term = term;
+
+  platform::DosFile file;
+  if (file.Open(Fs(s), s.index_path, platform::OpenMode::kRead) != 0) {
+    s.ui.ShowMessage(kNoIndex);
+    s.ui.WaitKey();
+    RestoreTitle(s);
+    return;
+  }
+  std::string line;
+  bool found = false;
+  while (file.ReadLine(&line, kMaxIndexLine)) {
+    if (docstore::IndexLineMatches(line, term)) {
+      found = true;
+      break;
+    }
+  }
+  file.Close();
+
+  bool jumped = false;
+  if (found) {
+    const int32_t n = docstore::IndexLineFrame(line);
+    if (FrameAvailable(s, n) && ReadFrame(s, n)) {
+      s.current_frame = n;
+      s.col = 1;
+      s.row = 1;
+      jumped = true;
+    }
+  } else {
+    s.ui.ShowMessage(term + " Not Found - Press A Key");
+    s.ui.WaitKey();
+  }
+
+  RestoreShortTitle(s);
+  s.ui.BodyWindow();
+  if (jumped) ShowFoundFrame(s);
+  s.ui.GotoXY(s.col, s.row);
+}
+
+void SearchPrefix(ReaderState& s) {
+  s.ui.ShowMessage("^Q");
+  while (true) {
+    uint8_t ch = 0, scan = 0;
+    s.ui.GetKey(ch, scan);
+    if (ch == kEsc) break;
+    if (ch == 'F' || ch == 'f' || ch == kCtrlF) {
+      s.ui.Write("^F");
+      SearchFrames(s);
+      break;
+    }
+  }
+  RestoreTitle(s);
+  s.ui.BodyWindow();
+  s.ui.GotoXY(s.col, s.row);
+}
+
+void SearchFrames(ReaderState& s) {
+  const std::string previous = s.search_term;
+  s.ui.ShowMessage("Search For: ");
+  std::string typed = s.search_term;
+  s.ui.ReadField(typed, 65, 1);
+  if (typed.empty()) {
+    RestoreShortTitle(s);
+    s.ui.BodyWindow();
+    s.ui.GotoXY(s.col, s.row);
+    return;
+  }
+  const std::string term = toolkit::UpperCase(typed);
+  if (term != previous) s.search_frame = 0;
+  s.search_term = term;
+
+  // Frames are read into a copy, so the frame shown stays as it is unless the text is found.
+  enum class Outcome { kFound, kNotFound, kStopped } outcome = Outcome::kNotFound;
+  int found_row = 0;
+  int found_col = 0;
+  const int32_t last = s.frames.is_open() ? s.frames.LastFrame() : 0;
+  int32_t f = s.search_frame < 0 ? 0 : s.search_frame;
+  while (outcome == Outcome::kNotFound && f < last) {
+    ++f;
+    const docstore::FrameRecord frame = s.frames.Read(f);
+    const int count = frame.line_count < 0 ? 0 : std::min<int>(frame.line_count, kRows);
+    for (int k = 1; k <= count; ++k) {
+      const size_t pos = toolkit::UpperCase(frame.lines[static_cast<size_t>(k - 1)]).find(term);
+      if (pos != std::string::npos) {
+        found_row = k;
+        found_col = static_cast<int>(pos) + 1;
+        outcome = Outcome::kFound;
+        break;
+      }
+      // Esc stops a long search at once; other keys typed meanwhile are dropped.
+      if (s.ui.KeyPressed()) {
+        uint8_t ch = 0, scan = 0;
+        s.ui.GetKey(ch, scan);
+        if (ch == kEsc) {
+          outcome = Outcome::kStopped;
+          break;
+        }
+      }
+    }
+  }
+
+  if (outcome == Outcome::kFound) {
+    s.search_frame = f;
+    if (ReadFrame(s, f)) {
+      s.current_frame = f;
+      s.row = found_row;
+      s.col = found_col;
+    } else {
+      outcome = Outcome::kStopped;
+    }
+  } else if (outcome == Outcome::kStopped) {
+    s.search_frame = f;
+  } else {
+    s.search_frame = 0;
+    s.ui.ShowMessage(typed + " Not Found - Press A Key To Continue");
+    s.ui.WaitKey();
+  }
+
+  RestoreShortTitle(s);
+  s.ui.BodyWindow();
+  if (outcome == Outcome::kFound) ShowFoundFrame(s);
+  s.ui.GotoXY(s.col, s.row);
+}
+
+}  // namespace fv::reader

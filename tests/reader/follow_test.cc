@@ -1,0 +1,401 @@
+// Following links, the history list, document links, help and the link listing, driven
+// through the reader's entry with scripted keys.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "docstore/links.h"
+#include "reader/reader.h"
+#include "support/docstore_fixtures.h"
+#include "support/test_platform.h"
+
+namespace fv::reader {
+namespace {
+
+using docstore::DocumentLinkLine;
+using docstore::ProgramLinkLine;
+using docstore::TextLinkLine;
+using testing::DocumentLinkMarkup;
+using testing::FixtureDocument;
+using testing::FixtureFrame;
+using testing::ProgramLinkMarkup;
+using testing::ScriptExhausted;
+using testing::TestPlatform;
+using testing::TextLinkMarkup;
+
+const std::string kTitleRow = "Folivane Reader" + std::string(55, ' ') + "F1 = HELP";
+constexpr uint8_t kNormal = 0x07, kReverse = 0x70;
+
+std::string Repeat(const std::string& key, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += key + " ";
+  return out;
+}
+
+// Runs the reader until it waits for a key the script does not hold; the screen then shows
+// what the user sees at that moment.
+void RunUntilIdle(TestPlatform& tp, std::string_view keys, const platform::Args& args = {}) {
+  tp.Keys(keys);
+  EXPECT_THROW(RunReader(tp.platform(), args), ScriptExhausted) << tp.Screen();
+}
+
+// Runs the reader to its end.
+void RunToEnd(TestPlatform& tp, std::string_view keys, const platform::Args& args = {}) {
+  tp.Keys(keys);
+  EXPECT_EQ(RunReader(tp.platform(), args), 0);
+  EXPECT_EQ(tp.KeysLeft(), 0u);
+}
+
+// One catalogued document "Guide" (record 1) with the given frames and links.
+void InstallGuide(TestPlatform& tp, std::vector<FixtureFrame> frames,
+                  std::map<int32_t, std::vector<std::string>> links) {
+  FixtureDocument doc;
+  doc.base_name = "GUIDE";
+  doc.frames = std::move(frames);
+  doc.links = std::move(links);
+  testing::WriteCatalogue(tp, {WriteDocument(tp, doc, "Guide")});
+}
+
+TEST(FollowTest, FirstDefinitionLineHoldingTheMarkedTextWins) {
+  TestPlatform tp;
+  std::vector<FixtureFrame> frames(9, FixtureFrame{{"filler"}});
+  frames[0] = {{TextLinkMarkup("Introduction") + " " + TextLinkMarkup("Intro")}};
+  frames[4] = {{"frame five"}};
+  frames[8] = {{"frame nine"}};
+  InstallGuide(tp, frames, {{1, {TextLinkLine(1, "Introduction", 5), TextLinkLine(1, "Intro", 9)}}});
+  // Alt-F2 before any link was followed does nothing; Tab moves to Intro.
+  RunUntilIdle(tp, "1 Enter Alt-F2 Tab Enter");
+  EXPECT_EQ(tp.Row(3), "frame five");
+}
+
+TEST(FollowTest, TextLinkToFrameWithoutLinksThenEnterIsNotALink) {
+  auto install = [](TestPlatform& tp) {
+    InstallGuide(tp, {{{TextLinkMarkup("Next")}}, {{"plain", "text here"}}},
+                 {{1, {TextLinkLine(1, "Next", 2)}}});
+  };
+  {
+    TestPlatform tp;
+    install(tp);
+    RunUntilIdle(tp, "1 Enter Enter");
+    EXPECT_EQ(tp.Row(4), "text here");
+    EXPECT_EQ(tp.CursorCol(), 10);  // just after the frame text
+    EXPECT_EQ(tp.CursorRow(), 4);
+  }
+  {
+    TestPlatform tp;
+    install(tp);
+    RunUntilIdle(tp, "1 Enter Enter Enter");
+    // Written over the start of the title.
+    EXPECT_EQ(tp.Row(1), "Not A Link - Press A Key" + kTitleRow.substr(24));
+  }
+  {
+    TestPlatform tp;
+    install(tp);
+    RunUntilIdle(tp, "1 Enter Enter Enter x");
+    EXPECT_EQ(tp.Row(1), kTitleRow);
+  }
+}
+
+TEST(FollowTest, LinkToMissingFrameIsRefusedAndTheFrameStays) {
+  TestPlatform tp;
+  InstallGuide(tp, {{{TextLinkMarkup("Far")}}}, {{1, {TextLinkLine(1, "Far", 99)}}});
+  RunUntilIdle(tp, "1 Enter Enter");
+  EXPECT_EQ(tp.Row(1), "Frame 99 Does Not Exist - Press A Key");
+  EXPECT_EQ(tp.Row(3), TextLinkMarkup("Far"));
+}
+
+TEST(FollowTest, ProgramLinkRunsTheCommandRebuildsTheFrameAndEntersTheHistory) {
+  const std::vector<FixtureFrame> frames = {{{"see " + ProgramLinkMarkup("Dir")}}};
+  const std::map<int32_t, std::vector<std::string>> links = {
+      {1, {ProgramLinkLine(1, "Dir", "DIR")}}};
+  {
+    TestPlatform tp;
+    InstallGuide(tp, frames, links);
+    tp.on_child = [&](const std::string&) {
+      tp.screen().Window(1, 1, 80, 25);
+      tp.screen().ClrScr();
+      tp.screen().Write("child output");
+    };
+    // PgDn typed while the child ran is dropped, so frame 1 stays.
+    RunUntilIdle(tp, "1 Enter Enter ~PgDn");
+    EXPECT_EQ(tp.child_commands(), std::vector<std::string>{"/CDIR"});
+    EXPECT_EQ(tp.Row(1), kTitleRow);
+    EXPECT_EQ(tp.Row(2), std::string(80, '\xC4'));
+    EXPECT_EQ(tp.Row(3), "see " + ProgramLinkMarkup("Dir"));
+    EXPECT_EQ(tp.Attr(6, 3), kNormal);  // not highlighted again
+  }
+  {
+    TestPlatform tp;
+    InstallGuide(tp, frames, links);
+    RunUntilIdle(tp, "1 Enter Enter Alt-F2");
+    EXPECT_EQ(tp.Row(3), "\xAE" "Dir");
+    EXPECT_EQ(tp.Attr(1, 3), kReverse);
+  }
+  {
+    TestPlatform tp;
+    InstallGuide(tp, frames, links);
+    tp.child_result = 2;
+    RunUntilIdle(tp, "1 Enter Enter");
+    EXPECT_EQ(tp.Row(1), "Dos Error: 2");
+    EXPECT_EQ(tp.Row(3), "see " + ProgramLinkMarkup("Dir"));
+  }
+}
+
+// Documents A -> B -> C by document links; links are followed in A and C, none in B.
+class DocumentChainTest : public ::testing::Test {
+ protected:
+  void Install(TestPlatform& tp) {
+    FixtureDocument a{"", "A", {{{TextLinkMarkup("More")}}, {{DocumentLinkMarkup("Doc B")}}}, {}, {}};
+    a.links = {{1, {TextLinkLine(1, "More", 2)}}, {2, {DocumentLinkLine(2, "Doc B")}}};
+    FixtureDocument b{"DOCS\\", "B", {{{DocumentLinkMarkup("Doc C")}}}, {}, {}};
+    b.links = {{1, {DocumentLinkLine(1, "Doc C")}}};
+    FixtureDocument c{"", "C", {{{TextLinkMarkup("On")}}, {{"C two"}}}, {}, {}};
+    c.links = {{1, {TextLinkLine(1, "On", 2)}}};
+    testing::WriteCatalogue(tp, {WriteDocument(tp, a, "Doc A"), WriteDocument(tp, b, "Doc B"),
+                                 WriteDocument(tp, c, "Doc C")});
+  }
+  // Choose A, follow More, enter B, enter C, follow On.
+  const std::string to_c_ = "1 Enter Enter Enter Enter Enter ";
+};
+
+TEST_F(DocumentChainTest, HistoryIsParkedPerLevelAndRestoredOnReturn) {
+  {
+    TestPlatform tp;
+    Install(tp);
+    RunUntilIdle(tp, to_c_);
+    EXPECT_EQ(tp.Row(3), "C two");
+    EXPECT_EQ(tp.ReadFile("history.1"), "\x11More\r\n\r\n");
+    EXPECT_EQ(tp.ReadFile("links.1"), TextLinkLine(1, "More", 2) + "\r\n\r\n");
+    EXPECT_FALSE(tp.Exists("history.2"));
+    EXPECT_FALSE(tp.Exists("links.2"));
+  }
+  {
+    TestPlatform tp;
+    Install(tp);
+    // Back in B its history is empty, so Alt-F2 does nothing.
+    RunUntilIdle(tp, to_c_ + "Esc Alt-F2");
+    EXPECT_EQ(tp.Row(3), DocumentLinkMarkup("Doc C"));
+    EXPECT_EQ(tp.Attr(2, 3), kReverse);
+  }
+  {
+    TestPlatform tp;
+    Install(tp);
+    RunUntilIdle(tp, to_c_ + "Esc Esc Alt-F2");
+    EXPECT_EQ(tp.Row(3), "\x11More");
+    EXPECT_EQ(tp.Attr(1, 3), kReverse);
+    EXPECT_FALSE(tp.Exists("history.1"));
+    EXPECT_FALSE(tp.Exists("links.1"));
+  }
+  {
+    TestPlatform tp;
+    Install(tp);
+    // Back in A on frame 2, where the document link was; then the reader ends.
+    RunToEnd(tp, to_c_ + "Esc Esc Esc");
+    for (const char* name : {"history.1", "links.1", "history.2", "links.2", "history.3"}) {
+      EXPECT_FALSE(tp.Exists(name)) << name;
+    }
+  }
+}
+
+TEST_F(DocumentChainTest, LeftoverStateFilesOfAnEarlierRunAreNotRestored) {
+  TestPlatform tp;
+  Install(tp);
+  tp.WriteFile("history.1", "\x11Stale\r\n\r\n");
+  tp.WriteFile("links.1", TextLinkLine(1, "Stale", 1) + "\r\n\r\n");
+  // A is left without history, so level 1 has no pair of its own.
+  RunUntilIdle(tp, "1 Enter PgDn Enter Esc Alt-F2");
+  EXPECT_EQ(tp.Row(3), DocumentLinkMarkup("Doc B"));
+  EXPECT_FALSE(tp.Exists("history.1"));
+}
+
+TEST(DocumentLinkTest, UnknownDescriptionIsReportedAndTheLinkStaysHighlighted) {
+  const std::vector<FixtureFrame> frames = {{{DocumentLinkMarkup("Nowhere")}}};
+  const std::map<int32_t, std::vector<std::string>> links = {
+      {1, {DocumentLinkLine(1, "Nowhere")}}};
+  {
+    TestPlatform tp;
+    InstallGuide(tp, frames, links);
+    RunUntilIdle(tp, "1 Enter Enter");
+    EXPECT_EQ(tp.Row(1), "\xF0Nowhere Not Found - Press A Key");
+  }
+  {
+    TestPlatform tp;
+    InstallGuide(tp, frames, links);
+    RunUntilIdle(tp, "1 Enter Enter x");
+    EXPECT_EQ(tp.Row(1), kTitleRow);
+    EXPECT_EQ(tp.Attr(2, 3), kReverse);
+  }
+}
+
+TEST(DocumentLinkTest, TwentyReturnPointsThenTheBufferIsFull) {
+  auto install = [](TestPlatform& tp) {
+    FixtureDocument loop{"", "LOOP", {{{DocumentLinkMarkup("Loop")}}}, {}, {}};
+    loop.links = {{1, {DocumentLinkLine(1, "Loop")}}};
+    testing::WriteCatalogue(tp, {WriteDocument(tp, loop, "Loop")});
+  };
+  const std::string twenty_one = "1 Enter " + Repeat("Enter", 21);
+  {
+    TestPlatform tp;
+    install(tp);
+    RunUntilIdle(tp, twenty_one);
+    EXPECT_EQ(tp.Row(1), "Document Link Buffer is Full - Press A Key");
+  }
+  {
+    TestPlatform tp;
+    install(tp);
+    RunUntilIdle(tp, twenty_one + "x " + Repeat("Esc", 20));  // still reading
+    EXPECT_EQ(tp.Row(1), kTitleRow);
+  }
+  {
+    TestPlatform tp;
+    install(tp);
+    RunToEnd(tp, twenty_one + "x " + Repeat("Esc", 21));
+  }
+}
+
+TEST(DocumentLinkTest, CommandLineDocumentUsesTheCatalogueAndIsReturnedTo) {
+  auto install = [](TestPlatform& tp) {
+    FixtureDocument help{"", "HELP", {{{"help " + DocumentLinkMarkup("Doc B")}}}, {}, {}};
+    help.links = {{1, {DocumentLinkLine(1, "Doc B")}}};
+    WriteDocument(tp, help, "not catalogued");
+    FixtureDocument b{"", "B", {{{"in b"}}}, {}, {}};
+    testing::WriteCatalogue(tp, {WriteDocument(tp, b, "Doc B")});
+  };
+  {
+    TestPlatform tp;
+    install(tp);
+    RunUntilIdle(tp, "Enter", {"HELP.DOC"});
+    EXPECT_EQ(tp.Row(3), "in b");
+  }
+  {
+    TestPlatform tp;
+    install(tp);
+    RunUntilIdle(tp, "Enter Esc", {"help.doc"});
+    EXPECT_EQ(tp.Row(3), "help " + DocumentLinkMarkup("Doc B"));
+    EXPECT_EQ(tp.Attr(7, 3), kReverse);
+  }
+  {
+    TestPlatform tp;
+    install(tp);
+    RunToEnd(tp, "Enter Esc Esc", {"HELP.DOC"});
+  }
+}
+
+TEST(HistoryTest, ListShowsTheLastTwentyAndScrollsBack) {
+  auto install = [](TestPlatform& tp) {
+    std::vector<FixtureFrame> frames;
+    std::map<int32_t, std::vector<std::string>> links;
+    for (int k = 1; k <= 26; ++k) {
+      const std::string text = "L" + std::to_string(k);
+      frames.push_back({{TextLinkMarkup(text)}});
+      links[k] = {TextLinkLine(k, text, k % 26 + 1)};
+    }
+    InstallGuide(tp, frames, links);
+  };
+  const std::string list = "1 Enter " + Repeat("Enter", 25) + "Alt-F2 ";
+  {
+    TestPlatform tp;
+    install(tp);
+    RunUntilIdle(tp, list);
+    EXPECT_EQ(tp.Row(3), "\x11L6");
+    EXPECT_EQ(tp.Row(22), "\x11L25");
+    EXPECT_EQ(tp.Attr(1, 22), kReverse);
+    EXPECT_EQ(tp.Attr(1, 21), kNormal);
+  }
+  {
+    TestPlatform tp;
+    install(tp);
+    RunUntilIdle(tp, list + Repeat("Up", 19));
+    EXPECT_EQ(tp.Row(3), "\x11L6");
+    EXPECT_EQ(tp.Attr(1, 3), kReverse);
+    EXPECT_EQ(tp.Attr(1, 22), kNormal);
+  }
+  {
+    TestPlatform tp;
+    install(tp);
+    RunUntilIdle(tp, list + Repeat("Up", 20));
+    EXPECT_EQ(tp.Row(3), "\x11L5");
+    EXPECT_EQ(tp.Attr(1, 3), kReverse);
+    EXPECT_EQ(tp.Row(4), "\x11L6");
+    EXPECT_EQ(tp.Row(22), "\x11L24");
+  }
+  {
+    TestPlatform tp;
+    install(tp);
+    // Enter on entry 5 shows its target, frame 6, with its link highlighted.
+    RunUntilIdle(tp, list + Repeat("Up", 20) + "Enter");
+    EXPECT_EQ(tp.Row(3), TextLinkMarkup("L6"));
+    EXPECT_EQ(tp.Attr(2, 3), kReverse);
+  }
+}
+
+TEST(HistoryTest, FullHistoryStillFollowsLinksWithoutRecordingThem) {
+  TestPlatform tp;
+  InstallGuide(tp, {{{TextLinkMarkup("Go")}}, {{TextLinkMarkup("Back")}}},
+               {{1, {TextLinkLine(1, "Go", 2)}}, {2, {TextLinkLine(2, "Back", 1)}}});
+  // After every key with 100 entries the reader asks twice to start over.
+  RunUntilIdle(tp, "1 Enter " + Repeat("Enter", 100) + "x x Enter x x");
+  EXPECT_EQ(tp.Row(3), TextLinkMarkup("Back"));  // the 101st link was followed
+}
+
+TEST(HelpTest, HelpDocumentRunsASecondReaderOrIsReportedMissing) {
+  {
+    TestPlatform tp;
+    InstallGuide(tp, {{{"text"}}}, {});
+    tp.WriteFile("fvread.doc", "");
+    RunUntilIdle(tp, "1 Enter F1");
+    EXPECT_EQ(tp.child_commands(), std::vector<std::string>{"/Cfvread fvread.doc 1"});
+    EXPECT_EQ(tp.Row(1), kTitleRow);
+    EXPECT_EQ(tp.Row(3), "text");
+  }
+  {
+    TestPlatform tp;
+    InstallGuide(tp, {{{"text"}}}, {});
+    RunUntilIdle(tp, "1 Enter F1");
+    EXPECT_TRUE(tp.child_commands().empty());
+    EXPECT_EQ(tp.Row(1), "Unable to access help file FVREAD.DOC - Press A Key To Continue");
+    EXPECT_EQ(tp.Row(3), "");
+  }
+  {
+    TestPlatform tp;
+    InstallGuide(tp, {{{"text"}}}, {});
+    RunUntilIdle(tp, "1 Enter F1 x");
+    EXPECT_EQ(tp.Row(1), kTitleRow);
+    EXPECT_EQ(tp.Row(3), "text");
+  }
+}
+
+TEST(LinkListTest, CtrlF2ListsTheDefinitionLinesOrSaysThereAreNone) {
+  const std::vector<FixtureFrame> frames = {
+      {{TextLinkMarkup("One"), ProgramLinkMarkup("Two")}}, {{"no links"}}};
+  const std::map<int32_t, std::vector<std::string>> links = {
+      {1, {TextLinkLine(1, "One", 2), ProgramLinkLine(1, "Two", "ls")}}};
+  {
+    TestPlatform tp;
+    InstallGuide(tp, frames, links);
+    RunUntilIdle(tp, "1 Enter Ctrl-F2");
+    EXPECT_EQ(tp.Row(1), "Links:Frame 1");
+    EXPECT_EQ(tp.Row(3), TextLinkLine(1, "One", 2));
+    EXPECT_EQ(tp.Row(4), ProgramLinkLine(1, "Two", "ls"));
+    EXPECT_EQ(tp.Row(5), "");
+  }
+  {
+    TestPlatform tp;
+    InstallGuide(tp, frames, links);
+    RunUntilIdle(tp, "1 Enter Ctrl-F2 x");
+    EXPECT_EQ(tp.Row(1), "Folivane Reader");
+    EXPECT_EQ(tp.Row(3), TextLinkMarkup("One"));
+    EXPECT_EQ(tp.Attr(2, 3), kNormal);
+  }
+  {
+    TestPlatform tp;
+    InstallGuide(tp, frames, links);
+    RunUntilIdle(tp, "1 Enter PgDn Ctrl-F2");
+    EXPECT_EQ(tp.Row(1), "No Links For This Frame");
+  }
+}
+
+}  // namespace
+}  // namespace fv::reader
