@@ -75,12 +75,18 @@ void DiscardTypeAhead(ReaderState& s) {
 
 std::string FrameOpenMessage(int code) {
   switch (code) {
-    case platform::dos::kFileNotFound: return "File Not Found - Press A Key";
-    case platform::dos::kPathNotFound: return "Path Not Found - Press A Key";
-    case platform::dos::kInvalidHandle: return "Invalid File Handle - Press A Key";
-    case platform::dos::kWriteProtected: return "Disk Is Write Protected - Press A Key";
-    case platform::dos::kDriveNotReady: return "Drive Not Ready - Press A Key";
-    default: return "Error Opening Document - Press A Key";
+    case platform::dos::kFileNotFound:
+      return "File Not Found - Press A Key";
+    case platform::dos::kPathNotFound:
+      return "Path Not Found - Press A Key";
+    case platform::dos::kInvalidHandle:
+      return "Invalid File Handle - Press A Key";
+    case platform::dos::kWriteProtected:
+      return "Disk Is Write Protected - Press A Key";
+    case platform::dos::kDriveNotReady:
+      return "Drive Not Ready - Press A Key";
+    default:
+      return "Error Opening Document - Press A Key";
   }
 }
 
@@ -270,8 +276,7 @@ void FollowDocumentLink(ReaderState& s, const std::string& marked) {
 
   // Where to come back to: the current document's directory and base name.
   std::string here;
-  if (CurrentIsCatalogued(s) && s.document_record > 0 &&
-      s.document_record < s.catalogue.Count()) {
+  if (CurrentIsCatalogued(s) && s.document_record > 0 && s.document_record < s.catalogue.Count()) {
     const docstore::CatalogueEntry e = s.catalogue.Read(s.document_record);
     here = e.directory + e.base_name;
   } else {
@@ -290,8 +295,7 @@ void FollowDocumentLink(ReaderState& s, const std::string& marked) {
   const platform::DosFileSystem& fs = Fs(s);
   if (!s.history_text[1].empty()) {
     try {
-      docstore::SaveHistory(fs, s.state_level, s.history_text, s.history_links,
-                            s.history_count);
+      docstore::SaveHistory(fs, s.state_level, s.history_text, s.history_links, s.history_count);
     } catch (const platform::IoError&) {
       EraseStatePair(s, s.state_level);
       Refuse(s, "Unable To Save The History - Press A Key");
@@ -361,8 +365,8 @@ void ReturnFromDocument(ReaderState& s) {
   s.document_record = static_cast<int16_t>(record);
   s.current_frame = frame;
   OpenDocument(s, frame_path, path);
-  s.history_count = docstore::RestoreHistory(Fs(s), s.state_level, s.history_text,
-                                             s.history_links, kMaxHistory);
+  s.history_count =
+      docstore::RestoreHistory(Fs(s), s.state_level, s.history_text, s.history_links, kMaxHistory);
   GoToFrame(s, frame);
 }
 
@@ -484,9 +488,9 @@ void ListFrameLinks(ReaderState& s) {
   } else {
     s.ui.BodyWindow();
     s.ui.ClrScr();
-    const std::vector<std::string> lines =
-        s.links.is_open() ? s.links.FrameLinesListing(offset, kMaxListedLines)
-                          : std::vector<std::string>();
+    const std::vector<std::string> lines = s.links.is_open()
+                                               ? s.links.FrameLinesListing(offset, kMaxListedLines)
+                                               : std::vector<std::string>();
     for (size_t i = 0; i < lines.size(); ++i) {
       if (i > 0) s.ui.WriteLn();
       s.ui.WriteGlyphs(lines[i]);

@@ -64,7 +64,8 @@ TEST(FollowTest, FirstDefinitionLineHoldingTheMarkedTextWins) {
   frames[0] = {{TextLinkMarkup("Introduction") + " " + TextLinkMarkup("Intro")}};
   frames[4] = {{"frame five"}};
   frames[8] = {{"frame nine"}};
-  InstallGuide(tp, frames, {{1, {TextLinkLine(1, "Introduction", 5), TextLinkLine(1, "Intro", 9)}}});
+  InstallGuide(tp, frames,
+               {{1, {TextLinkLine(1, "Introduction", 5), TextLinkLine(1, "Intro", 9)}}});
   // Alt-F2 before any link was followed does nothing; Tab moves to Intro.
   RunUntilIdle(tp, "1 Enter Alt-F2 Tab Enter");
   EXPECT_EQ(tp.Row(3), "frame five");
@@ -130,7 +131,7 @@ TEST(FollowTest, ProgramLinkRunsTheCommandRebuildsTheFrameAndEntersTheHistory) {
     TestPlatform tp;
     InstallGuide(tp, frames, links);
     RunUntilIdle(tp, "1 Enter Enter Alt-F2");
-    EXPECT_EQ(tp.Row(3), "\xAE" "Dir");
+    EXPECT_EQ(tp.Row(3), std::string("\xAE") + "Dir");
     EXPECT_EQ(tp.Attr(1, 3), kReverse);
   }
   {
@@ -147,7 +148,8 @@ TEST(FollowTest, ProgramLinkRunsTheCommandRebuildsTheFrameAndEntersTheHistory) {
 class DocumentChainTest : public ::testing::Test {
  protected:
   void Install(TestPlatform& tp) {
-    FixtureDocument a{"", "A", {{{TextLinkMarkup("More")}}, {{DocumentLinkMarkup("Doc B")}}}, {}, {}};
+    FixtureDocument a{
+        "", "A", {{{TextLinkMarkup("More")}}, {{DocumentLinkMarkup("Doc B")}}}, {}, {}};
     a.links = {{1, {TextLinkLine(1, "More", 2)}}, {2, {DocumentLinkLine(2, "Doc B")}}};
     FixtureDocument b{"DOCS\\", "B", {{{DocumentLinkMarkup("Doc C")}}}, {}, {}};
     b.links = {{1, {DocumentLinkLine(1, "Doc C")}}};
@@ -212,8 +214,7 @@ TEST_F(DocumentChainTest, LeftoverStateFilesOfAnEarlierRunAreNotRestored) {
 
 TEST(DocumentLinkTest, UnknownDescriptionIsReportedAndTheLinkStaysHighlighted) {
   const std::vector<FixtureFrame> frames = {{{DocumentLinkMarkup("Nowhere")}}};
-  const std::map<int32_t, std::vector<std::string>> links = {
-      {1, {DocumentLinkLine(1, "Nowhere")}}};
+  const std::map<int32_t, std::vector<std::string>> links = {{1, {DocumentLinkLine(1, "Nowhere")}}};
   {
     TestPlatform tp;
     InstallGuide(tp, frames, links);
@@ -368,8 +369,8 @@ TEST(HelpTest, HelpDocumentRunsASecondReaderOrIsReportedMissing) {
 }
 
 TEST(LinkListTest, CtrlF2ListsTheDefinitionLinesOrSaysThereAreNone) {
-  const std::vector<FixtureFrame> frames = {
-      {{TextLinkMarkup("One"), ProgramLinkMarkup("Two")}}, {{"no links"}}};
+  const std::vector<FixtureFrame> frames = {{{TextLinkMarkup("One"), ProgramLinkMarkup("Two")}},
+                                            {{"no links"}}};
   const std::map<int32_t, std::vector<std::string>> links = {
       {1, {TextLinkLine(1, "One", 2), ProgramLinkLine(1, "Two", "ls")}}};
   {
