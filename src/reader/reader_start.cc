@@ -1,0 +1,251 @@
+// The reader's start: screen and colours, the reading state, the command-line document or
+// the catalogue list, and the opening of the chosen document's files.
+#include <algorithm>
+#include <string>
+
+#include "docstore/catalogue.h"
+#include "docstore/config.h"
+#include "platform/dos_error.h"
+#include "platform/keys.h"
+#include "reader/reader.h"
+#include "toolkit/strings.h"
+
+namespace fv::reader {
+
+const char kTitle[] =
+    "Folivane Reader                                                       F1 = HELP";
+const char kShortTitle[] = "Folivane Reader ";
+
+static_assert(sizeof(kTitle) - 1 == 79, "the title fills 79 columns");
+
+namespace {
+
+using toolkit::NumberText;
+
+constexpr uint8_t kEnter = 13, kEsc = 27;
+constexpr int kPageLines = 18;
+constexpr size_t kMaxPathArgument = 79;
+// Record numbers are 16-bit.
+constexpr int32_t kMaxRecords = 32767;
+
+platform::DosFileSystem& Fs(ReaderState& s) { return s.ui.platform().fs; }
+
+// Every failed start ends on an empty screen.
+void EndOnClearScreen(ReaderState& s) {
+  s.ui.FullWindow();
+  s.ui.ClrScr();
+}
+
+std::string FrameOpenMessage(int code) {
+  switch (code) {
+    case platform::dos::kFileNotFound: return "File Not Found - Press A Key";
+    case platform::dos::kPathNotFound: return "Path Not Found - Press A Key";
+    case platform::dos::kInvalidHandle: return "Invalid File Handle - Press A Key";
+    case platform::dos::kWriteProtected: return "Disk Is Write Protected - Press A Key";
+    case platform::dos::kDriveNotReady: return "Drive Not Ready - Press A Key";
+    default: return "";
+  }
+}
+
+// A message on the line below the separator, after a beep.
+void BodyMessage(ReaderState& s, const std::string& text) {
+  s.ui.Beep();
+  s.ui.BodyWindow();
+  s.ui.GotoXY(1, 1);
+  s.ui.ClrEol();
+  s.ui.Write(text);
+  s.ui.WaitKey();
+  EndOnClearScreen(s);
+}
+
+void StatusMessage(ReaderState& s, const std::string& text) {
+  s.ui.ShowMessage(text, true);
+  s.ui.WaitKey();
+  EndOnClearScreen(s);
+}
+
+void ShowPage(ReaderState& s, int32_t count, int32_t& next, const std::string& selection) {
+  s.ui.BodyWindow();
+  s.ui.ClrScr();
+  int row = 0;
+  while (row < kPageLines && next <= count - 1) {
+    ++row;
+    const docstore::CatalogueEntry e = s.catalogue.Read(next);
+    // One row per record: a long description is cut at the screen's edge rather than
+    // wrapping and pushing the list out of the window.
+    const std::string line = (NumberText(next) + ". " + e.description).substr(0, 80);
+    s.ui.GotoXY(1, row);
+    s.ui.WriteGlyphs(line);
+    ++next;
+  }
+  s.ui.GotoXY(1, row + 2);
+  s.ui.Write("Select : ");
+  s.ui.WriteGlyphs(selection);
+}
+
+}  // namespace
+
+int RunReader(platform::Platform& p, const platform::Args& args) {
+  ReaderState s(p);
+  return ReaderMain(s, args);
+}
+
+int ReaderMain(ReaderState& s, const platform::Args& args) {
+  s.ui.InitScreen();
+  const docstore::Colors colors = docstore::ReadConfig(Fs(s));
+  s.ui.SetColors(colors.text, colors.background);
+  ResetReading(s);
+  for (std::string& entry : s.document_links) entry.clear();
+  s.document_link_next = 1;
+  s.state_level = 1;
+
+  const bool opened = args.empty() ? OpenByCatalogue(s) : OpenByPath(s, args);
+  if (opened) ReadingLoop(s);
+  CloseDocumentFiles(s);
+  s.catalogue.Close();
+  return 0;
+}
+
+void ResetReading(ReaderState& s) {
+  s.link_found = false;
+  s.link_highlighted = false;
+  s.index_term.clear();
+  s.search_term.clear();
+  s.search_frame = 0;
+  s.history_count = 1;
+  for (std::string& t : s.history_text) t.clear();
+  for (std::string& l : s.history_links) l.clear();
+  s.ui.BodyWindow();
+  s.ui.ClrScr();
+}
+
+int OpenDocumentFiles(ReaderState& s) {
+  platform::DosFileSystem& fs = Fs(s);
+  const int code = s.frames.Open(fs, s.frame_path, false);
+  if (code != 0) return code;
+  // A document without its link or location file is read without links.
+  if (s.links.Open(fs, s.link_path) != 0) s.links.Close();
+  if (s.locations.Open(fs, s.location_path, false) != 0) s.locations.Close();
+  return 0;
+}
+
+void CloseDocumentFiles(ReaderState& s) {
+  s.frames.Close();
+  s.links.Close();
+  s.locations.Close();
+}
+
+bool OpenByPath(ReaderState& s, const platform::Args& args) {
+  s.catalogue_mode = false;
+  const std::string given = args[0].substr(0, std::min(args[0].size(), kMaxPathArgument));
+  const platform::PathParts parts =
+      platform::DosFileSystem::SplitPath(Fs(s).ExpandPath(given));
+  const int32_t frame = args.size() == 2 ? toolkit::TextToNumber(args[1]) : 1;
+  s.start_frame = frame;
+  s.current_frame = frame;
+  s.frame_path = parts.dir + parts.name + parts.ext;
+  s.link_path = parts.dir + parts.name + ".LNK";
+  s.location_path = parts.dir + parts.name + ".LOC";
+  s.index_path = parts.dir + parts.name + ".NDX";
+
+  if (OpenDocumentFiles(s) != 0) {
+    s.ui.FullWindow();
+    s.ui.ClrScr();
+    s.ui.Write("Error Opening Document - Press A Key");
+    s.ui.WaitKey();
+    EndOnClearScreen(s);
+    return false;
+  }
+  s.ui.FullWindow();
+  s.ui.ClrScr();
+  s.ui.Write(kTitle);
+  s.ui.WriteSeparator();
+  return true;
+}
+
+bool ChooseDocument(ReaderState& s, int32_t count, std::string& selection) {
+  selection.clear();
+  int32_t next = 1;
+  ShowPage(s, count, next, selection);
+  while (true) {
+    uint8_t ch = 0, scan = 0;
+    s.ui.GetKey(ch, scan);
+    if (ch == 0) {
+      if (scan == platform::scan::kPgDn && next != count) {
+        ShowPage(s, count, next, selection);
+      } else if (scan == platform::scan::kPgUp) {
+        next = 1;
+        ShowPage(s, count, next, selection);
+      }
+    } else if (ch == kEnter) {
+      return true;
+    } else if (ch == kEsc) {
+      return false;
+    } else if (selection.size() < toolkit::kMaxString) {
+      // No line editing: every other character, Backspace too, belongs to the selection.
+      selection.push_back(static_cast<char>(ch));
+      s.ui.WriteGlyphs(std::string(1, static_cast<char>(ch)));
+    }
+  }
+}
+
+bool OpenByCatalogue(ReaderState& s) {
+  s.catalogue_mode = true;
+  s.ui.StatusWindow();
+  s.ui.GotoXY(1, 1);
+  s.ui.ClrEol();
+  s.ui.Write("Documents Entered So Far");
+  s.ui.WriteSeparator();
+
+  // The reader never writes the catalogue.
+  if (s.catalogue.OpenReadOnly(Fs(s)) != 0) {
+    BodyMessage(s, "Can't Find DOCFILES.FV - Press A Key");
+    return false;
+  }
+  const int32_t count = std::min(s.catalogue.Count(), kMaxRecords);
+  if (count <= 1) {
+    BodyMessage(s, "No Documents In DOCFILES.FV - Press A Key");
+    return false;
+  }
+
+  std::string selection;
+  if (!ChooseDocument(s, count, selection) || selection.empty()) {
+    EndOnClearScreen(s);
+    return false;
+  }
+  const int32_t record = toolkit::TextToNumber(selection);
+  if (record < 0 || record >= count) {
+    StatusMessage(s, "Document " + NumberText(record) + " Does Not Exist - Press A Key");
+    return false;
+  }
+  const docstore::CatalogueEntry entry = s.catalogue.Read(record);
+  if (docstore::IsDeleted(entry)) {
+    StatusMessage(s, "Document is DELETED, cannot read - Press A Key");
+    return false;
+  }
+
+  s.frame_path = docstore::FrameFilePath(entry);
+  s.current_frame = entry.start_frame;
+  s.start_frame = entry.start_frame;
+  s.document_record = static_cast<int16_t>(record);
+  s.link_path = docstore::LinkFilePath(entry);
+  s.location_path = docstore::LocationFilePath(entry);
+  s.index_path = docstore::IndexFilePath(entry);
+
+  const int code = OpenDocumentFiles(s);
+  if (code != 0) {
+    s.ui.Beep();
+    const std::string message = FrameOpenMessage(code);
+    if (!message.empty()) s.ui.ShowMessage(message);
+    s.ui.WaitKey();
+    EndOnClearScreen(s);
+    return false;
+  }
+  s.ui.StatusWindow();
+  s.ui.GotoXY(1, 1);
+  s.ui.ClrEol();
+  s.ui.Write(kTitle);
+  return true;
+}
+
+}  // namespace fv::reader

@@ -1,0 +1,448 @@
+// The reading loop: showing frames, the link cursor, paging and the key dispatch.
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "docstore/links.h"
+#include "platform/keys.h"
+#include "reader/reader.h"
+#include "toolkit/strings.h"
+
+namespace fv::reader {
+
+namespace {
+
+using toolkit::NumberText;
+
+constexpr uint8_t kTab = 9, kEnter = 13, kCtrlQ = 17, kEsc = 27;
+constexpr uint8_t kCtrlF2 = 95, kCtrlF10 = 103, kAltF2 = 105, kAltF10 = 113;
+constexpr int kBodyRows = docstore::kFrameLines;
+constexpr int kWidth = docstore::kLineWidth;
+
+// A damaged record may claim any line count; only the 20 lines of a frame exist.
+int LineCount(const docstore::FrameRecord& f) {
+  return std::clamp<int>(f.line_count, 0, docstore::kFrameLines);
+}
+
+// Line `row` (1-based) of the frame shown, empty outside its lines.
+const std::string& FrameLine(const ReaderState& s, int row) {
+  static const std::string kNone;
+  if (row < 1 || row > LineCount(s.frame)) return kNone;
+  return s.frame.lines[static_cast<size_t>(row - 1)];
+}
+
+uint8_t At(const std::string& line, int pos) {
+  return static_cast<uint8_t>(line[static_cast<size_t>(pos - 1)]);
+}
+
+// Writes frame text at (col, row) of the body window. A character in the window's last cell
+// would scroll the window, so for that one write the window reaches one row further down.
+void PutText(ReaderState& s, int col, int row, std::string_view text) {
+  if (col < 1 || col > kWidth || row < 1 || row > kBodyRows) return;
+  text = text.substr(0, static_cast<size_t>(kWidth - col + 1));
+  const bool last_cell =
+      row == kBodyRows && col + static_cast<int>(text.size()) - 1 == kWidth;
+  if (last_cell) s.ui.screen().Window(1, 3, kWidth, 3 + kBodyRows);
+  s.ui.GotoXY(col, row);
+  s.ui.WriteGlyphs(text);
+  if (last_cell) {
+    s.ui.BodyWindow();
+    s.ui.GotoXY(kWidth, kBodyRows);
+  }
+}
+
+// The link text at the cursor: from the cursor up to, not including, the next marker.
+std::string TextAtCursor(const ReaderState& s) {
+  const std::string& line = FrameLine(s, s.row);
+  if (s.col < 1 || static_cast<size_t>(s.col) > line.size()) return "";
+  std::string text;
+  for (int p = s.col; p <= static_cast<int>(line.size()) && !docstore::IsLinkChar(At(line, p));
+       ++p) {
+    text.push_back(line[static_cast<size_t>(p - 1)]);
+  }
+  return text;
+}
+
+// Whether the candidate whose marker stands at `pos` is a link of the frame: its text (the
+// marker and what follows up to the next marker, which must be on the line) occurs in one
+// of the link lines 1 .. LinkCount - 1.
+bool CandidateIsLink(const ReaderState& s, const std::string& line, int pos) {
+  const int length = static_cast<int>(line.size());
+  int close = pos + 1;
+  while (close <= length && !docstore::IsLinkChar(At(line, close))) ++close;
+  if (close > length || close > kWidth) return false;
+  const std::string text = line.substr(static_cast<size_t>(pos - 1),
+                                       static_cast<size_t>(close - pos));
+  if (text.size() <= 1) return false;
+  const size_t proper = std::min(static_cast<size_t>(std::max(s.link_count - 1, 0)),
+                                 s.frame_link_lines.size());
+  for (size_t i = 0; i < proper; ++i) {
+    if (s.frame_link_lines[i].find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// FindNextLink from (col, row) without wrapping; false when it ran past the last line.
+bool SearchForward(ReaderState& s) {
+  int col = std::max(s.col, 1);
+  for (int row = std::max(s.row, 1); row <= LineCount(s.frame); ++row, col = 1) {
+    const std::string& line = FrameLine(s, row);
+    if (line.size() <= 1) continue;
+    for (int p = col; p <= static_cast<int>(line.size()); ++p) {
+      if (docstore::IsStartMarker(At(line, p))) {
+        s.row = row;
+        s.col = p + 1;
+        s.link_found = CandidateIsLink(s, line, p);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Where the link offset of frame n cannot be used, the frame is read without links: a
+// missing side file silently, an offset outside the link file with a word to the user.
+int32_t LinkOffsetOf(ReaderState& s, int32_t n, bool* damaged) {
+  *damaged = false;
+  if (!s.locations.is_open() || !s.links.is_open()) return 0;
+  const int32_t offset = s.locations.Read(n);
+  if (offset == 0) return 0;
+  if (offset < 0 || offset >= s.links.ByteSize()) {
+    *damaged = true;
+    return 0;
+  }
+  return offset;
+}
+
+void ReportDamagedLinks(ReaderState& s, int32_t n) {
+  s.ui.ShowMessage("Links For Frame " + NumberText(n) + " Not Found - Press A Key", true);
+  s.ui.WaitKey();
+  RestoreTitle(s);
+}
+
+bool FrameExists(ReaderState& s, int32_t n) {
+  return s.frames.is_open() && n >= 0 && n < s.frames.RecordCount();
+}
+
+void RefuseFrame(ReaderState& s, int32_t n) {
+  s.ui.ShowMessage("Frame " + NumberText(n) + " Does Not Exist - Press A Key", true);
+  s.ui.WaitKey();
+  RestoreTitle(s);
+}
+
+// Reads frame n and its link offset (n must exist); true when the offset was damaged.
+bool LoadFrame(ReaderState& s, int32_t n) {
+  s.current_frame = n;
+  s.frame = s.frames.Read(n);
+  bool damaged = false;
+  s.link_offset = LinkOffsetOf(s, n, &damaged);
+  if (s.link_offset == 0) {
+    // Nothing of the frame shown before may pass for a link of this one.
+    s.frame_link_lines.clear();
+    s.link_count = 1;
+  }
+  return damaged;
+}
+
+// Steps 2 of the loop and of GoToFrame: the frame drawn, its links loaded and the cursor on
+// the first link, highlighted when it is one.
+void PresentFrame(ReaderState& s, bool damaged) {
+  s.col = 1;
+  s.row = 1;
+  s.ui.BodyWindow();
+  s.ui.ClrScr();
+  ShowFrame(s);
+  if (damaged) ReportDamagedLinks(s, s.current_frame);
+  if (s.link_offset != 0) {
+    LoadFrameLinks(s);
+    FindNextLink(s);
+    s.ui.GotoXY(s.col, s.row);
+    if (s.link_found) HighlightLink(s);
+  }
+  s.cursor_line = FrameLine(s, s.row);
+}
+
+void DosShell(ReaderState& s) {
+  s.ui.FullWindow();
+  s.ui.ClrScr();
+  const int code = RunChild(s, "");
+  if (code != 0) {
+    s.ui.ShowMessage("DosError : " + NumberText(code));
+    s.ui.WaitKey();
+  }
+  RedrawReader(s);
+}
+
+void HistoryFullWarning(ReaderState& s) {
+  s.ui.ShowMessage("History Array is Full - Press A Key");
+  s.ui.WaitKey();
+  s.ui.ShowMessage("Please Quit Reading and Start Over - Press A Key");
+  s.ui.WaitKey();
+  RestoreTitle(s);
+}
+
+}  // namespace
+
+void ShowFrame(ReaderState& s) {
+  const int count = LineCount(s.frame);
+  for (int k = 1; k <= count; ++k) PutText(s, 1, k, FrameLine(s, k));
+}
+
+void LoadFrameLinks(ReaderState& s) {
+  bool ended_by_hash = false;
+  s.frame_link_lines.clear();
+  if (s.links.is_open()) {
+    s.frame_link_lines =
+        s.links.FrameLinesReader(s.link_offset, kMaxFrameLinkLines, &ended_by_hash);
+  }
+  // LinkCount is the entry that ended the list: the "#" line, else the one after the last
+  // line read (also when a damaged group is cut at kMaxFrameLinkLines lines).
+  s.link_count = static_cast<int>(s.frame_link_lines.size()) + (ended_by_hash ? 0 : 1);
+}
+
+void FindNextLink(ReaderState& s) {
+  s.link_found = false;
+  SearchForward(s);
+}
+
+void FindPrevLink(ReaderState& s) {
+  s.link_found = false;
+  const int count = LineCount(s.frame);
+  if (count == 0) return;
+  const int start_row = std::clamp(s.row, 1, count), start_col = s.col;
+  int row = start_row;
+  int col = start_col;
+  // Every row once, and the starting row a second time for what lies right of the cursor.
+  for (int visited = 0; visited <= count; ++visited) {
+    const std::string& line = FrameLine(s, row);
+    const int length = static_cast<int>(line.size());
+    for (int p = std::min(col, length); p >= 1; --p) {
+      if (!docstore::IsEndMarker(At(line, p))) continue;
+      int m = p - 1;
+      while (m >= 1 && !docstore::IsLinkChar(At(line, m))) --m;
+      const int found_col = m < 1 ? 1 : m + 1;
+      // A document link's opening marker in column 1 would send the cursor back to where
+      // it stands on every Shift-Tab; the search goes on past it instead.
+      if (visited == 0 && found_col == start_col) continue;
+      s.row = row;
+      s.col = found_col;
+      if (m >= 1) s.link_found = CandidateIsLink(s, line, m);
+      return;
+    }
+    row = row > 1 ? row - 1 : count;
+    col = static_cast<int>(FrameLine(s, row).size());
+  }
+}
+
+void NextLink(ReaderState& s) {
+  if (s.link_offset == 0) return;
+  if (s.link_highlighted) UnhighlightLink(s);
+  const int col = s.col, row = s.row;
+  s.link_found = false;
+  if (!SearchForward(s)) {
+    s.col = 1;
+    s.row = 1;
+    if (!SearchForward(s)) {
+      s.col = col;
+      s.row = row;
+    }
+  }
+  s.ui.BodyWindow();
+  s.ui.GotoXY(s.col, s.row);
+  s.cursor_line = FrameLine(s, s.row);
+  if (s.link_found) {
+    HighlightLink(s);
+  } else {
+    s.link_highlighted = false;
+  }
+}
+
+void PrevLink(ReaderState& s) {
+  if (s.link_offset == 0) return;
+  if (s.link_highlighted) UnhighlightLink(s);
+  FindPrevLink(s);
+  s.ui.BodyWindow();
+  s.ui.GotoXY(s.col, s.row);
+  s.cursor_line = FrameLine(s, s.row);
+  if (s.link_found) {
+    HighlightLink(s);
+  } else {
+    s.link_highlighted = false;
+  }
+}
+
+void HighlightLink(ReaderState& s) {
+  s.ui.BodyWindow();
+  s.ui.SetReverse(true);
+  PutText(s, s.col, s.row, TextAtCursor(s));
+  s.ui.SetReverse(false);
+  s.link_highlighted = true;
+  s.link_found = false;
+  s.ui.GotoXY(s.col, s.row);
+}
+
+void UnhighlightLink(ReaderState& s) {
+  s.ui.BodyWindow();
+  s.ui.SetReverse(false);
+  PutText(s, s.col, s.row, TextAtCursor(s));
+  s.link_highlighted = false;
+  s.ui.GotoXY(s.col, s.row);
+}
+
+bool ReadFrame(ReaderState& s, int32_t n) {
+  if (!FrameExists(s, n)) {
+    RefuseFrame(s, n);
+    return false;
+  }
+  if (LoadFrame(s, n)) ReportDamagedLinks(s, n);
+  return true;
+}
+
+void GoToFrame(ReaderState& s, int32_t n) {
+  // A ring or link pointing past the frame file leaves the reader where it was.
+  if (!FrameExists(s, n)) {
+    RefuseFrame(s, n);
+    return;
+  }
+  s.link_highlighted = false;
+  const bool damaged = LoadFrame(s, n);
+  PresentFrame(s, damaged);
+}
+
+void RestoreTitle(ReaderState& s) {
+  s.ui.StatusWindow();
+  s.ui.GotoXY(1, 1);
+  s.ui.ClrEol();
+  s.ui.Write(kTitle);
+  s.ui.BodyWindow();
+  s.ui.GotoXY(s.col, s.row);
+}
+
+void RestoreShortTitle(ReaderState& s) {
+  s.ui.StatusWindow();
+  s.ui.GotoXY(1, 1);
+  s.ui.ClrEol();
+  s.ui.Write(kShortTitle);
+  s.ui.BodyWindow();
+  s.ui.GotoXY(s.col, s.row);
+}
+
+void RedrawReader(ReaderState& s) {
+  s.ui.FullWindow();
+  s.ui.ClrScr();
+  s.ui.GotoXY(1, 1);
+  s.ui.Write(kTitle);
+  s.ui.WriteSeparator();
+  s.ui.BodyWindow();
+  ShowFrame(s);
+  s.ui.GotoXY(s.col, s.row);
+  if (s.link_highlighted) HighlightLink(s);
+}
+
+int RunChild(ReaderState& s, const std::string& command_line) {
+  return s.ui.platform().children.Run(command_line);
+}
+
+void ReadingLoop(ReaderState& s) {
+  s.ui.BodyWindow();
+  s.ui.ClrScr();
+  if (!FrameExists(s, s.current_frame)) {
+    s.ui.GotoXY(1, 1);
+    s.ui.Write("Error Reading Document - Press A Key");
+    s.ui.WaitKey();
+    CloseDocumentFiles(s);
+    return;
+  }
+  s.link_highlighted = false;
+  PresentFrame(s, LoadFrame(s, s.current_frame));
+
+  s.quit = false;
+  while (!s.quit) {
+    uint8_t ch = 0, scan = 0;
+    s.ui.GetKey(ch, scan);
+    s.key_ch = ch;
+    s.key_scan = scan;
+
+    switch (ch) {
+      case kTab:
+        NextLink(s);
+        break;
+      case kEnter:
+        FollowLink(s);
+        break;
+      case kCtrlQ:
+        SearchPrefix(s);
+        break;
+      case kEsc:
+        if (s.link_highlighted) UnhighlightLink(s);
+        if (s.document_link_next > 1) {
+          ReturnFromDocument(s);
+        } else {
+          s.ui.FullWindow();
+          s.ui.ClrScr();
+          s.quit = true;
+        }
+        break;
+      case 0:
+        switch (scan) {
+          case platform::scan::kShiftTab:
+          case platform::scan::kLeft:
+          case platform::scan::kUp:
+            PrevLink(s);
+            break;
+          case platform::scan::kRight:
+          case platform::scan::kDown:
+            NextLink(s);
+            break;
+          case platform::scan::kCtrlF1:
+            DosShell(s);
+            break;
+          default:
+            break;
+        }
+        break;
+      default:
+        break;
+    }
+    if (s.quit) break;
+
+    if (s.history_count > kMaxHistory) HistoryFullWarning(s);
+
+    if (ch != 0) continue;
+    switch (scan) {
+      case platform::scan::kCtrlPgUp:
+        GoToFrame(s, s.start_frame);
+        // Only this jump brings the screen cursor home on a frame without links.
+        s.ui.BodyWindow();
+        s.ui.GotoXY(s.col, s.row);
+        break;
+      case platform::scan::kPgUp:
+        GoToFrame(s, s.frame.prev_frame);
+        break;
+      case platform::scan::kPgDn:
+        GoToFrame(s, s.frame.next_frame);
+        break;
+      case kAltF2:
+        if (!s.history_text[1].empty()) ShowHistory(s);
+        break;
+      case kAltF10:
+        ShowIndex(s);
+        break;
+      case platform::scan::kF1:
+        ShowHelp(s);
+        break;
+      case kCtrlF2:
+        ListFrameLinks(s);
+        break;
+      case kCtrlF10:
+        SearchIndex(s);
+        break;
+      default:
+        break;
+    }
+  }
+  CloseDocumentFiles(s);
+}
+
+}  // namespace fv::reader

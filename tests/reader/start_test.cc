@@ -1,0 +1,237 @@
+// The reader's start: the catalogue list and choice, the command-line forms, colours and the
+// failures that end the program, driven through RunReader with scripted keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reader/reader.h"
+#include "support/docstore_fixtures.h"
+#include "support/test_platform.h"
+
+namespace fv::reader {
+namespace {
+
+using testing::FixtureDocument;
+using testing::FixtureFrame;
+using testing::MakeEntry;
+using testing::ScriptExhausted;
+using testing::TestPlatform;
+using testing::TextLinkMarkup;
+
+const std::string kTitleRow = "Folivane Reader" + std::string(55, ' ') + "F1 = HELP";
+
+// Runs the reader until it waits for a key the script does not hold.
+void RunUntilIdle(TestPlatform& tp, std::string_view keys, const platform::Args& args = {}) {
+  tp.Keys(keys);
+  EXPECT_THROW(RunReader(tp.platform(), args), ScriptExhausted) << tp.Screen();
+}
+
+void RunToEnd(TestPlatform& tp, std::string_view keys, const platform::Args& args = {}) {
+  tp.Keys(keys);
+  EXPECT_EQ(RunReader(tp.platform(), args), 0) << tp.Screen();
+  EXPECT_EQ(tp.KeysLeft(), 0u);
+}
+
+bool ScreenBlank(const TestPlatform& tp) {
+  for (int row = 1; row <= 25; ++row) {
+    if (!tp.Row(row).empty()) return false;
+  }
+  return true;
+}
+
+// A document of `frames` frames whose frame n reads "frame n".
+FixtureDocument Numbered(std::string base, int frames) {
+  FixtureDocument doc;
+  doc.base_name = std::move(base);
+  for (int n = 1; n <= frames; ++n) doc.frames.push_back({{"frame " + std::to_string(n)}});
+  return doc;
+}
+
+TEST(StartTest, MissingCatalogueIsReportedBelowTheSeparator) {
+  TestPlatform tp;
+  RunUntilIdle(tp, "");
+  EXPECT_EQ(tp.Row(1), "Documents Entered So Far");
+  EXPECT_EQ(tp.Row(2), std::string(79, '\xC4'));
+  EXPECT_EQ(tp.Row(3), "Can't Find DOCFILES.FV - Press A Key");
+  EXPECT_EQ(tp.beeps(), 1);
+
+  TestPlatform again;
+  RunToEnd(again, "x");
+  EXPECT_TRUE(ScreenBlank(again)) << again.Screen();
+}
+
+TEST(StartTest, CatalogueListPagesByEighteen) {
+  struct Case {
+    const char* keys;
+    int first, last;
+  } cases[] = {{"", 1, 18},
+               {"PgDn", 19, 36},
+               {"PgDn PgDn", 37, 40},
+               {"PgDn PgDn PgDn", 37, 40},
+               {"PgDn PgDn PgDn PgUp", 1, 18}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TestPlatform tp;
+    std::vector<docstore::CatalogueEntry> entries;
+    for (int n = 1; n <= 40; ++n) {
+      entries.push_back(MakeEntry("Doc " + std::to_string(n), "", std::to_string(n)));
+    }
+    testing::WriteCatalogue(tp, entries);
+    RunUntilIdle(tp, c.keys);
+    const int shown = c.last - c.first + 1;
+    for (int i = 0; i < shown; ++i) {
+      const std::string n = std::to_string(c.first + i);
+      EXPECT_EQ(tp.Row(3 + i), n + ". Doc " + n);
+    }
+    EXPECT_EQ(tp.Row(3 + shown), "");
+    EXPECT_EQ(tp.Row(4 + shown), "Select :");
+    EXPECT_EQ(tp.CursorCol(), 10);
+    EXPECT_EQ(tp.CursorRow(), 4 + shown);
+  }
+}
+
+TEST(StartTest, ChoosingByNumberOpensTheRecordAtItsStartFrame) {
+  TestPlatform tp;
+  std::vector<docstore::CatalogueEntry> entries;
+  for (int n = 1; n <= 12; ++n) {
+    entries.push_back(testing::WriteDocument(tp, Numbered("D" + std::to_string(n), 3),
+                                             "Doc " + std::to_string(n), n == 10 ? 2 : 1));
+  }
+  testing::WriteCatalogue(tp, entries);
+  // The typed text is kept across a page change: 1, PgDn, 0 makes 10.
+  RunUntilIdle(tp, "1 PgDn 0 Enter");
+  EXPECT_EQ(tp.Row(1), kTitleRow);
+  EXPECT_EQ(tp.Row(2), std::string(79, '\xC4'));
+  EXPECT_EQ(tp.Row(3), "frame 2");
+  EXPECT_EQ(tp.Row(4), "");
+}
+
+TEST(StartTest, ChoicesThatEndTheReader) {
+  struct Case {
+    const char* keys;
+    const char* message;  // row 1 or 3 while the reader waits; nullptr for none
+    int row;
+  } cases[] = {
+      {"Esc", nullptr, 0},
+      {"Enter", nullptr, 0},
+      // Record 0 is the header: its frame file cannot be opened.
+      {"x Enter", nullptr, 0},
+      {"2 Enter", "Document is DELETED, cannot read - Press A Key", 1},
+      {"9 Enter", "Document 9 Does Not Exist - Press A Key", 1},
+      {"- 1 Enter", "Document -1 Does Not Exist - Press A Key", 1},
+      {"3 Enter", "Path Not Found - Press A Key", 1},
+      {"4 Enter", "File Not Found - Press A Key", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    auto install = [](TestPlatform& tp) {
+      std::vector<docstore::CatalogueEntry> entries = {
+          testing::WriteDocument(tp, Numbered("ONE", 1), "One"),
+          MakeEntry("DELETED", "", "TWO"), MakeEntry("Lost", "NOWHERE\\", "LOST"),
+          MakeEntry("Gone", "", "GONE")};
+      testing::WriteCatalogue(tp, entries);
+    };
+    if (c.message != nullptr) {
+      TestPlatform tp;
+      install(tp);
+      RunUntilIdle(tp, c.keys);
+      EXPECT_EQ(tp.Row(c.row), c.message);
+      EXPECT_EQ(tp.beeps(), 1);
+    }
+    TestPlatform tp;
+    install(tp);
+    const bool waits = std::string(c.keys).find("Enter") != std::string::npos &&
+                       std::string(c.keys) != "Enter";
+    RunToEnd(tp, std::string(c.keys) + (waits ? " x" : ""));
+    EXPECT_TRUE(ScreenBlank(tp)) << tp.Screen();
+  }
+}
+
+TEST(StartTest, CatalogueOfOnlyItsHeaderIsRefused) {
+  TestPlatform tp;
+  testing::WriteCatalogue(tp, {});
+  RunUntilIdle(tp, "");
+  EXPECT_EQ(tp.Row(3), "No Documents In DOCFILES.FV - Press A Key");
+  TestPlatform again;
+  testing::WriteCatalogue(again, {});
+  RunToEnd(again, "x");
+  EXPECT_TRUE(ScreenBlank(again));
+}
+
+TEST(StartTest, CommandLineFormsChooseTheStartFrame) {
+  struct Case {
+    platform::Args args;
+    int row;
+    const char* text;
+  } cases[] = {
+      {{"fvhelp.doc", "27"}, 3, "frame 27"},
+      {{"fvhelp.doc"}, 3, "frame 1"},
+      {{"fvhelp.doc", "27", "x"}, 3, "frame 1"},
+      {{"fvhelp.doc", " 5"}, 3, "frame 5"},
+      // Not a number gives 0: the header frame.
+      {{"fvhelp.doc", "abc"}, 5, "     This document was created with"},
+      {{"C:\\FVHELP.DOC", "3"}, 3, "frame 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    TestPlatform tp;
+    testing::WriteDocument(tp, Numbered("fvhelp", 30));
+    RunUntilIdle(tp, "", c.args);
+    EXPECT_EQ(tp.Row(1), kTitleRow);
+    EXPECT_EQ(tp.Row(2), std::string(80, '\xC4'));
+    EXPECT_EQ(tp.Row(c.row), c.text);
+  }
+}
+
+TEST(StartTest, CtrlPgUpReturnsToTheFrameOfTheCommandLine) {
+  TestPlatform tp;
+  testing::WriteDocument(tp, Numbered("fvhelp", 30));
+  RunUntilIdle(tp, "PgDn PgDn PgUp", {"fvhelp.doc", "27"});
+  EXPECT_EQ(tp.Row(3), "frame 28");
+  // A frame without links leaves the screen cursor after its text, except after Ctrl-PgUp.
+  EXPECT_EQ(tp.CursorCol(), 9);
+  EXPECT_EQ(tp.CursorRow(), 3);
+
+  TestPlatform again;
+  testing::WriteDocument(again, Numbered("fvhelp", 30));
+  RunUntilIdle(again, "PgDn PgDn Ctrl-PgUp", {"fvhelp.doc", "27"});
+  EXPECT_EQ(again.Row(3), "frame 27");
+  EXPECT_EQ(again.CursorCol(), 1);
+  EXPECT_EQ(again.CursorRow(), 3);
+}
+
+TEST(StartTest, MissingDocumentOnTheCommandLine) {
+  TestPlatform tp;
+  RunUntilIdle(tp, "", {"nothere.doc"});
+  EXPECT_EQ(tp.Row(1), "Error Opening Document - Press A Key");
+  TestPlatform again;
+  RunToEnd(again, "x", {"nothere.doc"});
+  EXPECT_TRUE(ScreenBlank(again));
+}
+
+TEST(StartTest, ColoursComeFromTheConfigurationFile) {
+  for (bool configured : {false, true}) {
+    SCOPED_TRACE(configured);
+    TestPlatform tp;
+    if (configured) tp.WriteFile("FV.CFG", "\x0E\x01");
+    FixtureDocument doc;
+    doc.base_name = "GUIDE";
+    doc.frames = {{{"see " + TextLinkMarkup("Go") + " now"}}};
+    doc.links = {{1, {docstore::TextLinkLine(1, "Go", 1)}}};
+    testing::WriteDocument(tp, doc);
+    RunUntilIdle(tp, "", {"GUIDE.DOC"});
+    const uint8_t normal = configured ? 0x1E : 0x07;
+    // Reversed: the background colour on the text colour.
+    const uint8_t reverse = configured ? 0x61 : 0x70;
+    EXPECT_EQ(tp.Attr(1, 3), normal);
+    EXPECT_EQ(tp.Attr(80, 20), normal);
+    EXPECT_EQ(tp.Attr(1, 1), normal);
+    EXPECT_EQ(tp.Attr(6, 3), reverse);
+    EXPECT_EQ(tp.Attr(7, 3), reverse);
+    EXPECT_EQ(tp.Attr(8, 3), normal);
+  }
+}
+
+}  // namespace
+}  // namespace fv::reader
