@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs the benchmarks of a build made with -DFV_BENCH=ON: bench/run.sh <build dir>.
+# Every ratio compares times measured in this same run; nothing here asserts a time.
+set -euo pipefail
+build=${1:?usage: bench/run.sh BUILD_DIR}
+bin="$build/fv_bench"
+if [ ! -x "$bin" ]; then
+  echo "no $bin: configure the build with -DFV_BENCH=ON" >&2
+  exit 1
+fi
+exec "$bin" "${@:2}"
