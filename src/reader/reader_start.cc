@@ -38,12 +38,18 @@ void EndOnClearScreen(ReaderState& s) {
 
 std::string FrameOpenMessage(int code) {
   switch (code) {
-    case platform::dos::kFileNotFound: return "File Not Found - Press A Key";
-    case platform::dos::kPathNotFound: return "Path Not Found - Press A Key";
-    case platform::dos::kInvalidHandle: return "Invalid File Handle - Press A Key";
-    case platform::dos::kWriteProtected: return "Disk Is Write Protected - Press A Key";
-    case platform::dos::kDriveNotReady: return "Drive Not Ready - Press A Key";
-    default: return "";
+    case platform::dos::kFileNotFound:
+      return "File Not Found - Press A Key";
+    case platform::dos::kPathNotFound:
+      return "Path Not Found - Press A Key";
+    case platform::dos::kInvalidHandle:
+      return "Invalid File Handle - Press A Key";
+    case platform::dos::kWriteProtected:
+      return "Disk Is Write Protected - Press A Key";
+    case platform::dos::kDriveNotReady:
+      return "Drive Not Ready - Press A Key";
+    default:
+      return "";
   }
 }
 
@@ -138,8 +144,7 @@ void CloseDocumentFiles(ReaderState& s) {
 bool OpenByPath(ReaderState& s, const platform::Args& args) {
   s.catalogue_mode = false;
   const std::string given = args[0].substr(0, std::min(args[0].size(), kMaxPathArgument));
-  const platform::PathParts parts =
-      platform::DosFileSystem::SplitPath(Fs(s).ExpandPath(given));
+  const platform::PathParts parts = platform::DosFileSystem::SplitPath(Fs(s).ExpandPath(given));
   const int32_t frame = args.size() == 2 ? toolkit::TextToNumber(args[1]) : 1;
   s.start_frame = frame;
   s.current_frame = frame;

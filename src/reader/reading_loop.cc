@@ -41,8 +41,7 @@ uint8_t At(const std::string& line, int pos) {
 void PutText(ReaderState& s, int col, int row, std::string_view text) {
   if (col < 1 || col > kWidth || row < 1 || row > kBodyRows) return;
   text = text.substr(0, static_cast<size_t>(kWidth - col + 1));
-  const bool last_cell =
-      row == kBodyRows && col + static_cast<int>(text.size()) - 1 == kWidth;
+  const bool last_cell = row == kBodyRows && col + static_cast<int>(text.size()) - 1 == kWidth;
   if (last_cell) s.ui.screen().Window(1, 3, kWidth, 3 + kBodyRows);
   s.ui.GotoXY(col, row);
   s.ui.WriteGlyphs(text);
@@ -72,11 +71,11 @@ bool CandidateIsLink(const ReaderState& s, const std::string& line, int pos) {
   int close = pos + 1;
   while (close <= length && !docstore::IsLinkChar(At(line, close))) ++close;
   if (close > length || close > kWidth) return false;
-  const std::string text = line.substr(static_cast<size_t>(pos - 1),
-                                       static_cast<size_t>(close - pos));
+  const std::string text =
+      line.substr(static_cast<size_t>(pos - 1), static_cast<size_t>(close - pos));
   if (text.size() <= 1) return false;
-  const size_t proper = std::min(static_cast<size_t>(std::max(s.link_count - 1, 0)),
-                                 s.frame_link_lines.size());
+  const size_t proper =
+      std::min(static_cast<size_t>(std::max(s.link_count - 1, 0)), s.frame_link_lines.size());
   for (size_t i = 0; i < proper; ++i) {
     if (s.frame_link_lines[i].find(text) != std::string::npos) return true;
   }

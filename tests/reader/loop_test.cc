@@ -76,9 +76,15 @@ TEST(LoopTest, TabAndShiftTabMoveBetweenLinksAndWrap) {
     const char* keys;
     int col, row;  // screen cursor
   } cases[] = {
-      {"", 6, 4},          {"Tab", 2, 9},       {"Tab Tab", 6, 4},  {"Shift-Tab", 2, 9},
-      {"Shift-Tab Shift-Tab", 6, 4},            {"Right", 2, 9},    {"Down Down", 6, 4},
-      {"Left", 2, 9},      {"Up Up", 6, 4},
+      {"", 6, 4},
+      {"Tab", 2, 9},
+      {"Tab Tab", 6, 4},
+      {"Shift-Tab", 2, 9},
+      {"Shift-Tab Shift-Tab", 6, 4},
+      {"Right", 2, 9},
+      {"Down Down", 6, 4},
+      {"Left", 2, 9},
+      {"Up Up", 6, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -91,7 +97,7 @@ TEST(LoopTest, TabAndShiftTabMoveBetweenLinksAndWrap) {
     const bool on_alpha = c.row == 4;
     EXPECT_EQ(ReversedRuns(tp, 4), on_alpha ? "6-10" : "");
     EXPECT_EQ(ReversedRuns(tp, 9), on_alpha ? "" : "2-5");
-    EXPECT_EQ(tp.Row(4), "see \x11" "Alpha\x10 now");
+    EXPECT_EQ(tp.Row(4), lines[1]);
   }
 }
 
@@ -101,17 +107,24 @@ TEST(LoopTest, WhatCountsAsALink) {
     std::string line;
     std::vector<std::string> defs;
     const char* keys;
-    int col;             // screen cursor column on row 3
-    const char* runs;    // reversed columns of row 3
+    int col;           // screen cursor column on row 3
+    const char* runs;  // reversed columns of row 3
   } cases[] = {
       // A marker typed by hand, without its end: Tab stops there, nothing is reversed.
-      {"stray marker", TextLinkMarkup("Go") + " a \x11stray", {TextLinkLine(1, "Go", 1)},
-       "Tab", 9, ""},
-      {"undefined text", TextLinkMarkup("Fake") + " " + TextLinkMarkup("Go"),
-       {TextLinkLine(1, "Go", 1)}, "", 2, ""},
+      {"stray marker",
+       TextLinkMarkup("Go") + " a \x11stray",
+       {TextLinkLine(1, "Go", 1)},
+       "Tab",
+       9,
+       ""},
+      {"undefined text",
+       TextLinkMarkup("Fake") + " " + TextLinkMarkup("Go"),
+       {TextLinkLine(1, "Go", 1)},
+       "",
+       2,
+       ""},
       // The marked text of Intro is part of the line that defines Introduction.
-      {"substring", TextLinkMarkup("Intro"), {TextLinkLine(1, "Introduction", 1)}, "", 2,
-       "2-6"},
+      {"substring", TextLinkMarkup("Intro"), {TextLinkLine(1, "Introduction", 1)}, "", 2, "2-6"},
       {"marker alone", TextLinkMarkup("") + " x", {TextLinkLine(1, "", 1)}, "", 2, ""},
   };
   for (const Case& c : cases) {

@@ -127,9 +127,8 @@ TEST(StartTest, ChoicesThatEndTheReader) {
     SCOPED_TRACE(c.keys);
     auto install = [](TestPlatform& tp) {
       std::vector<docstore::CatalogueEntry> entries = {
-          testing::WriteDocument(tp, Numbered("ONE", 1), "One"),
-          MakeEntry("DELETED", "", "TWO"), MakeEntry("Lost", "NOWHERE\\", "LOST"),
-          MakeEntry("Gone", "", "GONE")};
+          testing::WriteDocument(tp, Numbered("ONE", 1), "One"), MakeEntry("DELETED", "", "TWO"),
+          MakeEntry("Lost", "NOWHERE\\", "LOST"), MakeEntry("Gone", "", "GONE")};
       testing::WriteCatalogue(tp, entries);
     };
     if (c.message != nullptr) {
@@ -141,8 +140,8 @@ TEST(StartTest, ChoicesThatEndTheReader) {
     }
     TestPlatform tp;
     install(tp);
-    const bool waits = std::string(c.keys).find("Enter") != std::string::npos &&
-                       std::string(c.keys) != "Enter";
+    const bool waits =
+        std::string(c.keys).find("Enter") != std::string::npos && std::string(c.keys) != "Enter";
     RunToEnd(tp, std::string(c.keys) + (waits ? " x" : ""));
     EXPECT_TRUE(ScreenBlank(tp)) << tp.Screen();
   }
