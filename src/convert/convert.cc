@@ -173,18 +173,23 @@ std::string ExistingTarget(const ConvertState& s, const platform::DosFileSystem&
 
 }  // namespace
 
+namespace {
+bool IsStripped(char c) {
+  const auto b = static_cast<uint8_t>(c);
+  return b < 32 || b == docstore::kProgramLinkEnd || b == docstore::kProgramLinkStart ||
+         b == docstore::kDocumentLinkMarker;
+}
+}  // namespace
+
 std::string StripLine(std::string_view line) {
   std::string out;
   out.reserve(line.size());
   for (const char c : line) {
-    const auto b = static_cast<uint8_t>(c);
-    if (b < 32 || b == docstore::kProgramLinkEnd || b == docstore::kProgramLinkStart ||
-        b == docstore::kDocumentLinkMarker) {
-      continue;
-    }
-    out.push_back(c);
+    if (!IsStripped(c)) out.push_back(c);
   }
-  return toolkit::TrimTrailingBlanks(out);
+  const size_t end = out.find_last_not_of(' ');
+  out.resize(end == std::string::npos ? 0 : end + 1);
+  return out;
 }
 
 bool IsUtf8Text(std::string_view bytes) {
