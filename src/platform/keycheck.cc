@@ -1,0 +1,52 @@
+#include "platform/keycheck.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/keys.h"
+
+namespace fv::platform {
+namespace {
+
+constexpr int kListTop = 4;
+
+std::string KeyLine(const Key& key) {
+  char codes[64];
+  std::snprintf(codes, sizeof codes, "ch %3d   scan %3d   shift %3d   ", key.ch, key.scan,
+                key.shift);
+  return codes + KeyName(key);
+}
+
+}  // namespace
+
+int RunKeyCheck(Platform& platform, const Args& /*args*/) {
+  TextScreen& screen = platform.screen;
+  screen.Window(1, 1, TextScreen::kCols, TextScreen::kRows);
+  screen.SetTextAttr(0x07);
+  screen.ClrScr();
+  screen.Write("fvkeys: press keys to see their codes. Esc twice in a row ends.");
+  screen.GotoXY(1, 2);
+  screen.Write(std::string(TextScreen::kCols, '\xC4'));
+  screen.GotoXY(1, 3);
+  screen.Write("Hold Alt and type digits to enter a character by its code.");
+  screen.Window(1, kListTop, TextScreen::kCols, TextScreen::kRows);
+
+  bool first = true;
+  bool last_was_esc = false;
+  while (true) {
+    platform.console.Present(screen);
+    Key key = platform.console.ReadKey();
+    if (!first) screen.Write("\r\n");
+    first = false;
+    screen.WriteGlyphs(KeyLine(key));
+    bool esc = key.ch == 27 && key.scan == 0;
+    if (esc && last_was_esc) break;
+    last_was_esc = esc;
+  }
+
+  screen.Window(1, 1, TextScreen::kCols, TextScreen::kRows);
+  screen.ClrScr();
+  return 0;
+}
+
+}  // namespace fv::platform

@@ -1,0 +1,12 @@
+// fvkeys: shows the codes of every key pressed, to see what the terminal delivers.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace fv::platform {
+
+// Lists each key with its name, character code, scan code and shift flags until Esc is
+// pressed twice in a row; then clears the screen. Returns 0.
+int RunKeyCheck(Platform& platform, const Args& args);
+
+}  // namespace fv::platform

@@ -1,0 +1,456 @@
+#include "platform/ncurses_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+
+#include "platform/cp437.h"
+
+namespace fv::platform {
+namespace {
+
+// Terminal modes switched on while the program runs, each with its counterpart at exit.
+// Alt sends Esc (xterm: save, set / restore).
+constexpr char kAltEscOn[] = "\x1b[?1036s\x1b[?1036h";
+constexpr char kAltEscOff[] = "\x1b[?1036r";
+// Modified Enter and friends reported distinctly (xterm modifyOtherKeys, kitty).
+constexpr char kModKeysOn[] = "\x1b[>4;1m\x1b[>1u";
+constexpr char kModKeysOff[] = "\x1b[>4m\x1b[<u";
+
+constexpr int64_t kPollIntervalMs = 5;
+
+// What a signal handler needs to give the terminal back. Filled at start-up, only read by
+// the handler.
+struct Emergency {
+  volatile sig_atomic_t active = 0;
+  struct termios saved {};
+  char bytes[512] = {};
+  size_t length = 0;
+};
+Emergency g_emergency;
+
+// Resize notices from SIGWINCH, through a pipe so that a waiting poll wakes up.
+volatile sig_atomic_t g_resized = 0;
+int g_wake[2] = {-1, -1};
+struct sigaction g_old_winch {};
+
+void OnWinch(int) {
+  int saved = errno;
+  g_resized = 1;
+  if (g_wake[1] >= 0) {
+    char c = 'w';
+    [[maybe_unused]] ssize_t n = write(g_wake[1], &c, 1);
+  }
+  errno = saved;
+}
+
+int64_t NowMs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);  // served by the vDSO: no system call
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void WriteAll(const char* data, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(STDOUT_FILENO, data, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+void WriteAll(const std::string& s) { WriteAll(s.data(), s.size()); }
+
+std::string Capability(const char* name) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  return s;
+}
+
+int Luma(int bios_color) {
+  // Green looks brightest, then red, then blue.
+  return ((bios_color & 2) ? 4 : 0) + ((bios_color & 4) ? 2 : 0) + ((bios_color & 1) ? 1 : 0);
+}
+
+// Pair 0 is white on black (set with assume_default_colors); the other combinations follow.
+int PairFor(const CellStyle& s, ColorMode mode) {
+  int index = s.bg * (mode == ColorMode::k16 ? 16 : 8) + s.fg;
+  constexpr int kWhiteOnBlack = COLOR_BLACK * 16 + COLOR_WHITE;
+  if (index == kWhiteOnBlack) return 0;
+  return index < kWhiteOnBlack ? index + 1 : index;
+}
+
+bool RowIsBlank(const TextScreen& screen, int row) {
+  for (int col = 1; col <= TextScreen::kCols; ++col) {
+    uint8_t ch = screen.At(col, row).ch;
+    if (ch != ' ' && ch != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int CursesColor(int bios_color) {
+  int base = ((bios_color & 1) << 2) | (bios_color & 2) | ((bios_color & 4) >> 2);
+  return base | (bios_color & 8);
+}
+
+CellStyle StyleFor(uint8_t attr, ColorMode mode) {
+  int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+  CellStyle s;
+  s.blink = (attr & 0x80) != 0;
+  switch (mode) {
+    case ColorMode::k16:
+      s.fg = CursesColor(fg);
+      s.bg = CursesColor(bg);
+      break;
+    case ColorMode::k8:
+      s.fg = CursesColor(fg & 7);
+      s.bg = CursesColor(bg);
+      s.bold = (fg & 8) != 0;
+      break;
+    case ColorMode::kMono:
+      s.fg = COLOR_WHITE;
+      s.bg = COLOR_BLACK;
+      s.bold = (fg & 8) != 0;
+      s.reverse = Luma(bg) > Luma(fg & 7);
+      s.blank = (fg & 7) == bg && !s.bold;
+      break;
+  }
+  return s;
+}
+
+NcursesConsole::NcursesConsole() {
+  const char* term = std::getenv("TERM");
+  linux_console_ = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+  reader_ = KeyReader(DecoderOptions{.linux_console = linux_console_});
+}
+
+NcursesConsole::~NcursesConsole() { Shutdown(); }
+
+void NcursesConsole::SendModes(bool on) {
+  if (linux_console_) return;  // the console knows none of them
+  if (on) {
+    WriteAll(kAltEscOn, sizeof kAltEscOn - 1);
+    WriteAll(kModKeysOn, sizeof kModKeysOn - 1);
+  } else {
+    WriteAll(kModKeysOff, sizeof kModKeysOff - 1);
+    WriteAll(kAltEscOff, sizeof kAltEscOff - 1);
+    if (sent_shape_ >= 0 && !reset_shape_.empty()) WriteAll(reset_shape_);
+    sent_shape_ = -1;
+  }
+}
+
+void NcursesConsole::Start() {
+  if (started_) return;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    throw std::runtime_error("standard input and output must be a terminal");
+  }
+  struct termios saved;
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) {
+    throw std::runtime_error("cannot read the terminal settings");
+  }
+
+  // Our own resize handler, in place before ncurses looks, so that ncurses leaves it alone.
+  if (g_wake[0] < 0 && pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_wake[0] = g_wake[1] = -1;
+  }
+  struct sigaction sa {};
+  sa.sa_handler = OnWinch;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGWINCH, &sa, &g_old_winch);
+  g_resized = 0;
+
+  std::setlocale(LC_CTYPE, "");
+  use_extended_names(TRUE);
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) {
+    sigaction(SIGWINCH, &g_old_winch, nullptr);
+    const char* term = std::getenv("TERM");
+    throw std::runtime_error(std::string("cannot use the terminal type \"") +
+                             (term ? term : "") + "\"");
+  }
+  set_term(screen_);
+  raw();     // Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z arrive as characters, as on DOS
+  noecho();
+  nonl();    // Enter is 13 and Ctrl-J is 10
+  keypad(stdscr, FALSE);  // the key decoder reads the bytes itself
+
+  mode_ = ColorMode::kMono;
+  if (has_colors() && start_color() == OK) {
+    if (COLORS >= 16 && COLOR_PAIRS >= 128) {
+      mode_ = ColorMode::k16;
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+      mode_ = ColorMode::k8;
+    }
+  }
+  if (mode_ != ColorMode::kMono) {
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    int n = mode_ == ColorMode::k16 ? 16 : 8;
+    for (int bg = 0; bg < 8; ++bg) {
+      for (int fg = 0; fg < n; ++fg) {
+        CellStyle s{.fg = fg, .bg = bg};
+        int pair = PairFor(s, mode_);
+        if (pair != 0) init_pair(static_cast<short>(pair), static_cast<short>(fg),
+                                 static_cast<short>(bg));
+      }
+    }
+  }
+
+  set_shape_ = Capability("Ss");
+  reset_shape_ = Capability("Se");
+
+  // The bytes that undo everything, for a signal handler that cannot call ncurses.
+  std::string restore;
+  if (!linux_console_) {
+    restore += kModKeysOff;
+    restore += kAltEscOff;
+    restore += reset_shape_;
+  }
+  restore += Capability("sgr0");
+  restore += Capability("cnorm");
+  restore += Capability("rmcup");
+  g_emergency.active = 0;
+  g_emergency.saved = saved;
+  g_emergency.length = std::min(restore.size(), sizeof g_emergency.bytes);
+  std::memcpy(g_emergency.bytes, restore.data(), g_emergency.length);
+  g_emergency.active = 1;
+
+  started_ = true;
+  sent_shape_ = -1;
+  erase();
+  refresh();
+  SendModes(true);
+}
+
+void NcursesConsole::EmergencyRestore() {
+  if (!g_emergency.active) return;
+  g_emergency.active = 0;
+  WriteAll(g_emergency.bytes, g_emergency.length);
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_emergency.saved);
+}
+
+void NcursesConsole::TakeResize() {
+  if (!g_resized) return;
+  g_resized = 0;
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    resizeterm(ws.ws_row, ws.ws_col);
+  }
+  clearok(curscr, TRUE);
+  if (has_last_) Draw();
+}
+
+void NcursesConsole::DrawTooSmall() {
+  erase();
+  attrset(A_NORMAL);
+  char size[64];
+  std::snprintf(size, sizeof size, "This terminal is %d x %d.", COLS, LINES);
+  const char* lines[] = {size, "Folivane needs at least 80 x 25:", "please make it larger."};
+  int top = std::max(0, (LINES - 3) / 2);
+  for (int i = 0; i < 3 && top + i < LINES; ++i) {
+    int len = static_cast<int>(std::strlen(lines[i]));
+    int x = std::max(0, (COLS - len) / 2);
+    mvaddnstr(top + i, x, lines[i], std::max(0, COLS - x));
+  }
+  curs_set(0);
+  refresh();
+}
+
+void NcursesConsole::Draw() {
+  if (LINES < TextScreen::kRows || COLS < TextScreen::kCols) {
+    DrawTooSmall();
+    return;
+  }
+  if (LINES > TextScreen::kRows || COLS > TextScreen::kCols) erase();
+  cchar_t line[TextScreen::kCols];
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int col = 1; col <= TextScreen::kCols; ++col) {
+      const Cell& cell = last_.At(col, row);
+      CellStyle s = StyleFor(cell.attr, mode_);
+      wchar_t text[2] = {static_cast<wchar_t>(s.blank ? U' ' : Cp437ToUnicode(cell.ch)), 0};
+      attr_t attrs = A_NORMAL;
+      if (s.bold) attrs |= A_BOLD;
+      if (s.blink) attrs |= A_BLINK;
+      if (s.reverse) attrs |= A_REVERSE;
+      short pair = mode_ == ColorMode::kMono ? 0 : static_cast<short>(PairFor(s, mode_));
+      setcchar(&line[col - 1], text, attrs, pair, nullptr);
+    }
+    mvadd_wchnstr(row - 1, 0, line, TextScreen::kCols);
+  }
+  ApplyCursor();
+}
+
+void NcursesConsole::ApplyCursor() {
+  CursorShape shape = last_.cursor_shape();
+  move(last_.CursorRow() - 1, last_.CursorCol() - 1);
+  curs_set(shape == CursorShape::kHidden ? 0 : 1);
+  refresh();
+  if (shape == CursorShape::kHidden || set_shape_.empty()) return;
+  // DECSCUSR styles: 1 blinking block, 3 blinking underline (the PC's cursor blinks).
+  int style = shape == CursorShape::kUnderline ? 3 : 1;
+  if (style == sent_shape_) return;
+  const char* s = tiparm(set_shape_.c_str(), style);
+  if (s != nullptr) WriteAll(s, std::strlen(s));
+  sent_shape_ = style;
+}
+
+void NcursesConsole::Present(const TextScreen& screen) {
+  last_ = screen;
+  has_last_ = true;
+  if (suspended_) return;
+  Start();
+  TakeResize();
+  Draw();
+}
+
+void NcursesConsole::Fill(int timeout_ms) {
+  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+  int nfds = g_wake[0] >= 0 ? 2 : 1;
+  int rc = poll(fds, static_cast<nfds_t>(nfds), timeout_ms);
+  if (rc <= 0) return;  // timeout, or a signal
+  if (nfds == 2 && (fds[1].revents & POLLIN)) {
+    char buf[64];
+    while (read(g_wake[0], buf, sizeof buf) > 0) {
+    }
+  }
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    char buf[256];
+    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n > 0) {
+      reader_.Feed(std::string_view(buf, static_cast<size_t>(n)), NowMs());
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      throw std::runtime_error("the terminal has gone away");
+    }
+  }
+}
+
+Key NcursesConsole::ReadKey() {
+  Start();
+  while (true) {
+    if (pending_) {
+      Key k = *pending_;
+      pending_.reset();
+      return k;
+    }
+    if (auto k = reader_.Next(NowMs())) return *k;
+    TakeResize();
+    int timeout = -1;
+    if (auto deadline = reader_.Deadline()) {
+      timeout = static_cast<int>(std::clamp<int64_t>(*deadline - NowMs() + 1, 0, 60000));
+    }
+    Fill(timeout);
+  }
+}
+
+bool NcursesConsole::KeyAvailable() {
+  if (pending_) return true;
+  Start();
+  int64_t now = NowMs();
+  pending_ = reader_.Next(now);
+  if (pending_) return true;
+  // A long search asks after every line: look at the terminal only every few milliseconds.
+  if (now - last_poll_ms_ < kPollIntervalMs) return false;
+  last_poll_ms_ = now;
+  TakeResize();
+  Fill(0);
+  pending_ = reader_.Next(NowMs());
+  return pending_.has_value();
+}
+
+void NcursesConsole::Bell() {
+  if (started_ && !suspended_) {
+    beep();
+  } else if (isatty(STDOUT_FILENO)) {
+    WriteAll("\a", 1);
+  }
+}
+
+namespace {
+struct sigaction g_old_int {}, g_old_quit {};
+}  // namespace
+
+void NcursesConsole::Suspend() {
+  if (suspended_) return;
+  suspended_ = true;
+  // The child owns the keyboard: Ctrl-C there must not end this program as well.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &g_old_int);
+  sigaction(SIGQUIT, &ignore, &g_old_quit);
+  if (!started_) return;
+  SendModes(false);
+  curs_set(1);
+  endwin();
+  fflush(stdout);
+}
+
+void NcursesConsole::Resume() {
+  if (!suspended_) return;
+  suspended_ = false;
+  sigaction(SIGINT, &g_old_int, nullptr);
+  sigaction(SIGQUIT, &g_old_quit, nullptr);
+  if (!started_) return;
+  refresh();
+  SendModes(true);
+  // The child may have changed the size: ask again, and redraw everything.
+  g_resized = 1;
+  TakeResize();
+}
+
+void NcursesConsole::Shutdown(const TextScreen* final_screen) {
+  if (started_) {
+    started_ = false;
+    if (!suspended_) {
+      SendModes(false);
+      curs_set(1);
+      endwin();
+    }
+    g_emergency.active = 0;
+    delscreen(screen_);
+    screen_ = nullptr;
+    fflush(stdout);
+    sigaction(SIGWINCH, &g_old_winch, nullptr);
+  }
+  if (suspended_) {
+    suspended_ = false;
+    sigaction(SIGINT, &g_old_int, nullptr);
+    sigaction(SIGQUIT, &g_old_quit, nullptr);
+  }
+  if (final_screen == nullptr) return;
+  int first = 1, last = TextScreen::kRows;
+  while (first <= last && RowIsBlank(*final_screen, first)) ++first;
+  while (last >= first && RowIsBlank(*final_screen, last)) --last;
+  std::string text;
+  for (int row = first; row <= last; ++row) {
+    std::string bytes = final_screen->RowText(row);
+    while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0')) bytes.pop_back();
+    text += Cp437ToUtf8(bytes);
+    text += '\n';
+  }
+  fflush(stdout);
+  WriteAll(text);
+}
+
+}  // namespace fv::platform

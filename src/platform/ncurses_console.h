@@ -1,0 +1,85 @@
+// The real terminal: an ncursesw screen for output, raw bytes through the key decoder for
+// input.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/key_decoder.h"
+#include "platform/text_screen.h"
+
+struct screen;  // ncurses' SCREEN
+
+namespace fv::platform {
+
+// How a PC attribute byte is shown on a terminal with 16 or more colours, 8 colours, or
+// none. Colours are curses colour numbers.
+enum class ColorMode { kMono, k8, k16 };
+
+struct CellStyle {
+  int fg = 7;
+  int bg = 0;
+  bool bold = false;     // bright text colour on an 8-colour terminal, or on a monochrome one
+  bool blink = false;    // attribute bit 7
+  bool reverse = false;  // monochrome: a background lighter than the text
+  bool blank = false;    // monochrome: text in its own background colour is not seen
+};
+
+// BIOS colour numbers have blue in bit 0 and red in bit 2; curses has them the other way.
+int CursesColor(int bios_color);
+CellStyle StyleFor(uint8_t attr, ColorMode mode);
+
+// The terminal is taken over at the first Present, ReadKey or KeyAvailable, so a program
+// that only prints lines never switches the screen. Shutdown (also run by the destructor)
+// gives it back; it may be called any number of times.
+class NcursesConsole : public Console {
+ public:
+  NcursesConsole();
+  ~NcursesConsole() override;
+  NcursesConsole(const NcursesConsole&) = delete;
+  NcursesConsole& operator=(const NcursesConsole&) = delete;
+
+  void Present(const TextScreen& screen) override;
+  Key ReadKey() override;
+  bool KeyAvailable() override;
+  void Bell() override;
+  void Suspend() override;
+  void Resume() override;
+
+  // Restores the terminal. When `final_screen` is given and holds text, its rows are then
+  // printed on the normal screen, so that a last message stays visible after the program,
+  // as it would on a PC.
+  void Shutdown(const TextScreen* final_screen = nullptr);
+
+  // For signal handlers and exit hooks: puts the terminal back with async-signal-safe calls
+  // only. Does nothing when no console holds the terminal.
+  static void EmergencyRestore();
+
+ private:
+  void Start();
+  void Draw();
+  void DrawTooSmall();
+  void ApplyCursor();
+  void TakeResize();
+  // Waits up to timeout_ms (-1: no limit) for input or a resize; feeds what arrives.
+  void Fill(int timeout_ms);
+  void SendModes(bool on);
+
+  ::screen* screen_ = nullptr;
+  bool started_ = false;
+  bool suspended_ = false;
+  ColorMode mode_ = ColorMode::kMono;
+  KeyReader reader_;
+  std::optional<Key> pending_;
+  int64_t last_poll_ms_ = -1000;
+  TextScreen last_;
+  bool has_last_ = false;
+  int sent_shape_ = -1;  // cursor style last sent with Ss; -1 none
+  std::string set_shape_;  // terminfo Ss, empty when the terminal has none
+  std::string reset_shape_;
+  bool linux_console_ = false;
+};
+
+}  // namespace fv::platform

@@ -1,0 +1,94 @@
+#include "platform/program.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+
+#include "platform/dos_error.h"
+#include "platform/dos_fs.h"
+#include "platform/environment.h"
+#include "platform/ncurses_console.h"
+#include "platform/shell_child.h"
+#include "platform/system_clock.h"
+#include "platform/text_screen.h"
+
+#ifndef FV_VERSION
+#define FV_VERSION "0"
+#endif
+
+namespace fv::platform {
+namespace {
+
+// Signals that end the program: give the terminal back, then end as the signal would.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT};
+
+void OnEndingSignal(int sig) {
+  NcursesConsole::EmergencyRestore();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void InstallSignalHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (int sig : kEndingSignals) {
+    struct sigaction sa {};
+    sa.sa_handler = OnEndingSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  }
+  // A program that calls exit() itself still leaves the terminal usable.
+  std::atexit([] { NcursesConsole::EmergencyRestore(); });
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, const ProgramInfo& info, const EntryFunction& entry) {
+  Args args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  if (!args.empty() && args[0] == "--help") {
+    std::cout << "Usage: " << info.usage << "\n" << info.summary << "\n\n"
+              << "  --help     show this help and exit\n"
+              << "  --version  show the version and exit\n";
+    return 0;
+  }
+  if (!args.empty() && args[0] == "--version") {
+    std::cout << info.name << " " << FV_VERSION << "\n";
+    return 0;
+  }
+
+  InstallSignalHandlers();
+  TextScreen screen;
+  NcursesConsole console;
+  Environment env = Environment::FromProcess();
+  DosFileSystem fs(env);
+  ShellChildRunner children(env, fs, console, ProgramDirectory());
+  SystemClock clock;
+  Platform platform{screen, console, env, fs, children, clock, std::cout};
+  try {
+    int code = entry(platform, args);
+    std::cout.flush();
+    console.Shutdown(&screen);
+    return code;
+  } catch (const IoError& e) {
+    console.Shutdown();
+    std::cout.flush();
+    std::fprintf(stderr, "%s: run-time error %d (%s) on %s\n", info.name.c_str(), e.code(),
+                 DosErrorText(e.code()).c_str(), e.file().c_str());
+    return e.code();
+  } catch (const std::exception& e) {
+    console.Shutdown();
+    std::cout.flush();
+    std::fprintf(stderr, "%s: %s\n", info.name.c_str(), e.what());
+    return 1;
+  } catch (...) {
+    console.Shutdown();
+    std::fprintf(stderr, "%s: unexpected failure\n", info.name.c_str());
+    return 1;
+  }
+}
+
+}  // namespace fv::platform
