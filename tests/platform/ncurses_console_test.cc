@@ -1,0 +1,49 @@
+#include "platform/ncurses_console.h"
+
+#include <gtest/gtest.h>
+
+namespace fv::platform {
+namespace {
+
+TEST(TerminalColours, BiosNumbersSwapRedAndBlue) {
+  // BIOS: 1 blue, 2 green, 4 red; curses: 1 red, 2 green, 4 blue. Bright keeps bit 3.
+  const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int c = 0; c < 16; ++c) EXPECT_EQ(CursesColor(c), expected[c]) << "BIOS colour " << c;
+}
+
+TEST(TerminalColours, AttributesOnEachKindOfTerminal) {
+  struct Case {
+    uint8_t attr;
+    ColorMode mode;
+    CellStyle style;
+  };
+  const Case cases[] = {
+      // 16 colours: bright text directly, blink from bit 7.
+      {0x1E, ColorMode::k16, {.fg = 11, .bg = 4}},
+      {0x8C, ColorMode::k16, {.fg = 9, .bg = 0, .blink = true}},
+      {0x70, ColorMode::k16, {.fg = 0, .bg = 7}},
+      // 8 colours: bright is the base colour in bold.
+      {0x1E, ColorMode::k8, {.fg = 3, .bg = 4, .bold = true}},
+      {0x08, ColorMode::k8, {.fg = 0, .bg = 0, .bold = true}},
+      // No colours: a lighter background is reverse video; same colours are not seen.
+      {0x07, ColorMode::kMono, {.fg = 7, .bg = 0}},
+      {0x70, ColorMode::kMono, {.fg = 7, .bg = 0, .reverse = true}},
+      {0x17, ColorMode::kMono, {.fg = 7, .bg = 0}},
+      {0x0F, ColorMode::kMono, {.fg = 7, .bg = 0, .bold = true}},
+      {0xF0, ColorMode::kMono, {.fg = 7, .bg = 0, .blink = true, .reverse = true}},
+      {0x00, ColorMode::kMono, {.fg = 7, .bg = 0, .blank = true}},
+  };
+  for (const Case& c : cases) {
+    CellStyle s = StyleFor(c.attr, c.mode);
+    SCOPED_TRACE(testing::Message() << "attr " << int(c.attr) << " mode " << int(c.mode));
+    EXPECT_EQ(s.fg, c.style.fg);
+    EXPECT_EQ(s.bg, c.style.bg);
+    EXPECT_EQ(s.bold, c.style.bold);
+    EXPECT_EQ(s.blink, c.style.blink);
+    EXPECT_EQ(s.reverse, c.style.reverse);
+    EXPECT_EQ(s.blank, c.style.blank);
+  }
+}
+
+}  // namespace
+}  // namespace fv::platform
