@@ -25,6 +25,8 @@ using toolkit::NumberText;
 constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr int kPageLines = 18;
 constexpr size_t kMaxPathArgument = 79;
+// The typed selection stays on the row of "Select : " (a record number has 5 digits).
+constexpr size_t kMaxSelection = 70;
 // Record numbers are 16-bit.
 constexpr int32_t kMaxRecords = 32767;
 
@@ -186,7 +188,7 @@ bool ChooseDocument(ReaderState& s, int32_t count, std::string& selection) {
       return true;
     } else if (ch == kEsc) {
       return false;
-    } else if (selection.size() < toolkit::kMaxString) {
+    } else if (selection.size() < kMaxSelection) {
       // No line editing: every other character, Backspace too, belongs to the selection.
       selection.push_back(static_cast<char>(ch));
       s.ui.WriteGlyphs(std::string(1, static_cast<char>(ch)));
