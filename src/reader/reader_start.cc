@@ -202,7 +202,10 @@ bool OpenByCatalogue(ReaderState& s) {
   s.ui.GotoXY(1, 1);
   s.ui.ClrEol();
   s.ui.Write("Documents Entered So Far");
+  // Every reader screen has the full 80-character separator.
+  s.ui.FullWindow();
   s.ui.WriteSeparator();
+  s.ui.StatusWindow();
 
   // The reader never writes the catalogue.
   if (s.catalogue.OpenReadOnly(Fs(s)) != 0) {

@@ -52,7 +52,7 @@ TEST(StartTest, MissingCatalogueIsReportedBelowTheSeparator) {
   TestPlatform tp;
   RunUntilIdle(tp, "");
   EXPECT_EQ(tp.Row(1), "Documents Entered So Far");
-  EXPECT_EQ(tp.Row(2), std::string(79, '\xC4'));
+  EXPECT_EQ(tp.Row(2), std::string(80, '\xC4'));
   EXPECT_EQ(tp.Row(3), "Can't Find DOCFILES.FV - Press A Key");
   EXPECT_EQ(tp.beeps(), 1);
 
@@ -102,7 +102,7 @@ TEST(StartTest, ChoosingByNumberOpensTheRecordAtItsStartFrame) {
   // The typed text is kept across a page change: 1, PgDn, 0 makes 10.
   RunUntilIdle(tp, "1 PgDn 0 Enter");
   EXPECT_EQ(tp.Row(1), kTitleRow);
-  EXPECT_EQ(tp.Row(2), std::string(79, '\xC4'));
+  EXPECT_EQ(tp.Row(2), std::string(80, '\xC4'));
   EXPECT_EQ(tp.Row(3), "frame 2");
   EXPECT_EQ(tp.Row(4), "");
 }
