@@ -45,13 +45,20 @@ void ClearWholeScreen(toolkit::Ui& ui) {
 
 std::string OpenErrorMessage(int code) {
   switch (code) {
-    case 2: return "File Not Found - Press A Key";
-    case 3: return "Path Not Found - Press A Key";
-    case 5: return "Access Denied - Press A Key";
-    case 6: return "Invalid File Name - Press A Key";
-    case 150: return "Disk Is Write Protected - Press A Key";
-    case 152: return "Drive Not Ready - Press A Key";
-    default: return "Error: " + NumberText(code);
+    case 2:
+      return "File Not Found - Press A Key";
+    case 3:
+      return "Path Not Found - Press A Key";
+    case 5:
+      return "Access Denied - Press A Key";
+    case 6:
+      return "Invalid File Name - Press A Key";
+    case 150:
+      return "Disk Is Write Protected - Press A Key";
+    case 152:
+      return "Drive Not Ready - Press A Key";
+    default:
+      return "Error: " + NumberText(code);
   }
 }
 

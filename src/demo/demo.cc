@@ -114,9 +114,9 @@ DemoDocument Tour() {
           "{Back to the start|1}",
       },
   };
-  d.index_lines = {"WELCOME:1",    "LINKS:2",   "TEXT LINKS:2", "PROGRAM LINKS:2",
-                   "DOCUMENT LINKS:2", "SEARCH:3", "LANTERN:3",    "LANTERN:5",
-                   "INDEX:4",      "HISTORY:5", "SHELL:5",      "HELP:5"};
+  d.index_lines = {"WELCOME:1",        "LINKS:2",   "TEXT LINKS:2", "PROGRAM LINKS:2",
+                   "DOCUMENT LINKS:2", "SEARCH:3",  "LANTERN:3",    "LANTERN:5",
+                   "INDEX:4",          "HISTORY:5", "SHELL:5",      "HELP:5"};
   return d;
 }
 
@@ -306,7 +306,8 @@ void WriteDemoDocument(const platform::DosFileSystem& fs, const DemoDocument& do
 
   docstore::FrameFile frames;
   const std::string frame_path = doc.directory + doc.frame_file;
-  if (const int rc = frames.Create(fs, frame_path); rc != 0) throw platform::IoError(rc, frame_path);
+  if (const int rc = frames.Create(fs, frame_path); rc != 0)
+    throw platform::IoError(rc, frame_path);
   for (int32_t n = 1; n <= last; ++n) {
     const auto& lines = doc.frames[static_cast<size_t>(n - 1)];
     if (lines.size() > static_cast<size_t>(docstore::kFrameLines)) {

@@ -58,9 +58,7 @@ class ConvertTest : public ::testing::Test {
   }
 
   // Runs until the program waits for a key the script does not have.
-  void RunUntilWaiting() {
-    EXPECT_THROW(RunConvert(t.platform(), {}), ScriptExhausted);
-  }
+  void RunUntilWaiting() { EXPECT_THROW(RunConvert(t.platform(), {}), ScriptExhausted); }
 
   TestPlatform t;
 };
@@ -153,15 +151,25 @@ TEST_F(ConvertTest, LinesAreCutCleanedAndNeverStartAFrame) {
                              "\tA\tB\r\n"
                              "trailing   \r\n"
                              "form\ffeed\r\n"
-                             "a\x10" "b\x11" "c\xAE" "d\xAF" "e\xF0" "f\x01g\r\n"
+                             "a\x10"
+                             "b\x11"
+                             "c\xAE"
+                             "d\xAF"
+                             "e\xF0"
+                             "f\x01g\r\n"
                              "   \r\n"
                              "last";
   const FrameRecord f = FrameAt(ConvertGuide(source), 1);
-  const std::vector<std::string> want = {std::string(78, 'a'), std::string(22, 'a'),
-                                         std::string(78, 'b'), std::string(80, 'c'),
-                                         "AB",                 "trailing",
-                                         "formfeed",           "abcdefg",
-                                         "",                   "last"};
+  const std::vector<std::string> want = {std::string(78, 'a'),
+                                         std::string(22, 'a'),
+                                         std::string(78, 'b'),
+                                         std::string(80, 'c'),
+                                         "AB",
+                                         "trailing",
+                                         "formfeed",
+                                         "abcdefg",
+                                         "",
+                                         "last"};
   ASSERT_EQ(f.line_count, static_cast<int>(want.size()));
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(f.lines[i], want[i]) << "line " << i + 1;
   EXPECT_EQ(f.next_frame, 1);
@@ -195,7 +203,8 @@ TEST_F(ConvertTest, EmptySourceGivesOneEmptyFrame) {
 
 TEST_F(ConvertTest, Utf8SourceBecomesCodePage437AndDosBytesStay) {
   // é Ä ─ in UTF-8, and « » which are link markers in code page 437.
-  FrameRecord f = FrameAt(ConvertGuide("\xEF\xBB\xBF" "caf\xC3\xA9 \xC3\x84\xE2\x94\x80 "
+  FrameRecord f = FrameAt(ConvertGuide("\xEF\xBB\xBF"
+                                       "caf\xC3\xA9 \xC3\x84\xE2\x94\x80 "
                                        "\xC2\xABno link\xC2\xBB \xE2\x82\xAC\r\n"),
                           1);
   EXPECT_EQ(f.lines[0], "caf\x82 \x8E\xC4 no link ?");
@@ -211,18 +220,17 @@ TEST_F(ConvertTest, Utf8Detection) {
   EXPECT_TRUE(IsUtf8Text("caf\xC3\xA9"));
   EXPECT_FALSE(IsUtf8Text("plain ascii"));
   EXPECT_FALSE(IsUtf8Text("caf\x82"));
-  EXPECT_FALSE(IsUtf8Text("\xC0\xAF"));          // overlong
-  EXPECT_FALSE(IsUtf8Text("\xED\xA0\x80"));      // surrogate
-  EXPECT_FALSE(IsUtf8Text("\xC3"));              // cut short
+  EXPECT_FALSE(IsUtf8Text("\xC0\xAF"));      // overlong
+  EXPECT_FALSE(IsUtf8Text("\xED\xA0\x80"));  // surrogate
+  EXPECT_FALSE(IsUtf8Text("\xC3"));          // cut short
   EXPECT_TRUE(IsUtf8Text("\xF0\x9F\x98\x80"));
 }
 
 TEST_F(ConvertTest, DeletedRecordIsReusedOtherwiseTheEntryIsAppended) {
   using testing::MakeEntry;
-  std::vector<CatalogueEntry> entries = {MakeEntry("One", "", "1"), MakeEntry("Two", "", "2"),
-                                         MakeEntry("Three", "", "3"),
-                                         MakeEntry("DELETED", "OLD\\", "4"),
-                                         MakeEntry("Five", "", "5")};
+  std::vector<CatalogueEntry> entries = {
+      MakeEntry("One", "", "1"), MakeEntry("Two", "", "2"), MakeEntry("Three", "", "3"),
+      MakeEntry("DELETED", "OLD\\", "4"), MakeEntry("Five", "", "5")};
   testing::WriteCatalogue(t, entries);
   ConvertGuide(Lines(3));
   std::string cat = t.ReadFile("docfiles.fv");

@@ -22,8 +22,8 @@ using testing::TestPlatform;
 TEST(DemoMarkup, BecomesMarkersAndDefinitionLines) {
   const ParsedLine p = ParseMarkup("Go {Intro|7} or {Run|!date} or {=Guide} now", 3);
   EXPECT_EQ(p.text, "Go \x11Intro\x10 or \xAERun\xAF or \xF0Guide\xF0 now");
-  EXPECT_EQ(p.definitions, (std::vector<std::string>{"3@\x11Intro|7", "3@\xAERun|date",
-                                                     "3@\xF0Guide"}));
+  EXPECT_EQ(p.definitions,
+            (std::vector<std::string>{"3@\x11Intro|7", "3@\xAERun|date", "3@\xF0Guide"}));
 }
 
 class DemoTest : public ::testing::Test {
@@ -122,7 +122,7 @@ TEST_F(DemoTest, EveryDocumentOpensAndEveryLinkResolves) {
 }
 
 TEST_F(DemoTest, WritingAgainGivesTheSameFiles) {
-  const std::vector<std::string> files = {"docfiles.fv", "fvread.doc",    "DOCS/TOUR.DOC",
+  const std::vector<std::string> files = {"docfiles.fv",   "fvread.doc",    "DOCS/TOUR.DOC",
                                           "DOCS/TOUR.LNK", "DOCS/TOUR.LOC", "DOCS/TOUR.NDX"};
   std::vector<std::string> before;
   for (const auto& f : files) before.push_back(t.ReadFile(f));
