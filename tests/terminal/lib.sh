@@ -20,6 +20,8 @@
 #   fv_hex BYTE...        sends raw bytes given in hex.
 #   fv_screen             prints the screen, one line per row (UTF-8).
 #   fv_row N              prints row N (1-based) of the screen.
+#   fv_row_sgr N          prints row N with tmux's escape sequences for colours and
+#                         attributes (as capture-pane -e gives them).
 #   fv_wait_text TEXT [SECONDS]   waits until TEXT appears anywhere on the screen
 #   fv_wait_re REGEX [SECONDS]    ... or a line matches the extended REGEX
 #   fv_wait_gone TEXT [SECONDS]   ... or until TEXT is no longer on the screen
@@ -74,6 +76,7 @@ fv_keys() { fv_tmux send-keys -t fv "$@"; }
 fv_hex() { fv_tmux send-keys -t fv -H "$@"; }
 fv_screen() { fv_tmux capture-pane -p -t fv; }
 fv_row() { fv_screen | sed -n "${1}p"; }
+fv_row_sgr() { fv_tmux capture-pane -e -p -t fv | sed -n "${1}p"; }
 fv_resize() { fv_tmux resize-window -t fv -x "$1" -y "$2"; }
 fv_pane_pid() { fv_tmux display-message -p -t fv '#{pane_pid}'; }
 
