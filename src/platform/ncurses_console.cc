@@ -195,6 +195,9 @@ void NcursesConsole::Start() {
   noecho();
   nonl();    // Enter is 13 and Ctrl-J is 10
   keypad(stdscr, FALSE);  // the key decoder reads the bytes itself
+  // ncurses would otherwise stop an update half way when keys are waiting, and only finish
+  // it at a later refresh: the screen must be complete before every key read.
+  typeahead(-1);
 
   mode_ = ColorMode::kMono;
   if (has_colors() && start_color() == OK) {
@@ -386,19 +389,9 @@ void NcursesConsole::Bell() {
   }
 }
 
-namespace {
-struct sigaction g_old_int {}, g_old_quit {};
-}  // namespace
-
 void NcursesConsole::Suspend() {
   if (suspended_) return;
   suspended_ = true;
-  // The child owns the keyboard: Ctrl-C there must not end this program as well.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &g_old_int);
-  sigaction(SIGQUIT, &ignore, &g_old_quit);
   if (!started_) return;
   SendModes(false);
   curs_set(1);
@@ -409,8 +402,6 @@ void NcursesConsole::Suspend() {
 void NcursesConsole::Resume() {
   if (!suspended_) return;
   suspended_ = false;
-  sigaction(SIGINT, &g_old_int, nullptr);
-  sigaction(SIGQUIT, &g_old_quit, nullptr);
   if (!started_) return;
   refresh();
   SendModes(true);
@@ -433,11 +424,7 @@ void NcursesConsole::Shutdown(const TextScreen* final_screen) {
     fflush(stdout);
     sigaction(SIGWINCH, &g_old_winch, nullptr);
   }
-  if (suspended_) {
-    suspended_ = false;
-    sigaction(SIGINT, &g_old_int, nullptr);
-    sigaction(SIGQUIT, &g_old_quit, nullptr);
-  }
+  suspended_ = false;
   if (final_screen == nullptr) return;
   int first = 1, last = TextScreen::kRows;
   while (first <= last && RowIsBlank(*final_screen, first)) ++first;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,42 @@ TEST(KeyReader, AltKeypadEntry) {
   // Unknown input between keys is dropped without losing what follows.
   reader.Feed("a\x1B[I\x1B[Ab", 9000);
   EXPECT_EQ(Drain(reader, 9000), (std::vector<Key>{Key{'a'}, Key{0, 72}, Key{'b'}}));
+}
+
+TEST(KeyReader, AnyInputIsUsedUpOnceTheTerminalIsQuiet) {
+  // Random bytes rich in the pieces of sequences, fed in random pieces: every decode makes
+  // progress within the input, and nothing is left over after the timeouts.
+  const std::string alphabet = std::string("\x1B\x1B\x1B[[O;;~u^$@0123456789ABCDHFPZpqy\r\n\t") +
+                               "\x7F\xC3\xA9\xE2\x94\x80\xFF" + std::string(1, '\0');
+  std::mt19937 rng(20240601);
+  for (int round = 0; round < 3000; ++round) {
+    std::string input;
+    size_t length = rng() % 24;
+    for (size_t i = 0; i < length; ++i) input += alphabet[rng() % alphabet.size()];
+    SCOPED_TRACE("input \"" + Show(input) + "\"");
+    for (size_t n = 1; n <= input.size(); ++n) {
+      for (int64_t idle : {int64_t{0}, kEscTimeoutMs}) {
+        Decoded d = DecodeKey(input.substr(0, n), idle);
+        if (d.kind != Kind::kIncomplete) {
+          ASSERT_GE(d.length, 1u);
+          ASSERT_LE(d.length, n);
+        } else {
+          ASSERT_EQ(idle, 0) << "still waiting after the timeout";
+        }
+      }
+    }
+    KeyReader reader;
+    int64_t now = 0;
+    for (size_t pos = 0; pos < input.size();) {
+      size_t piece = 1 + rng() % 4;
+      reader.Feed(input.substr(pos, piece), now);
+      pos += piece;
+      Drain(reader, now);
+      now += rng() % 60;
+    }
+    Drain(reader, now + kAltEntryPauseMs + kEscTimeoutMs);
+    EXPECT_FALSE(reader.HasBufferedInput());
+  }
 }
 
 }  // namespace
