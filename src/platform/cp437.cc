@@ -11,6 +11,8 @@ namespace {
 // The glyph shown for each byte. 0 is a blank; 1-31 and 127 are the PC's pictures.
 constexpr std::array<char32_t, 256> kGlyphs = [] {
   std::array<char32_t, 256> t{};
+  // Eight bytes a row, two rows a column of the code page.
+  // clang-format off
   constexpr char32_t kLow[32] = {
       0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
       0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -35,6 +37,7 @@ constexpr std::array<char32_t, 256> kGlyphs = [] {
       0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
       0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
   };
+  // clang-format on
   for (int i = 0; i < 32; ++i) t[i] = kLow[i];
   for (int i = 32; i < 127; ++i) t[i] = static_cast<char32_t>(i);
   t[127] = 0x2302;
@@ -100,8 +103,11 @@ std::string Utf8ToCp437(std::string_view utf8) {
   size_t i = 0;
   while (i < utf8.size()) {
     auto lead = static_cast<uint8_t>(utf8[i]);
-    size_t len = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    size_t len = lead < 0x80                    ? 1
+                 : lead >= 0xC2 && lead <= 0xDF ? 2
+                 : lead >= 0xE0 && lead <= 0xEF ? 3
+                 : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                : 0;
     char32_t cp = len == 1 ? lead : len == 2 ? lead & 0x1F : len == 3 ? lead & 0x0F : lead & 7;
     bool ok = len != 0 && i + len <= utf8.size();
     for (size_t k = 1; ok && k < len; ++k) {

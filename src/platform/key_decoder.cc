@@ -27,8 +27,21 @@ uint8_t ShiftFlags(int mods) {
 }
 
 // Keys that have scan codes of their own, with the scan for plain, Shift, Ctrl and Alt.
-enum class Named { kHome, kUp, kPgUp, kLeft, kCenter, kRight, kEnd, kDown, kPgDn, kIns, kDel,
-                   kTab, kF1 };  // kF1 + n - 1 is Fn, up to F12
+enum class Named {
+  kHome,
+  kUp,
+  kPgUp,
+  kLeft,
+  kCenter,
+  kRight,
+  kEnd,
+  kDown,
+  kPgDn,
+  kIns,
+  kDel,
+  kTab,
+  kF1
+};  // kF1 + n - 1 is Fn, up to F12
 
 struct ScanRow {
   uint8_t plain, shift, ctrl, alt;
@@ -57,8 +70,8 @@ Key NamedKey(Named k, int mods) {
   int f = i - static_cast<int>(Named::kF1) + 1;
   ScanRow row;
   if (f >= 1 && f <= 10) {
-    row = {static_cast<uint8_t>(58 + f), static_cast<uint8_t>(83 + f),
-           static_cast<uint8_t>(93 + f), static_cast<uint8_t>(103 + f)};
+    row = {static_cast<uint8_t>(58 + f), static_cast<uint8_t>(83 + f), static_cast<uint8_t>(93 + f),
+           static_cast<uint8_t>(103 + f)};
   } else if (f == 11 || f == 12) {
     uint8_t d = static_cast<uint8_t>(f - 11);
     row = {static_cast<uint8_t>(133 + d), static_cast<uint8_t>(135 + d),
@@ -106,23 +119,39 @@ uint8_t AltScan(uint8_t c) {
   if (c >= 'a' && c <= 'z') return kLetters[c - 'a'];
   if (c >= 'A' && c <= 'Z') return kLetters[c - 'A'];
   switch (c) {
-    case '-': return 130;
-    case '=': return 131;
-    case '[': return 26;
-    case ']': return 27;
-    case ';': return 39;
-    case '\'': return 40;
-    case '`': return 41;
-    case '\\': return 43;
-    case ',': return 51;
-    case '.': return 52;
-    case '/': return 53;
-    case 13: return 28;    // Alt-Enter
-    case 9: return 165;    // Alt-Tab
+    case '-':
+      return 130;
+    case '=':
+      return 131;
+    case '[':
+      return 26;
+    case ']':
+      return 27;
+    case ';':
+      return 39;
+    case '\'':
+      return 40;
+    case '`':
+      return 41;
+    case '\\':
+      return 43;
+    case ',':
+      return 51;
+    case '.':
+      return 52;
+    case '/':
+      return 53;
+    case 13:
+      return 28;  // Alt-Enter
+    case 9:
+      return 165;  // Alt-Tab
     case 127:
-    case 8: return 14;     // Alt-Backspace
-    case kEsc: return 1;   // Alt-Esc
-    default: return 0;
+    case 8:
+      return 14;  // Alt-Backspace
+    case kEsc:
+      return 1;  // Alt-Esc
+    default:
+      return 0;
   }
 }
 
@@ -149,30 +178,47 @@ Decoded ModifiedChar(int64_t code, int mods, size_t length) {
   if (code < 0 || code > 0x10FFFF) return NoMatch(length);
   auto c = static_cast<char32_t>(code);
   switch (c) {
-    case 27: return MakeKey(alt ? Key{0, 1, flags} : Key{27, 0, flags}, length);
+    case 27:
+      return MakeKey(alt ? Key{0, 1, flags} : Key{27, 0, flags}, length);
     case 13:
       return MakeKey(alt ? Key{0, 28, flags} : Key{static_cast<uint8_t>(ctrl ? 10 : 13), 0, flags},
                      length);
-    case 9: return MakeKey(NamedKey(Named::kTab, mods), length);
+    case 9:
+      return MakeKey(NamedKey(Named::kTab, mods), length);
     case 8:
-    case 127: return MakeKey(alt ? Key{0, 14, flags} : Key{8, 0, flags}, length);
-    default: break;
+    case 127:
+      return MakeKey(alt ? Key{0, 14, flags} : Key{8, 0, flags}, length);
+    default:
+      break;
   }
   if (alt) {
     auto d = AltChar(c, length, mods);
     return d ? *d : NoMatch(length);
   }
   if (ctrl) {
-    if (c >= 'a' && c <= 'z') return MakeKey(Key{static_cast<uint8_t>(c - 'a' + 1), 0, flags}, length);
-    if (c >= 'A' && c <= 'Z') return MakeKey(Key{static_cast<uint8_t>(c - 'A' + 1), 0, flags}, length);
+    if (c >= 'a' && c <= 'z')
+      return MakeKey(Key{static_cast<uint8_t>(c - 'a' + 1), 0, flags}, length);
+    if (c >= 'A' && c <= 'Z')
+      return MakeKey(Key{static_cast<uint8_t>(c - 'A' + 1), 0, flags}, length);
     switch (c) {
-      case '@': case '2': case ' ': return MakeKey(Key{0, 3, flags}, length);
-      case '[': return MakeKey(Key{27, 0, flags}, length);
-      case '\\': return MakeKey(Key{28, 0, flags}, length);
-      case ']': return MakeKey(Key{29, 0, flags}, length);
-      case '^': case '6': return MakeKey(Key{30, 0, flags}, length);
-      case '_': case '-': return MakeKey(Key{31, 0, flags}, length);
-      default: break;
+      case '@':
+      case '2':
+      case ' ':
+        return MakeKey(Key{0, 3, flags}, length);
+      case '[':
+        return MakeKey(Key{27, 0, flags}, length);
+      case '\\':
+        return MakeKey(Key{28, 0, flags}, length);
+      case ']':
+        return MakeKey(Key{29, 0, flags}, length);
+      case '^':
+      case '6':
+        return MakeKey(Key{30, 0, flags}, length);
+      case '_':
+      case '-':
+        return MakeKey(Key{31, 0, flags}, length);
+      default:
+        break;
     }
   }
   if (shift && c >= 'a' && c <= 'z') c -= 'a' - 'A';
@@ -189,8 +235,10 @@ struct Utf8Char {
 };
 std::optional<Utf8Char> ReadUtf8(std::string_view s) {
   auto lead = static_cast<uint8_t>(s[0]);
-  size_t len = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-               : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  size_t len = lead >= 0xC2 && lead <= 0xDF   ? 2
+               : lead >= 0xE0 && lead <= 0xEF ? 3
+               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                              : 0;
   if (len == 0) return std::nullopt;
   char32_t cp = len == 2 ? lead & 0x1F : len == 3 ? lead & 0x0F : lead & 0x07;
   for (size_t k = 1; k < len; ++k) {
@@ -232,42 +280,86 @@ int ModsFrom(int64_t param) { return param >= 2 && param <= 256 ? static_cast<in
 
 std::optional<Named> LetterKey(char final) {
   switch (final) {
-    case 'A': return Named::kUp;
-    case 'B': return Named::kDown;
-    case 'C': return Named::kRight;
-    case 'D': return Named::kLeft;
-    case 'H': return Named::kHome;
-    case 'F': return Named::kEnd;
-    case 'E': case 'G': return Named::kCenter;
-    case 'P': return FKey(1);
-    case 'Q': return FKey(2);
-    case 'R': return FKey(3);
-    case 'S': return FKey(4);
-    default: return std::nullopt;
+    case 'A':
+      return Named::kUp;
+    case 'B':
+      return Named::kDown;
+    case 'C':
+      return Named::kRight;
+    case 'D':
+      return Named::kLeft;
+    case 'H':
+      return Named::kHome;
+    case 'F':
+      return Named::kEnd;
+    case 'E':
+    case 'G':
+      return Named::kCenter;
+    case 'P':
+      return FKey(1);
+    case 'Q':
+      return FKey(2);
+    case 'R':
+      return FKey(3);
+    case 'S':
+      return FKey(4);
+    default:
+      return std::nullopt;
   }
 }
 
 std::optional<Named> TildeKey(int64_t n, const DecoderOptions& options, int* mods) {
   switch (n) {
-    case 1: case 7: return Named::kHome;
-    case 2: return Named::kIns;
-    case 3: return Named::kDel;
-    case 4: case 8: return Named::kEnd;
-    case 5: return Named::kPgUp;
-    case 6: return Named::kPgDn;
-    case 11: case 12: case 13: case 14: case 15: return FKey(static_cast<int>(n - 10));
-    case 17: case 18: case 19: case 20: case 21: return FKey(static_cast<int>(n - 11));
-    case 23: case 24:
+    case 1:
+    case 7:
+      return Named::kHome;
+    case 2:
+      return Named::kIns;
+    case 3:
+      return Named::kDel;
+    case 4:
+    case 8:
+      return Named::kEnd;
+    case 5:
+      return Named::kPgUp;
+    case 6:
+      return Named::kPgDn;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return FKey(static_cast<int>(n - 10));
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return FKey(static_cast<int>(n - 11));
+    case 23:
+    case 24:
       if (options.linux_console) {
         *mods |= kModShift;
         return FKey(static_cast<int>(n - 22));
       }
       return FKey(static_cast<int>(n - 12));
     // F13-F20 of the Linux console and rxvt are Shift-F3 to Shift-F10.
-    case 25: case 26: *mods |= kModShift; return FKey(static_cast<int>(n - 22));
-    case 28: case 29: *mods |= kModShift; return FKey(static_cast<int>(n - 23));
-    case 31: case 32: case 33: case 34: *mods |= kModShift; return FKey(static_cast<int>(n - 24));
-    default: return std::nullopt;
+    case 25:
+    case 26:
+      *mods |= kModShift;
+      return FKey(static_cast<int>(n - 22));
+    case 28:
+    case 29:
+      *mods |= kModShift;
+      return FKey(static_cast<int>(n - 23));
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+      *mods |= kModShift;
+      return FKey(static_cast<int>(n - 24));
+    default:
+      return std::nullopt;
   }
 }
 
@@ -300,7 +392,7 @@ Decoded DecodeCsi(std::string_view s, bool timed_out, const DecoderOptions& opti
   size_t length = i + 1;
   std::string_view param_text = s.substr(2, params_end - 2);
   bool private_marker = !param_text.empty() && param_text[0] >= 0x3C;  // < = > ?
-  if (private_marker || params_end != i) return NoMatch(length);  // reports, mouse, ...
+  if (private_marker || params_end != i) return NoMatch(length);       // reports, mouse, ...
   std::vector<int64_t> p = Params(param_text);
   auto param = [&](size_t k) { return k < p.size() ? p[k] : -1; };
 
@@ -309,14 +401,23 @@ Decoded DecodeCsi(std::string_view s, bool timed_out, const DecoderOptions& opti
     return MakeKey(NamedKey(*named, mods), length);
   }
   switch (final) {
-    case 'Z': return MakeKey(NamedKey(Named::kTab, mods | kModShift), length);
+    case 'Z':
+      return MakeKey(NamedKey(Named::kTab, mods | kModShift), length);
     // rxvt: Shift with the arrows.
-    case 'a': return MakeKey(NamedKey(Named::kUp, extra_mods | kModShift), length);
-    case 'b': return MakeKey(NamedKey(Named::kDown, extra_mods | kModShift), length);
-    case 'c': return MakeKey(NamedKey(Named::kRight, extra_mods | kModShift), length);
-    case 'd': return MakeKey(NamedKey(Named::kLeft, extra_mods | kModShift), length);
-    case 'u': return ModifiedChar(param(0), mods, length);
-    case '~': case '^': case '$': case '@': {
+    case 'a':
+      return MakeKey(NamedKey(Named::kUp, extra_mods | kModShift), length);
+    case 'b':
+      return MakeKey(NamedKey(Named::kDown, extra_mods | kModShift), length);
+    case 'c':
+      return MakeKey(NamedKey(Named::kRight, extra_mods | kModShift), length);
+    case 'd':
+      return MakeKey(NamedKey(Named::kLeft, extra_mods | kModShift), length);
+    case 'u':
+      return ModifiedChar(param(0), mods, length);
+    case '~':
+    case '^':
+    case '$':
+    case '@': {
       if (final == '~' && param(0) == 27) {
         return ModifiedChar(param(2), ModsFrom(param(1)) | extra_mods, length);
       }
@@ -330,7 +431,8 @@ Decoded DecodeCsi(std::string_view s, bool timed_out, const DecoderOptions& opti
       }
       return NoMatch(length);
     }
-    default: return NoMatch(length);
+    default:
+      return NoMatch(length);
   }
 }
 
@@ -350,20 +452,33 @@ Decoded DecodeSs3(std::string_view s, bool timed_out, int extra_mods = 0) {
   if (auto named = LetterKey(final)) return MakeKey(NamedKey(*named, mods), length);
   if (final >= 'p' && final <= 'y') return ModifiedChar('0' + (final - 'p'), mods, length);
   switch (final) {
-    case 'M': return ModifiedChar(13, mods, length);  // keypad Enter
+    case 'M':
+      return ModifiedChar(13, mods, length);  // keypad Enter
     // rxvt: Ctrl with the arrows.
-    case 'a': return MakeKey(NamedKey(Named::kUp, mods | kModCtrl), length);
-    case 'b': return MakeKey(NamedKey(Named::kDown, mods | kModCtrl), length);
-    case 'c': return MakeKey(NamedKey(Named::kRight, mods | kModCtrl), length);
-    case 'd': return MakeKey(NamedKey(Named::kLeft, mods | kModCtrl), length);
-    case 'j': return ModifiedChar('*', mods, length);
-    case 'k': return ModifiedChar('+', mods, length);
-    case 'l': return ModifiedChar(',', mods, length);
-    case 'm': return ModifiedChar('-', mods, length);
-    case 'n': return ModifiedChar('.', mods, length);
-    case 'o': return ModifiedChar('/', mods, length);
-    case 'X': return ModifiedChar('=', mods, length);
-    default: return NoMatch(length);
+    case 'a':
+      return MakeKey(NamedKey(Named::kUp, mods | kModCtrl), length);
+    case 'b':
+      return MakeKey(NamedKey(Named::kDown, mods | kModCtrl), length);
+    case 'c':
+      return MakeKey(NamedKey(Named::kRight, mods | kModCtrl), length);
+    case 'd':
+      return MakeKey(NamedKey(Named::kLeft, mods | kModCtrl), length);
+    case 'j':
+      return ModifiedChar('*', mods, length);
+    case 'k':
+      return ModifiedChar('+', mods, length);
+    case 'l':
+      return ModifiedChar(',', mods, length);
+    case 'm':
+      return ModifiedChar('-', mods, length);
+    case 'n':
+      return ModifiedChar('.', mods, length);
+    case 'o':
+      return ModifiedChar('/', mods, length);
+    case 'X':
+      return ModifiedChar('=', mods, length);
+    default:
+      return NoMatch(length);
   }
 }
 
@@ -412,7 +527,7 @@ Decoded DecodeKey(std::string_view bytes, int64_t idle_ms, const DecoderOptions&
     if (!cp) return NoMatch(u->length);
     return MakeKey(Key{*cp}, u->length);
   }
-  if (b == 127) return MakeKey(Key{8}, 1);        // Backspace as most terminals send it
+  if (b == 127) return MakeKey(Key{8}, 1);              // Backspace as most terminals send it
   if (b == 0) return MakeKey(Key{0, 3, kFlagCtrl}, 1);  // Ctrl-@ / Ctrl-Space, as Ctrl-2
   return MakeKey(Key{b}, 1);
 }

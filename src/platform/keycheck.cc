@@ -10,11 +10,15 @@ namespace {
 
 constexpr int kListTop = 4;
 
+// "ch  16   scan   0   shift   8   \x10   Ctrl-P": the codes, the character's glyph as the
+// screen shows it, and the key's name.
 std::string KeyLine(const Key& key) {
   char codes[64];
   std::snprintf(codes, sizeof codes, "ch %3d   scan %3d   shift %3d   ", key.ch, key.scan,
                 key.shift);
-  return codes + KeyName(key);
+  std::string line = codes;
+  line += key.ch != 0 ? static_cast<char>(key.ch) : ' ';
+  return line + "   " + KeyName(key);
 }
 
 }  // namespace

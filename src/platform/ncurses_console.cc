@@ -187,13 +187,13 @@ void NcursesConsole::Start() {
   if (screen_ == nullptr) {
     sigaction(SIGWINCH, &g_old_winch, nullptr);
     const char* term = std::getenv("TERM");
-    throw std::runtime_error(std::string("cannot use the terminal type \"") +
-                             (term ? term : "") + "\"");
+    throw std::runtime_error(std::string("cannot use the terminal type \"") + (term ? term : "") +
+                             "\"");
   }
   set_term(screen_);
-  raw();     // Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z arrive as characters, as on DOS
+  raw();  // Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z arrive as characters, as on DOS
   noecho();
-  nonl();    // Enter is 13 and Ctrl-J is 10
+  nonl();                 // Enter is 13 and Ctrl-J is 10
   keypad(stdscr, FALSE);  // the key decoder reads the bytes itself
   // ncurses would otherwise stop an update half way when keys are waiting, and only finish
   // it at a later refresh: the screen must be complete before every key read.
@@ -214,8 +214,8 @@ void NcursesConsole::Start() {
       for (int fg = 0; fg < n; ++fg) {
         CellStyle s{.fg = fg, .bg = bg};
         int pair = PairFor(s, mode_);
-        if (pair != 0) init_pair(static_cast<short>(pair), static_cast<short>(fg),
-                                 static_cast<short>(bg));
+        if (pair != 0)
+          init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
       }
     }
   }

@@ -76,7 +76,7 @@ class NcursesConsole : public Console {
   int64_t last_poll_ms_ = -1000;
   TextScreen last_;
   bool has_last_ = false;
-  int sent_shape_ = -1;  // cursor style last sent with Ss; -1 none
+  int sent_shape_ = -1;    // cursor style last sent with Ss; -1 none
   std::string set_shape_;  // terminfo Ss, empty when the terminal has none
   std::string reset_shape_;
   bool linux_console_ = false;

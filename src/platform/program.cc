@@ -50,7 +50,8 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const EntryFuncti
   Args args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   if (!args.empty() && args[0] == "--help") {
-    std::cout << "Usage: " << info.usage << "\n" << info.summary << "\n\n"
+    std::cout << "Usage: " << info.usage << "\n"
+              << info.summary << "\n\n"
               << "  --help     show this help and exit\n"
               << "  --version  show the version and exit\n";
     return 0;

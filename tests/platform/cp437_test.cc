@@ -13,10 +13,10 @@ TEST(Cp437, GlyphsOfTheBytesTheSystemShows) {
     char32_t glyph;
   };
   const Case cases[] = {
-      {0, U' '},     {1, U'☺'},    {7, U'•'},    {16, U'►'},   {17, U'◄'},  {31, U'▼'},
-      {'A', U'A'},   {127, U'⌂'},  {128, U'Ç'},  {130, U'é'},  {174, U'«'}, {175, U'»'},
-      {179, U'│'},   {196, U'─'},  {218, U'┌'},  {217, U'┘'},  {205, U'═'}, {186, U'║'},
-      {219, U'█'},   {225, U'ß'},  {240, U'≡'},  {250, U'·'},  {254, U'■'}, {255, 0x00A0},
+      {0, U' '},   {1, U'☺'},   {7, U'•'},   {16, U'►'},  {17, U'◄'},  {31, U'▼'},
+      {'A', U'A'}, {127, U'⌂'}, {128, U'Ç'}, {130, U'é'}, {174, U'«'}, {175, U'»'},
+      {179, U'│'}, {196, U'─'}, {218, U'┌'}, {217, U'┘'}, {205, U'═'}, {186, U'║'},
+      {219, U'█'}, {225, U'ß'}, {240, U'≡'}, {250, U'·'}, {254, U'■'}, {255, 0x00A0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Cp437ToUnicode(c.byte), c.glyph) << "byte " << int(c.byte);
@@ -47,11 +47,11 @@ TEST(Cp437, WholeTexts) {
   const Case cases[] = {
       {"plain", "plain"},
       {"café ─┼─", "caf\x82 \xC4\xC5\xC4"},
-      {"€uro", "?uro"},                 // not in the code page
-      {"a\xC3", "a?"},                   // cut short
-      {"\xC0\xAFx", "?x"},               // overlong
-      {"\xED\xA0\x80z", "?z"},           // surrogate
-      {"\xF0\x9F\x98\x80!", "?!"},       // outside the code page
+      {"€uro", "?uro"},             // not in the code page
+      {"a\xC3", "a?"},              // cut short
+      {"\xC0\xAFx", "?x"},          // overlong
+      {"\xED\xA0\x80z", "?z"},      // surrogate
+      {"\xF0\x9F\x98\x80!", "?!"},  // outside the code page
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8ToCp437(c.utf8), c.cp437) << c.utf8;
 }

@@ -92,7 +92,7 @@ TEST(KeyDecoder, XtermKeysCrossedWithModifiers) {
     int column;     // 0 plain, 1 Shift, 2 Ctrl, 3 Alt: the BIOS takes Alt, then Ctrl
     uint8_t flags;  // shift-state bits
   };
-  const Mod mods[] = {{2, 1, kS}, {3, 3, kA}, {4, 3, kS | kA}, {5, 2, kC},
+  const Mod mods[] = {{2, 1, kS},      {3, 3, kA},      {4, 3, kS | kA},     {5, 2, kC},
                       {6, 2, kS | kC}, {7, 3, kC | kA}, {8, 3, kS | kC | kA}};
   for (const KeyRow& row : XtermKeys()) {
     SCOPED_TRACE(row.name);
@@ -197,8 +197,19 @@ TEST(KeyDecoder, AltDigitsAreKeypadEntryParts) {
     std::string bytes;
     int digit;
   };
-  const Case cases[] = {{"\x1B" "0", 0}, {"\x1B" "7", 7}, {"\x1B" "9", 9}, {"\x1B[49;3u", 1},
-                        {"\x1B\x1BOq", 1}, {"\x1BO3y", 9}, {"\x1B[27;3;53~", 5}};
+  const Case cases[] = {{"\x1B"
+                         "0",
+                         0},
+                        {"\x1B"
+                         "7",
+                         7},
+                        {"\x1B"
+                         "9",
+                         9},
+                        {"\x1B[49;3u", 1},
+                        {"\x1B\x1BOq", 1},
+                        {"\x1BO3y", 9},
+                        {"\x1B[27;3;53~", 5}};
   for (const Case& c : cases) {
     Decoded d = DecodeKey(c.bytes, 0);
     EXPECT_EQ(d.kind, Kind::kAltDigit) << Show(c.bytes);
@@ -218,10 +229,10 @@ TEST(KeyDecoder, PrefixesTakenOnTheirOwnAfterTheTimeout) {
   };
   const Case cases[] = {
       {"\x1B", Kind::kKey, {27}, 1},
-      {"\x1B\x1B", Kind::kKey, {27}, 1},       // two quick Escs are two Escs
-      {"\x1B[", Kind::kKey, {0, 26, kA}, 2},   // Alt-[
-      {"\x1BO", Kind::kKey, {0, 24, kA}, 2},   // Alt-O
-      {"\x1B[1;", Kind::kNoMatch, {}, 4},      // a cut sequence is dropped
+      {"\x1B\x1B", Kind::kKey, {27}, 1},      // two quick Escs are two Escs
+      {"\x1B[", Kind::kKey, {0, 26, kA}, 2},  // Alt-[
+      {"\x1BO", Kind::kKey, {0, 24, kA}, 2},  // Alt-O
+      {"\x1B[1;", Kind::kNoMatch, {}, 4},     // a cut sequence is dropped
       {"\xE2\x94", Kind::kNoMatch, {}, 2},
   };
   for (const Case& c : cases) {
@@ -252,13 +263,12 @@ TEST(KeyDecoder, UnknownInputIsSkippedWhole) {
     size_t length;
   };
   const Case cases[] = {
-      {"\x1B[200~", 6},       // bracketed paste start
-      {"\x1B[I", 3},          // focus in
-      {"\x1B[?1;2c", 7},      // device attributes report
-      {"\x1B[<0;3;4M", 9},    // mouse report
-      {"\x1B[99~", 5},
-      {"\xE2\x82\xAC", 3},    // a character the code page lacks
-      {"\xFF", 1},            // not UTF-8
+      {"\x1B[200~", 6},                          // bracketed paste start
+      {"\x1B[I", 3},                             // focus in
+      {"\x1B[?1;2c", 7},                         // device attributes report
+      {"\x1B[<0;3;4M", 9},                       // mouse report
+      {"\x1B[99~", 5},     {"\xE2\x82\xAC", 3},  // a character the code page lacks
+      {"\xFF", 1},                               // not UTF-8
   };
   for (const Case& c : cases) {
     Decoded d = DecodeKey(c.bytes, 0);
@@ -292,16 +302,32 @@ TEST(KeyReader, LoneEscWaitsForTheTimeoutAndSplitSequencesJoin) {
 TEST(KeyReader, AltKeypadEntry) {
   KeyReader reader;
   // Alt+1 7 9: delivered after the pause as character 179 with the Alt flag.
-  reader.Feed("\x1B" "1\x1B" "7\x1B" "9", 0);
+  reader.Feed(
+      "\x1B"
+      "1\x1B"
+      "7\x1B"
+      "9",
+      0);
   EXPECT_TRUE(Drain(reader, kAltEntryPauseMs - 1).empty());
   EXPECT_EQ(reader.Deadline(), std::optional<int64_t>(kAltEntryPauseMs));
   EXPECT_EQ(Drain(reader, kAltEntryPauseMs), std::vector<Key>{(Key{179, 0, kA})});
 
   // The next other key delivers the code first; codes wrap at 256; Alt+13 is not Enter.
-  reader.Feed("\x1B" "3\x1B" "0\x1B" "0x", 5000);
+  reader.Feed(
+      "\x1B"
+      "3\x1B"
+      "0\x1B"
+      "0x",
+      5000);
   EXPECT_EQ(Drain(reader, 5000), (std::vector<Key>{Key{44, 0, kA}, Key{'x'}}));
-  reader.Feed("\x1B" "1", 6000);
-  reader.Feed("\x1B" "3", 6500);  // the pause counts from the last digit
+  reader.Feed(
+      "\x1B"
+      "1",
+      6000);
+  reader.Feed(
+      "\x1B"
+      "3",
+      6500);  // the pause counts from the last digit
   EXPECT_TRUE(Drain(reader, 6000 + kAltEntryPauseMs).empty());
   EXPECT_EQ(Drain(reader, 6500 + kAltEntryPauseMs), std::vector<Key>{(Key{13, 0, kA})});
 

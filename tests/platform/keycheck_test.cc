@@ -23,14 +23,14 @@ TEST(KeyCheck, ShowsNameAndCodes) {
   EXPECT_EQ(t.Row(1), "fvkeys: press keys to see their codes. Esc twice in a row ends.");
   EXPECT_EQ(t.RowRaw(2), std::string(80, '\xC4'));
   const char* expected[] = {
-      "ch   0   scan  59   shift   0   F1",
-      "ch  27   scan   0   shift   0   Esc",
-      "ch   0   scan  84   shift   0   Shift-F1",
-      "ch   0   scan 132   shift   0   Ctrl-PgUp",
-      "ch  10   scan   0   shift   0   Ctrl-Enter",
-      "ch 179   scan   0   shift   8   \xB3",
-      "ch   0   scan  45   shift   0   Alt-X",
-      "ch  65   scan   0   shift   0   A",
+      "ch   0   scan  59   shift   0       F1",
+      "ch  27   scan   0   shift   0   \x1B   Esc",
+      "ch   0   scan  84   shift   0       Shift-F1",
+      "ch   0   scan 132   shift   0       Ctrl-PgUp",
+      "ch  10   scan   0   shift   0   \x0A   Ctrl-Enter",
+      "ch 179   scan   0   shift   8   \xB3   \xB3",
+      "ch   0   scan  45   shift   0       Alt-X",
+      "ch  65   scan   0   shift   0   A   A",
   };
   for (int i = 0; i < 8; ++i) EXPECT_EQ(t.Row(4 + i), expected[i]) << "row " << 4 + i;
 }
@@ -43,8 +43,8 @@ TEST(KeyCheck, LongListsScrollUnderTheTitle) {
   EXPECT_THROW(RunKeyCheck(t.platform(), {}), testing::ScriptExhausted);
   EXPECT_EQ(t.Row(1), "fvkeys: press keys to see their codes. Esc twice in a row ends.");
   // 22 rows of list: the last key (F10) at the bottom, the first eight scrolled away.
-  EXPECT_EQ(t.Row(25), "ch   0   scan  68   shift   0   F10");
-  EXPECT_EQ(t.Row(4), "ch   0   scan  67   shift   0   F9");
+  EXPECT_EQ(t.Row(25), "ch   0   scan  68   shift   0       F10");
+  EXPECT_EQ(t.Row(4), "ch   0   scan  67   shift   0       F9");
 }
 
 }  // namespace

@@ -19,7 +19,10 @@ int RunTest(std::vector<std::string> args, const EntryFunction& entry) {
 
 TEST(RunProgram, HelpAndVersionDoNotRunTheProgram) {
   bool ran = false;
-  auto entry = [&](Platform&, const Args&) { ran = true; return 0; };
+  auto entry = [&](Platform&, const Args&) {
+    ran = true;
+    return 0;
+  };
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(RunTest({"--help"}, entry), 0);
   std::string help = ::testing::internal::GetCapturedStdout();
@@ -62,11 +65,12 @@ TEST(RunProgram, ArgumentsReachTheProgramAndALastMessageStaysVisible) {
   EXPECT_EQ(seen, (Args{"GUIDE.DOC", "7"}));
 
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(RunTest({}, [](Platform& p, const Args&) {
-              p.screen.Write("gone");
-              p.screen.ClrScr();
-              return 0;
-            }),
+  EXPECT_EQ(RunTest({},
+                    [](Platform& p, const Args&) {
+                      p.screen.Write("gone");
+                      p.screen.ClrScr();
+                      return 0;
+                    }),
             0);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }

@@ -41,8 +41,8 @@ int RunChildCheck(fv::platform::Platform& p, const fv::platform::Args& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return fv::platform::RunProgram(argc, argv,
-                                  {"fvchildcheck", "Runs a child process between two screens.",
-                                   "fvchildcheck COMMAND-LINE"},
-                                  RunChildCheck);
+  return fv::platform::RunProgram(
+      argc, argv,
+      {"fvchildcheck", "Runs a child process between two screens.", "fvchildcheck COMMAND-LINE"},
+      RunChildCheck);
 }
