@@ -2,7 +2,6 @@
 // character and scan codes of the PC keyboard BIOS.
 #include "platform/key_decoder.h"
 
-#include <array>
 #include <vector>
 
 #include "platform/cp437.h"

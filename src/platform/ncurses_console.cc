@@ -20,6 +20,7 @@
 
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
+#include <ncursesw/term.h>
 
 #include "platform/cp437.h"
 
@@ -183,12 +184,19 @@ void NcursesConsole::Start() {
 
   std::setlocale(LC_CTYPE, "");
   use_extended_names(TRUE);
-  screen_ = newterm(nullptr, stdout, stdin);
-  if (screen_ == nullptr) {
+  // Ask about the terminal type first: a failed newterm cannot be cleaned up after.
+  int setup_error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &setup_error) != OK) {
     sigaction(SIGWINCH, &g_old_winch, nullptr);
     const char* term = std::getenv("TERM");
     throw std::runtime_error(std::string("cannot use the terminal type \"") + (term ? term : "") +
                              "\"");
+  }
+  del_curterm(cur_term);
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) {
+    sigaction(SIGWINCH, &g_old_winch, nullptr);
+    throw std::runtime_error("cannot set up the terminal");
   }
   set_term(screen_);
   raw();  // Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z arrive as characters, as on DOS
@@ -269,12 +277,12 @@ void NcursesConsole::DrawTooSmall() {
   attrset(A_NORMAL);
   char size[64];
   std::snprintf(size, sizeof size, "This terminal is %d x %d.", COLS, LINES);
-  const char* lines[] = {size, "Folivane needs at least 80 x 25:", "please make it larger."};
+  const char* text[] = {size, "Folivane needs at least 80 x 25:", "please make it larger."};
   int top = std::max(0, (LINES - 3) / 2);
   for (int i = 0; i < 3 && top + i < LINES; ++i) {
-    int len = static_cast<int>(std::strlen(lines[i]));
+    int len = static_cast<int>(std::strlen(text[i]));
     int x = std::max(0, (COLS - len) / 2);
-    mvaddnstr(top + i, x, lines[i], std::max(0, COLS - x));
+    mvaddnstr(top + i, x, text[i], std::max(0, COLS - x));
   }
   curs_set(0);
   refresh();
