@@ -178,9 +178,8 @@ bool CurrentIsCatalogued(const ReaderState& s) {
 }
 
 void ShowHistoryEntry(ReaderState& s, int row, const std::string& text, bool selected) {
-  s.ui.GotoXY(1, row);
   if (selected) s.ui.SetReverse(true);
-  s.ui.WriteGlyphs(text);
+  WriteBodyText(s, 1, row, text);
   if (selected) s.ui.SetReverse(false);
   s.ui.GotoXY(1, row);
 }
@@ -367,6 +366,11 @@ void ReturnFromDocument(ReaderState& s) {
   OpenDocument(s, frame_path, path);
   s.history_count =
       docstore::RestoreHistory(Fs(s), s.state_level, s.history_text, s.history_links, kMaxHistory);
+  // A full history was parked as 101 lines of which only 100 fit; its last entry is not the
+  // empty next free one, so the history is full again.
+  if (s.history_count == kMaxHistory && !s.history_text[kMaxHistory].empty()) {
+    s.history_count = kMaxHistory + 1;
+  }
   GoToFrame(s, frame);
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "docstore/catalogue.h"
@@ -35,7 +36,7 @@ struct ReaderState {
   docstore::LinkFile links;
   docstore::LocationFile locations;
   std::string index_path;
-  std::string link_path;      // the paths OpenDocumentFiles opens with frame_path
+  std::string link_path;  // the paths OpenDocumentFiles opens with frame_path
   std::string location_path;
   // The document named on the command line, kept while a document link leads away from it.
   std::string origin_frame_path;
@@ -52,7 +53,7 @@ struct ReaderState {
   std::string cursor_line;
   int32_t link_offset = 0;
   std::vector<std::string> frame_link_lines;  // FrameLinkLines 1..: index 0 is line 1
-  int link_count = 1;                          // LinkCount
+  int link_count = 1;                         // LinkCount
   bool link_found = false;
   bool link_highlighted = false;
   uint8_t key_ch = 0;
@@ -103,6 +104,9 @@ void RestoreTitle(ReaderState& s);
 void RestoreShortTitle(ReaderState& s);
 void RedrawReader(ReaderState& s);
 int RunChild(ReaderState& s, const std::string& command_line);
+// Writes text at (col, row) of the body window as glyphs, cut at the right edge and never
+// scrolling the window, also in its last cell.
+void WriteBodyText(ReaderState& s, int col, int row, std::string_view text);
 // Reads frame n and its location record into the state (no drawing); false when the frame
 // cannot be read, after the reader has said so.
 bool ReadFrame(ReaderState& s, int32_t n);

@@ -36,21 +36,6 @@ uint8_t At(const std::string& line, int pos) {
   return static_cast<uint8_t>(line[static_cast<size_t>(pos - 1)]);
 }
 
-// Writes frame text at (col, row) of the body window. A character in the window's last cell
-// would scroll the window, so for that one write the window reaches one row further down.
-void PutText(ReaderState& s, int col, int row, std::string_view text) {
-  if (col < 1 || col > kWidth || row < 1 || row > kBodyRows) return;
-  text = text.substr(0, static_cast<size_t>(kWidth - col + 1));
-  const bool last_cell = row == kBodyRows && col + static_cast<int>(text.size()) - 1 == kWidth;
-  if (last_cell) s.ui.screen().Window(1, 3, kWidth, 3 + kBodyRows);
-  s.ui.GotoXY(col, row);
-  s.ui.WriteGlyphs(text);
-  if (last_cell) {
-    s.ui.BodyWindow();
-    s.ui.GotoXY(kWidth, kBodyRows);
-  }
-}
-
 // The link text at the cursor: from the cursor up to, not including, the next marker.
 std::string TextAtCursor(const ReaderState& s) {
   const std::string& line = FrameLine(s, s.row);
@@ -101,14 +86,17 @@ bool SearchForward(ReaderState& s) {
 }
 
 // Where the link offset of frame n cannot be used, the frame is read without links: a
-// missing side file silently, an offset outside the link file with a word to the user.
-int32_t LinkOffsetOf(ReaderState& s, int32_t n, bool* damaged) {
+// missing side file, or an offset at the very end of the link file (no lines there),
+// silently; an offset past the end with a word to the user, except when paging, which just
+// skips a frame's links when the link file holds nothing at its offset.
+int32_t LinkOffsetOf(ReaderState& s, int32_t n, bool paging, bool* damaged) {
   *damaged = false;
   if (!s.locations.is_open() || !s.links.is_open()) return 0;
   const int32_t offset = s.locations.Read(n);
   if (offset == 0) return 0;
-  if (offset < 0 || offset >= s.links.ByteSize()) {
-    *damaged = true;
+  const int64_t size = s.links.ByteSize();
+  if (offset < 0 || offset >= size) {
+    *damaged = !paging && (offset < 0 || offset > size);
     return 0;
   }
   return offset;
@@ -131,11 +119,11 @@ void RefuseFrame(ReaderState& s, int32_t n) {
 }
 
 // Reads frame n and its link offset (n must exist); true when the offset was damaged.
-bool LoadFrame(ReaderState& s, int32_t n) {
+bool LoadFrame(ReaderState& s, int32_t n, bool paging = false) {
   s.current_frame = n;
   s.frame = s.frames.Read(n);
   bool damaged = false;
-  s.link_offset = LinkOffsetOf(s, n, &damaged);
+  s.link_offset = LinkOffsetOf(s, n, paging, &damaged);
   if (s.link_offset == 0) {
     // Nothing of the frame shown before may pass for a link of this one.
     s.frame_link_lines.clear();
@@ -183,9 +171,24 @@ void HistoryFullWarning(ReaderState& s) {
 
 }  // namespace
 
+// Writes frame text at (col, row) of the body window. A character in the window's last cell
+// would scroll the window, so for that one write the window reaches one row further down.
+void WriteBodyText(ReaderState& s, int col, int row, std::string_view text) {
+  if (col < 1 || col > kWidth || row < 1 || row > kBodyRows) return;
+  text = text.substr(0, static_cast<size_t>(kWidth - col + 1));
+  const bool last_cell = row == kBodyRows && col + static_cast<int>(text.size()) - 1 == kWidth;
+  if (last_cell) s.ui.screen().Window(1, 3, kWidth, 3 + kBodyRows);
+  s.ui.GotoXY(col, row);
+  s.ui.WriteGlyphs(text);
+  if (last_cell) {
+    s.ui.BodyWindow();
+    s.ui.GotoXY(kWidth, kBodyRows);
+  }
+}
+
 void ShowFrame(ReaderState& s) {
   const int count = LineCount(s.frame);
-  for (int k = 1; k <= count; ++k) PutText(s, 1, k, FrameLine(s, k));
+  for (int k = 1; k <= count; ++k) WriteBodyText(s, 1, k, FrameLine(s, k));
 }
 
 void LoadFrameLinks(ReaderState& s) {
@@ -274,7 +277,7 @@ void PrevLink(ReaderState& s) {
 void HighlightLink(ReaderState& s) {
   s.ui.BodyWindow();
   s.ui.SetReverse(true);
-  PutText(s, s.col, s.row, TextAtCursor(s));
+  WriteBodyText(s, s.col, s.row, TextAtCursor(s));
   s.ui.SetReverse(false);
   s.link_highlighted = true;
   s.link_found = false;
@@ -284,7 +287,7 @@ void HighlightLink(ReaderState& s) {
 void UnhighlightLink(ReaderState& s) {
   s.ui.BodyWindow();
   s.ui.SetReverse(false);
-  PutText(s, s.col, s.row, TextAtCursor(s));
+  WriteBodyText(s, s.col, s.row, TextAtCursor(s));
   s.link_highlighted = false;
   s.ui.GotoXY(s.col, s.row);
 }
@@ -298,16 +301,22 @@ bool ReadFrame(ReaderState& s, int32_t n) {
   return true;
 }
 
-void GoToFrame(ReaderState& s, int32_t n) {
+namespace {
+
+void GoToFrameImpl(ReaderState& s, int32_t n, bool paging) {
   // A ring or link pointing past the frame file leaves the reader where it was.
   if (!FrameExists(s, n)) {
     RefuseFrame(s, n);
     return;
   }
   s.link_highlighted = false;
-  const bool damaged = LoadFrame(s, n);
+  const bool damaged = LoadFrame(s, n, paging);
   PresentFrame(s, damaged);
 }
+
+}  // namespace
+
+void GoToFrame(ReaderState& s, int32_t n) { GoToFrameImpl(s, n, false); }
 
 void RestoreTitle(ReaderState& s) {
   s.ui.StatusWindow();
@@ -417,10 +426,10 @@ void ReadingLoop(ReaderState& s) {
         s.ui.GotoXY(s.col, s.row);
         break;
       case platform::scan::kPgUp:
-        GoToFrame(s, s.frame.prev_frame);
+        GoToFrameImpl(s, s.frame.prev_frame, true);
         break;
       case platform::scan::kPgDn:
-        GoToFrame(s, s.frame.next_frame);
+        GoToFrameImpl(s, s.frame.next_frame, true);
         break;
       case kAltF2:
         if (!s.history_text[1].empty()) ShowHistory(s);

@@ -40,9 +40,8 @@ bool FrameAvailable(ReaderState& s, int32_t n) {
 
 void ShowIndexEntry(ReaderState& s, int row, const std::string& text, bool selected) {
   s.ui.BodyWindow();
-  s.ui.GotoXY(1, row);
   if (selected) s.ui.SetReverse(true);
-  s.ui.WriteGlyphs(text);
+  WriteBodyText(s, 1, row, text);
   if (selected) s.ui.SetReverse(false);
   s.ui.GotoXY(1, row);
 }
@@ -140,6 +139,8 @@ void ShowIndex(ReaderState& s) {
       s.ui.screen().DelLine();
       ShowIndexEntry(s, row, entries[sel], true);
     } else if (ch == kEnter) {
+      // Enter gives up the highlight even on a line that cannot be jumped to.
+      s.link_highlighted = false;
       bool has_colon = false;
       const int32_t n = docstore::IndexLineFrame(entries[sel], &has_colon);
       if (!has_colon) continue;
@@ -148,7 +149,6 @@ void ShowIndex(ReaderState& s) {
         s.ui.GotoXY(1, row);
         continue;
       }
-      s.link_highlighted = false;
       target = n;
       jumped = true;
       break;
@@ -174,14 +174,14 @@ void ShowIndex(ReaderState& s) {
 
 void SearchIndex(ReaderState& s) {
   s.ui.ShowMessage("Search Index For: ");
-  std::string term = s.index_term;
-  s.ui.ReadField(term, 60, 1);
-  if (term.empty()) {
+  // The kept term is edited in place: an answer erased or given up with Esc empties it.
+  s.ui.ReadField(s.index_term, 60, 1);
+  if (s.index_term.empty()) {
     RestoreTitle(s);
     return;
   }
-  term = toolkit::UpperCase(term);
-  s.index_term = term;
+  s.index_term = toolkit::UpperCase(s.index_term);
+  const std::string term = s.index_term;
 
   platform::DosFile file;
   if (file.Open(Fs(s), s.index_path, platform::OpenMode::kRead) != 0) {
@@ -242,7 +242,10 @@ void SearchFrames(ReaderState& s) {
   s.ui.ShowMessage("Search For: ");
   std::string typed = s.search_term;
   s.ui.ReadField(typed, 65, 1);
+  // Edited in place: an empty answer also empties the kept term, so the next search of any
+  // term starts again at frame 1.
   if (typed.empty()) {
+    s.search_term.clear();
     RestoreShortTitle(s);
     s.ui.BodyWindow();
     s.ui.GotoXY(s.col, s.row);

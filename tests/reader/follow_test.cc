@@ -341,6 +341,20 @@ TEST(HistoryTest, FullHistoryStillFollowsLinksWithoutRecordingThem) {
   EXPECT_EQ(tp.Row(3), TextLinkMarkup("Back"));  // the 101st link was followed
 }
 
+TEST(HistoryTest, FullHistoryIsStillFullAfterADocumentLinkAndBack) {
+  TestPlatform tp;
+  FixtureDocument guide{
+      "", "GUIDE", {{{TextLinkMarkup("Self"), DocumentLinkMarkup("Other")}}}, {}, {}};
+  guide.links = {{1, {TextLinkLine(1, "Self", 1), DocumentLinkLine(1, "Other")}}};
+  FixtureDocument other{"", "OTHER", {{{"other"}}}, {}, {}};
+  testing::WriteCatalogue(tp,
+                          {WriteDocument(tp, guide, "Guide"), WriteDocument(tp, other, "Other")});
+  // The 100th link fills the history; Tab and Enter then lead into Other, Esc back again.
+  RunUntilIdle(tp, "1 Enter " + Repeat("Enter", 100) + "x x Tab x x Enter Esc");
+  EXPECT_EQ(tp.Row(1), "History Array is Full - Press A Key");
+  EXPECT_EQ(tp.Row(3), TextLinkMarkup("Self"));
+}
+
 TEST(HelpTest, HelpDocumentRunsASecondReaderOrIsReportedMissing) {
   {
     TestPlatform tp;

@@ -276,6 +276,33 @@ TEST(LoopTest, LinkOffsetOutsideTheLinkFileReadsTheFrameWithoutLinks) {
   EXPECT_EQ(ReversedRuns(again, 3), "");
 }
 
+TEST(LoopTest, NoLinkDataAtTheOffsetIsNoDamageWhenPagingOrAtTheEnd) {
+  struct Case {
+    const char* name;
+    int32_t frame;     // whose location record is patched
+    int64_t past_end;  // the offset: the link file's size plus this
+    const char* keys;
+    const char* row3;
+  } cases[] = {
+      {"start frame, offset at the end", 1, 0, "", "see \x11Go\x10"},
+      {"paged to, offset at the end", 2, 0, "PgDn", "two \x11Go\x10"},
+      {"paged to, offset past the end", 2, 900, "PgDn", "two \x11Go\x10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlatform tp;
+    Install(tp, {{{"see " + TextLinkMarkup("Go")}}, {{"two " + TextLinkMarkup("Go")}}},
+            {{1, {TextLinkLine(1, "Go", 2)}}, {2, {TextLinkLine(2, "Go", 1)}}});
+    const int64_t size = static_cast<int64_t>(tp.ReadFile("GUIDE.LNK").size());
+    Patch32(tp, "GUIDE.LOC", 4 * static_cast<size_t>(c.frame),
+            static_cast<int32_t>(size + c.past_end));
+    RunUntilIdle(tp, c.keys, kGuide);
+    EXPECT_EQ(tp.Row(1), kTitleRow);
+    EXPECT_EQ(tp.Row(3), c.row3);
+    EXPECT_EQ(ReversedRuns(tp, 3), "");
+  }
+}
+
 TEST(LoopTest, MissingSideFilesReadTheDocumentWithoutLinks) {
   for (const char* missing : {"GUIDE.LNK", "GUIDE.LOC"}) {
     SCOPED_TRACE(missing);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "docstore/links.h"
 #include "reader/reader.h"
 #include "support/docstore_fixtures.h"
 #include "support/test_platform.h"
@@ -99,6 +100,39 @@ TEST(IndexViewTest, LongIndexReadsOnDemandAndScrollsThroughKeptLines) {
   }
 }
 
+TEST(IndexViewTest, FullWidthLineOnTheLastRowDoesNotScrollTheList) {
+  std::vector<std::string> index;
+  for (int k = 1; k <= 19; ++k) index.push_back("T" + std::to_string(k + 10) + ":1");
+  index.push_back("W" + std::string(77, 'w') + ":1");  // 80 characters
+  TestPlatform tp;
+  Install(tp, {{{"one"}}}, index);
+  RunUntilIdle(tp, "1 Enter Alt-F10 Up Down");
+  EXPECT_EQ(tp.Row(3), "T11:1");
+  EXPECT_EQ(tp.Row(22), index.back());
+  EXPECT_EQ(tp.Attr(80, 22), kReverse);
+}
+
+TEST(IndexViewTest, EnterOnALineWithoutAColonGivesUpTheHighlight) {
+  struct Case {
+    const char* keys;
+    uint8_t link_attr;
+  } cases[] = {{"Alt-F10 Esc", kReverse}, {"Alt-F10 Enter Esc", kNormal}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TestPlatform tp;
+    FixtureDocument doc;
+    doc.base_name = "GUIDE";
+    doc.frames = {{{testing::TextLinkMarkup("Go")}}};
+    doc.links = {{1, {docstore::TextLinkLine(1, "Go", 1)}}};
+    doc.index_lines = {"NOCOLON"};
+    testing::WriteCatalogue(tp, {WriteDocument(tp, doc, "Guide")});
+    RunUntilIdle(tp, std::string("1 Enter ") + c.keys);
+    EXPECT_EQ(tp.Row(3), testing::TextLinkMarkup("Go"));
+    EXPECT_EQ(tp.Attr(2, 3), c.link_attr);
+    EXPECT_EQ(tp.CursorCol(), 2);
+  }
+}
+
 TEST(IndexSearchTest, FirstLineHoldingTheUpperCaseTermGivesTheFrame) {
   const std::vector<FixtureFrame> frames = {{{"one"}}, {{"two"}}, {{"setup frame"}}};
   const std::vector<std::string> index = {"Mixed:2", "NINE:99", "SETUP:3"};
@@ -177,6 +211,23 @@ TEST(TextSearchTest, EscInThePromptsEndsOnlyThePrompt) {
     RunUntilIdle(tp, std::string("1 Enter ") + keys);
     EXPECT_EQ(tp.Row(1), kTitleRow);
     EXPECT_EQ(tp.Row(3), "one");
+  }
+}
+
+TEST(TextSearchTest, AnAnswerGivenUpEmptiesTheKeptTerm) {
+  {
+    // The same term typed again then starts over at frame 1.
+    TestPlatform tp;
+    Install(tp, {{{"intro"}}, {{"run Setup now"}}, {{"setup again"}}});
+    RunUntilIdle(tp, "1 Enter Ctrl-Q F 'setup' Enter Ctrl-Q F x Esc Ctrl-Q F 'setup' Enter");
+    EXPECT_EQ(tp.Row(3), "run Setup now");
+  }
+  {
+    // The index prompt then starts empty.
+    TestPlatform tp;
+    Install(tp, {{{"one"}}}, {"A:1"});
+    RunUntilIdle(tp, "1 Enter Ctrl-F10 'a' Enter Ctrl-F10 x Esc Ctrl-F10");
+    EXPECT_EQ(tp.Row(1), "Search Index For:");
   }
 }
 
