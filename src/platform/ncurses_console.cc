@@ -1,6 +1,7 @@
 #include "platform/ncurses_console.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -86,6 +87,27 @@ std::string Capability(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
   return s;
+}
+
+bool CodesetIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr) return false;
+  std::string name;
+  for (const char* c = codeset; *c != '\0'; ++c) {
+    if (*c != '-' && *c != '_') name += static_cast<char>(*c >= 'a' && *c <= 'z' ? *c - 32 : *c);
+  }
+  return name == "UTF8";
+}
+
+// The glyphs go out as UTF-8, which ncursesw writes only under a UTF-8 character type. With
+// LANG unset or "C" (a Linux console, a CI job) the user's locale is not one, so a UTF-8
+// locale of the system is taken for the character type alone.
+void UseUtf8CharacterType() {
+  std::setlocale(LC_CTYPE, "");
+  if (CodesetIsUtf8()) return;
+  for (const char* name : {"C.UTF-8", "en_US.UTF-8"}) {
+    if (std::setlocale(LC_CTYPE, name) != nullptr && CodesetIsUtf8()) return;
+  }
 }
 
 int Luma(int bios_color) {
@@ -182,7 +204,7 @@ void NcursesConsole::Start() {
   sigaction(SIGWINCH, &sa, &g_old_winch);
   g_resized = 0;
 
-  std::setlocale(LC_CTYPE, "");
+  UseUtf8CharacterType();
   use_extended_names(TRUE);
   // Ask about the terminal type first: a failed newterm cannot be cleaned up after.
   int setup_error = 0;

@@ -262,11 +262,10 @@ void Ui::ReadField(std::string& text, int max_length, int mode) {
       ++index;
       move_to(index);
     }
-    // The key that ended the field stays for the caller.
-    if (!done) {
-      key_ch = 0;
-      key_scan = 0;
-    }
+    // Every key handled here is used up, the one that ends the field too; only an Enter or
+    // Esc that kept the default at once stays in the key variables.
+    key_ch = 0;
+    key_scan = 0;
   }
 }
 

@@ -91,5 +91,26 @@ TEST(Records, HeaderRecords) {
   EXPECT_EQ(f.next_frame, 0);
 }
 
+// The header records as they stand in the files, length bytes included.
+TEST(Records, HeaderRecordBytes) {
+  const auto c = EncodeEntry(CatalogueHeader());
+  EXPECT_EQ(c[0], 218);
+  EXPECT_EQ(Field(&c[1], 218), "Document Files for" + std::string(200, ' '));
+  EXPECT_EQ(c[256], 128);
+  EXPECT_EQ(Field(&c[257], 9), "Folivane ");
+  EXPECT_EQ(c[385], 12);
+  EXPECT_EQ(Field(&c[386], 12), std::string(12, ' '));
+  EXPECT_EQ(c[398], 0);
+  EXPECT_EQ(Field(&c[407], 4), std::string(4, '\0'));
+
+  const auto f = EncodeFrame(HeaderFrame());
+  const std::string line3 = "     This document was created with";
+  for (int k : {0, 1, 3, 5}) EXPECT_EQ(f[81 * k], 80) << "line " << k + 1;
+  EXPECT_EQ(f[81 * 2], line3.size());
+  EXPECT_EQ(Field(&f[81 * 2 + 1], line3.size()), line3);
+  EXPECT_EQ(Field(&f[81 * 4 + 1], 14), "     Folivane ");
+  EXPECT_EQ(Field(&f[1620], 10), std::string("\x06\x00", 2) + std::string(8, '\0'));
+}
+
 }  // namespace
 }  // namespace fv::docstore

@@ -181,7 +181,7 @@ struct FieldCase {
   const char* result;
   const char* shown;  // the row from the field start, trailing blanks dropped
   int cursor;         // cursor column relative to the field start
-  uint8_t end_key;
+  uint8_t end_key;  // left in the key variables: only an Enter or Esc that kept the default
 };
 
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name << " keys: " << c.keys; }
@@ -212,46 +212,46 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, ReadFieldTest,
     ::testing::Values(
         // The first key.
-        FieldCase{"TypedCharacterReplacesDefault", "C:\\FV\\", 65, 1, "D Enter", "D", "D", 1, 13},
+        FieldCase{"TypedCharacterReplacesDefault", "C:\\FV\\", 65, 1, "D Enter", "D", "D", 1, 0},
         FieldCase{"EnterKeepsDefault", "C:\\FV\\", 65, 1, "Enter", "C:\\FV\\", "C:\\FV\\", 6, 13},
         FieldCase{"EscFirstKeepsDefault", "C:\\FV\\", 65, 1, "Esc", "C:\\FV\\", "C:\\FV\\", 6, 27},
-        FieldCase{"EscLaterEmpties", "C:\\FV\\", 65, 1, "Left Esc", "", "C:\\FV\\", 5, 27},
-        FieldCase{"EndKeepsDefault", "abc", 65, 1, "End x Enter", "abcx", "abcx", 4, 13},
-        FieldCase{"BackspaceFirstEditsDefault", "abc", 65, 1, "Backspace Enter", "ab", "ab", 2, 13},
-        FieldCase{"CtrlKeyFirstReplacesDefault", "abc", 65, 1, "C-a Enter", "\x01", "\x01", 1, 13},
-        FieldCase{"EmptyStartEnter", "", 65, 1, "Enter", "", "", 0, 13},
-        FieldCase{"EmptyStartEsc", "", 65, 1, "'ab' Esc", "", "ab", 2, 27},
+        FieldCase{"EscLaterEmpties", "C:\\FV\\", 65, 1, "Left Esc", "", "C:\\FV\\", 5, 0},
+        FieldCase{"EndKeepsDefault", "abc", 65, 1, "End x Enter", "abcx", "abcx", 4, 0},
+        FieldCase{"BackspaceFirstEditsDefault", "abc", 65, 1, "Backspace Enter", "ab", "ab", 2, 0},
+        FieldCase{"CtrlKeyFirstReplacesDefault", "abc", 65, 1, "C-a Enter", "\x01", "\x01", 1, 0},
+        FieldCase{"EmptyStartEnter", "", 65, 1, "Enter", "", "", 0, 0},
+        FieldCase{"EmptyStartEsc", "", 65, 1, "'ab' Esc", "", "ab", 2, 0},
         // Moving.
-        FieldCase{"HomeOverwrites", "abc", 65, 1, "Home X Enter", "Xbc", "Xbc", 1, 13},
-        FieldCase{"LeftStopsAtStart", "ab", 65, 1, "Left Left Left Z Enter", "Zb", "Zb", 1, 13},
+        FieldCase{"HomeOverwrites", "abc", 65, 1, "Home X Enter", "Xbc", "Xbc", 1, 0},
+        FieldCase{"LeftStopsAtStart", "ab", 65, 1, "Left Left Left Z Enter", "Zb", "Zb", 1, 0},
         FieldCase{"RightStopsAfterText", "ab", 65, 1, "Home Right Right Right Right Z Enter", "abZ",
-                  "abZ", 3, 13},
-        FieldCase{"OtherExtendedKeysIgnored", "ab", 65, 1, "F1 Up C-PgUp Enter", "ab", "ab", 2, 13},
+                  "abZ", 3, 0},
+        FieldCase{"OtherExtendedKeysIgnored", "ab", 65, 1, "F1 Up C-PgUp Enter", "ab", "ab", 2, 0},
         // Insert and delete.
         FieldCase{"InsertInTheMiddle", "abc", 65, 1, "Home Right Ins 'XY' Enter", "aXYbc", "aXYbc",
-                  3, 13},
-        FieldCase{"InsTogglesBack", "abc", 65, 1, "Home Ins X Ins Y Enter", "XYbc", "XYbc", 2, 13},
-        FieldCase{"DelInTheMiddle", "abc", 65, 1, "Home Del Enter", "bc", "bc", 0, 13},
-        FieldCase{"DelAfterLastDoesNothing", "abc", 65, 1, "Del Enter", "abc", "abc", 3, 13},
-        FieldCase{"BackspaceOnC", "abc", 65, 1, "Left Backspace Enter", "ac", "ac", 1, 13},
+                  3, 0},
+        FieldCase{"InsTogglesBack", "abc", 65, 1, "Home Ins X Ins Y Enter", "XYbc", "XYbc", 2, 0},
+        FieldCase{"DelInTheMiddle", "abc", 65, 1, "Home Del Enter", "bc", "bc", 0, 0},
+        FieldCase{"DelAfterLastDoesNothing", "abc", 65, 1, "Del Enter", "abc", "abc", 3, 0},
+        FieldCase{"BackspaceOnC", "abc", 65, 1, "Left Backspace Enter", "ac", "ac", 1, 0},
         FieldCase{"BackspaceAtStartDoesNothing", "abc", 65, 1, "Home Backspace Enter", "abc", "abc",
-                  0, 13},
+                  0, 0},
         // The length limit.
-        FieldCase{"LimitOverwriting", "", 8, 1, "'123456789' Enter", "12345678", "12345678", 8, 13},
+        FieldCase{"LimitOverwriting", "", 8, 1, "'123456789' Enter", "12345678", "12345678", 8, 0},
         FieldCase{"LimitOverwritingStillReplaces", "12345678", 8, 1, "Left Z Enter", "1234567Z",
-                  "1234567Z", 8, 13},
+                  "1234567Z", 8, 0},
         FieldCase{"LimitInserting", "", 8, 1, "'12345678' Home Right Ins Z Enter", "12345678",
-                  "12345678", 1, 13},
-        FieldCase{"OnlyLowByteOfLimit", "", 256 + 3, 1, "'abcd' Enter", "abc", "abc", 3, 13},
+                  "12345678", 1, 0},
+        FieldCase{"OnlyLowByteOfLimit", "", 256 + 3, 1, "'abcd' Enter", "abc", "abc", 3, 0},
         // Control characters are typed and shown as glyphs.
         FieldCase{"ControlCharactersTyped", "", 65, 1, "Tab C-Enter C-g Enter", "\t\n\a", "\t\n\a",
-                  3, 13},
+                  3, 0},
         // Display modes.
-        FieldCase{"MaskedMode", "", 65, 2, "'pw1' Backspace Enter", "pw", "**", 2, 13},
-        FieldCase{"MaskedDefault", "abc", 65, 2, "End d Enter", "abcd", "****", 4, 13},
-        FieldCase{"HiddenMode", "", 65, 0, "'secret' Enter", "secret", "", 0, 13},
-        FieldCase{"CursorOnFirstCharacter", "abc", 65, 3, "Right Z Enter", "aZc", "aZc", 2, 13},
-        FieldCase{"CursorOnFirstTypingReplaces", "abc", 65, 3, "Z Enter", "Z", "Z", 1, 13}),
+        FieldCase{"MaskedMode", "", 65, 2, "'pw1' Backspace Enter", "pw", "**", 2, 0},
+        FieldCase{"MaskedDefault", "abc", 65, 2, "End d Enter", "abcd", "****", 4, 0},
+        FieldCase{"HiddenMode", "", 65, 0, "'secret' Enter", "secret", "", 0, 0},
+        FieldCase{"CursorOnFirstCharacter", "abc", 65, 3, "Right Z Enter", "aZc", "aZc", 2, 0},
+        FieldCase{"CursorOnFirstTypingReplaces", "abc", 65, 3, "Z Enter", "Z", "Z", 1, 0}),
     [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
