@@ -40,7 +40,7 @@ std::string CursorLine(const ReaderState& s) {
 
 // Writes a message on row 1, waits for a key and brings the title back.
 void Refuse(ReaderState& s, const std::string& text, bool beep = false) {
-  s.ui.ShowMessage(text, beep);
+  ShowTextMessage(s, text, beep);
   s.ui.WaitKey();
   RestoreTitle(s);
 }

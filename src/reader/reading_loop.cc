@@ -186,6 +186,11 @@ void WriteBodyText(ReaderState& s, int col, int row, std::string_view text) {
   }
 }
 
+void ShowTextMessage(ReaderState& s, std::string_view text, bool beep) {
+  s.ui.ShowMessage("", beep);
+  s.ui.WriteGlyphs(text.substr(0, kWidth - 1));
+}
+
 void ShowFrame(ReaderState& s) {
   const int count = LineCount(s.frame);
   for (int k = 1; k <= count; ++k) WriteBodyText(s, 1, k, FrameLine(s, k));

@@ -210,7 +210,7 @@ void SearchIndex(ReaderState& s) {
       jumped = true;
     }
   } else {
-    s.ui.ShowMessage(term + " Not Found - Press A Key");
+    ShowTextMessage(s, term + " Not Found - Press A Key");
     s.ui.WaitKey();
   }
 
@@ -298,7 +298,7 @@ void SearchFrames(ReaderState& s) {
     s.search_frame = f;
   } else {
     s.search_frame = 0;
-    s.ui.ShowMessage(typed + " Not Found - Press A Key To Continue");
+    ShowTextMessage(s, typed + " Not Found - Press A Key To Continue");
     s.ui.WaitKey();
   }
 

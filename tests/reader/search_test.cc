@@ -231,6 +231,20 @@ TEST(TextSearchTest, AnAnswerGivenUpEmptiesTheKeptTerm) {
   }
 }
 
+TEST(TextSearchTest, LongTermNotFoundLeavesTheSeparatorAlone) {
+  const std::string term(65, 'q');
+  for (const char* prompt : {"Ctrl-Q F", "Ctrl-F10"}) {
+    SCOPED_TRACE(prompt);
+    TestPlatform tp;
+    Install(tp, {{{"one"}}}, {"A:1"});
+    RunUntilIdle(tp, std::string("1 Enter ") + prompt + " '" + term + "' Enter");
+    // The index prompt takes 60 characters and keeps the term in upper case.
+    const std::string shown = std::string(prompt) == "Ctrl-F10" ? std::string(60, 'Q') : term;
+    EXPECT_EQ(tp.Text(1, 1, 80), (shown + " Not Found - Press A Key").substr(0, 79) + " ");
+    EXPECT_EQ(tp.Row(2), std::string(80, '\xC4'));
+  }
+}
+
 TEST(TextSearchTest, EscTypedDuringALongSearchStopsIt) {
   std::vector<FixtureFrame> frames(400, FixtureFrame{std::vector<std::string>(20, "filler")});
   frames[0] = {{"first"}};
