@@ -32,8 +32,8 @@ TEST(Records, CatalogueEntryFieldsStandAtTheirOffsets) {
 }
 
 TEST(Records, FieldsLongerThanTheirCapacityAreCut) {
-  CatalogueEntry e{std::string(300, 'd'), std::string(200, 'p'), "ABCDEFGHIJ.DOCX",
-                   "ABCDEFGHIJ", -1};
+  CatalogueEntry e{std::string(300, 'd'), std::string(200, 'p'), "ABCDEFGHIJ.DOCX", "ABCDEFGHIJ",
+                   -1};
   const CatalogueEntry back = DecodeEntry(EncodeEntry(e).data());
   EXPECT_EQ(back.description, std::string(255, 'd'));
   EXPECT_EQ(back.directory, std::string(128, 'p'));

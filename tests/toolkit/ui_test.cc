@@ -181,7 +181,7 @@ struct FieldCase {
   const char* result;
   const char* shown;  // the row from the field start, trailing blanks dropped
   int cursor;         // cursor column relative to the field start
-  uint8_t end_key;  // left in the key variables: only an Enter or Esc that kept the default
+  uint8_t end_key;    // left in the key variables: only an Enter or Esc that kept the default
 };
 
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name << " keys: " << c.keys; }
