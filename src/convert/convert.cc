@@ -33,6 +33,9 @@ constexpr size_t kSourceLineMax = 255;
 constexpr size_t kUtf8LineMax = 4 * kSourceLineMax;
 constexpr int kSplitAt = 78;
 constexpr char kWriteDeniedMessage[] = "Can't Write DOCFILES.FV - Press A Key";
+// The screen is otherwise shown only when a key is awaited; a long text would leave the
+// last question standing until it is done.
+constexpr int64_t kProgressEveryMs = 100;
 
 void WorkWindow(toolkit::Ui& ui) {
   ui.screen().Window(1, kWorkTop, platform::TextScreen::kCols, kWorkBottom);
@@ -403,6 +406,9 @@ void CutIntoFrames(ConvertState& s) {
   ui.GotoXY(20, 9);
   ui.Write("Writing Frame #  : ");
   const InputPos progress = Here(ui);
+  platform::Platform& p = ui.platform();
+  int64_t shown_at = p.clock.NowMs();
+  p.console.Present(p.screen);
 
   docstore::FrameRecord frame;
   int32_t frame_number = 1;
@@ -419,6 +425,10 @@ void CutIntoFrames(ConvertState& s) {
     line_counter = 1;
     ui.GotoXY(progress.x, progress.y);
     ui.Write(NumberText(frame_number));
+    if (const int64_t now = p.clock.NowMs(); now - shown_at >= kProgressEveryMs) {
+      shown_at = now;
+      p.console.Present(p.screen);
+    }
     ++frame_number;
   };
   auto write_last_frame = [&] {

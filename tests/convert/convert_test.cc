@@ -134,6 +134,30 @@ TEST_F(ConvertTest, ProgressRowsAndFinishedMessage) {
   for (int row : {3, 4, 7, 8, 12}) EXPECT_EQ(t.Row(row), "") << t.Screen();
 }
 
+// A long text must not leave the last question on the terminal while it is cut: the progress
+// rows are shown at once and each frame number as it is written (the clock moves on a tenth
+// of a second with every showing here).
+TEST_F(ConvertTest, ProgressIsShownWhileTheTextIsCut) {
+  t.WriteFile("TEXT/GUIDE.TXT", Lines(45));
+  std::vector<std::string> shown;
+  std::string converting;
+  t.on_present = [&] {
+    converting = t.Row(9);
+    shown.push_back(t.Row(11) + "|" + t.Row(15));
+    t.platform().clock.Delay(100);
+  };
+  // A relative path is shown as the full path.
+  t.Keys("'TEXT\\GUIDE.TXT' Enter 'Guide' Enter 'C:\\DOCS' Enter Enter");
+  EXPECT_EQ(RunConvert(t.platform(), {}), 0);
+  const std::string row = std::string(19, ' ') + "Writing Frame #  : ";
+  const std::string finished = std::string(19, ' ') + "Finished - Press A Key To Continue";
+  ASSERT_GE(shown.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(shown.end() - 4, shown.end()),
+            (std::vector<std::string>{row.substr(0, row.size() - 1) + "|", row + "1|",
+                                      row + "2|", row + "3|" + finished}));
+  EXPECT_EQ(converting, std::string(19, ' ') + "Converting       : C:\\TEXT\\GUIDE.TXT");
+}
+
 TEST_F(ConvertTest, TwentyLinesMakeOneFrameThatIsItsOwnRing) {
   const std::string doc = ConvertGuide(Lines(20, "\n"));  // host line ends
   ASSERT_EQ(doc.size(), 2u * kFrameSize);

@@ -24,6 +24,7 @@ class TestPlatform::ScriptConsole : public platform::Console {
   void Present(const platform::TextScreen& screen) override {
     (void)screen;
     CollectBells();
+    if (owner_.on_present) owner_.on_present();
   }
   platform::Key ReadKey() override {
     CollectBells();

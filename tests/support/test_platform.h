@@ -48,6 +48,9 @@ class TestPlatform {
   int CursorCol() const;
   int CursorRow() const;
   platform::TextScreen& screen() { return screen_; }
+  // Runs whenever the program shows its screen (before key reads and where it shows
+  // progress on its own).
+  std::function<void()> on_present;
 
   int beeps() const { return beeps_; }
   const std::vector<int>& delays() const { return delays_; }
