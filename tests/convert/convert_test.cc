@@ -153,8 +153,8 @@ TEST_F(ConvertTest, ProgressIsShownWhileTheTextIsCut) {
   const std::string finished = std::string(19, ' ') + "Finished - Press A Key To Continue";
   ASSERT_GE(shown.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(shown.end() - 4, shown.end()),
-            (std::vector<std::string>{row.substr(0, row.size() - 1) + "|", row + "1|",
-                                      row + "2|", row + "3|" + finished}));
+            (std::vector<std::string>{row.substr(0, row.size() - 1) + "|", row + "1|", row + "2|",
+                                      row + "3|" + finished}));
   EXPECT_EQ(converting, std::string(19, ' ') + "Converting       : C:\\TEXT\\GUIDE.TXT");
 }
 
