@@ -28,13 +28,19 @@ fv_wait_text "Enter A NAME or DESCRIPTION for the Document"
 fv_type "Big Text"
 fv_keys Enter
 fv_wait_text "Enter the PATH (Directory Name)"
+[ "$(fv_row 7)" = "Enter A NAME or DESCRIPTION for the Document" ] || fv_fail "row 7: $(fv_row 7)"
+[ "$(fv_row 11)" = "Enter the PATH (Directory Name) where you want to put ZevodEzodaded" ] ||
+  fv_fail "row 11: $(fv_row 11)"
+read -r cx cy <<<"$(fv_tmux display-message -p -t fv '#{cursor_x} #{cursor_y}')"
+[ "$cx $cy" = "2 11" ] || fv_fail "cursor at $cx $cy, not after the colon of row 12"
 fv_type "DOCS"
 fv_keys Enter
 fv_wait_text "Finished - Press A Key To Continue"
-case "$(fv_row 11)" in
-  *"Writing Frame #  : 200") ;;
-  *) fv_fail "progress row: $(fv_row 11)" ;;
-esac
+[ "$(fv_row 9)" = "                   Converting       : ${INST//\//\\}\\BIGTEXT.TXT" ] ||
+  fv_fail "progress row: $(fv_row 9)"
+[ "$(fv_row 11)" = "                   Writing Frame #  : 200" ] || fv_fail "progress row: $(fv_row 11)"
+[ "$(fv_row 15)" = "                   Finished - Press A Key To Continue" ] ||
+  fv_fail "finished row: $(fv_row 15)"
 fv_keys Enter
 fv_wait_text "fvconv-rc=0"
 fv_wait_prompt
