@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "docstore/records.h"
 #include "toolkit/strings.h"
 
 namespace fv::docstore {
@@ -22,17 +23,6 @@ bool ReadUpToCr(platform::DosFile& f, std::string* line) {
     c = f.ReadByte();
   }
   return true;
-}
-
-void PutInt32(uint8_t* p, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
-int32_t GetInt32(const uint8_t* p) {
-  uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(p[i]) << (8 * i);
-  return static_cast<int32_t>(u);
 }
 
 }  // namespace
@@ -177,12 +167,12 @@ int32_t LocationFile::Read(int32_t frame) {
   uint8_t r[4];
   file_.Seek(frame);
   file_.ReadRecord(r);
-  return GetInt32(r);
+  return DecodeInt32(r);
 }
 
 void LocationFile::Write(int32_t frame, int32_t offset) {
   uint8_t r[4];
-  PutInt32(r, offset);
+  EncodeInt32(r, offset);
   file_.Seek(frame);
   file_.WriteRecord(r);
 }

@@ -22,17 +22,6 @@ constexpr int kLineCountAt = kFrameLines * kLineStride;  // 1620
 constexpr int kPrevFrameAt = kLineCountAt + 2;           // 1622
 constexpr int kNextFrameAt = kPrevFrameAt + 4;           // 1626
 
-void PutInt32(uint8_t* p, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
-int32_t GetInt32(const uint8_t* p) {
-  uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(p[i]) << (8 * i);
-  return static_cast<int32_t>(u);
-}
-
 void PutInt16(uint8_t* p, int16_t v) {
   const auto u = static_cast<uint16_t>(v);
   p[0] = static_cast<uint8_t>(u);
@@ -44,6 +33,17 @@ int16_t GetInt16(const uint8_t* p) {
 }
 
 }  // namespace
+
+void EncodeInt32(uint8_t* p, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+int32_t DecodeInt32(const uint8_t* p) {
+  uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(p[i]) << (8 * i);
+  return static_cast<int32_t>(u);
+}
 
 std::string DecodeStr(const uint8_t* p, int capacity) {
   const int len = std::min<int>(p[0], capacity);
@@ -63,7 +63,7 @@ std::array<uint8_t, kCatalogueRecordSize> EncodeEntry(const CatalogueEntry& entr
   EncodeStr(r.data() + kDirectoryAt, kDirectoryCap, entry.directory);
   EncodeStr(r.data() + kFrameFileAt, kFrameFileCap, entry.frame_file);
   EncodeStr(r.data() + kBaseNameAt, kBaseNameCap, entry.base_name);
-  PutInt32(r.data() + kStartFrameAt, entry.start_frame);
+  EncodeInt32(r.data() + kStartFrameAt, entry.start_frame);
   return r;
 }
 
@@ -73,7 +73,7 @@ CatalogueEntry DecodeEntry(const uint8_t* record) {
   e.directory = DecodeStr(record + kDirectoryAt, kDirectoryCap);
   e.frame_file = DecodeStr(record + kFrameFileAt, kFrameFileCap);
   e.base_name = DecodeStr(record + kBaseNameAt, kBaseNameCap);
-  e.start_frame = GetInt32(record + kStartFrameAt);
+  e.start_frame = DecodeInt32(record + kStartFrameAt);
   return e;
 }
 
@@ -83,8 +83,8 @@ std::array<uint8_t, kFrameRecordSize> EncodeFrame(const FrameRecord& frame) {
     EncodeStr(r.data() + k * kLineStride, kLineWidth, frame.lines[static_cast<size_t>(k)]);
   }
   PutInt16(r.data() + kLineCountAt, frame.line_count);
-  PutInt32(r.data() + kPrevFrameAt, frame.prev_frame);
-  PutInt32(r.data() + kNextFrameAt, frame.next_frame);
+  EncodeInt32(r.data() + kPrevFrameAt, frame.prev_frame);
+  EncodeInt32(r.data() + kNextFrameAt, frame.next_frame);
   return r;
 }
 
@@ -94,8 +94,8 @@ FrameRecord DecodeFrame(const uint8_t* record) {
     f.lines[static_cast<size_t>(k)] = DecodeStr(record + k * kLineStride, kLineWidth);
   }
   f.line_count = GetInt16(record + kLineCountAt);
-  f.prev_frame = GetInt32(record + kPrevFrameAt);
-  f.next_frame = GetInt32(record + kNextFrameAt);
+  f.prev_frame = DecodeInt32(record + kPrevFrameAt);
+  f.next_frame = DecodeInt32(record + kNextFrameAt);
   return f;
 }
 

@@ -14,6 +14,10 @@ namespace fv::docstore {
 std::string DecodeStr(const uint8_t* p, int capacity);
 void EncodeStr(uint8_t* p, int capacity, std::string_view text);
 
+// Little-endian signed 32-bit integers as the records hold them.
+void EncodeInt32(uint8_t* p, int32_t value);
+int32_t DecodeInt32(const uint8_t* p);
+
 constexpr int kCatalogueRecordSize = 411;
 constexpr int kFrameRecordSize = 1630;
 constexpr int kFrameLines = 20;

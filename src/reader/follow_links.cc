@@ -73,30 +73,14 @@ void DiscardTypeAhead(ReaderState& s) {
   while (s.ui.KeyPressed()) s.ui.WaitKey();
 }
 
-std::string FrameOpenMessage(int code) {
-  switch (code) {
-    case platform::dos::kFileNotFound:
-      return "File Not Found - Press A Key";
-    case platform::dos::kPathNotFound:
-      return "Path Not Found - Press A Key";
-    case platform::dos::kInvalidHandle:
-      return "Invalid File Handle - Press A Key";
-    case platform::dos::kWriteProtected:
-      return "Disk Is Write Protected - Press A Key";
-    case platform::dos::kDriveNotReady:
-      return "Drive Not Ready - Press A Key";
-    default:
-      return "Error Opening Document - Press A Key";
-  }
-}
-
 // Checks that a document can be shown at frame `frame` before the current one is left, so
 // that a broken target never strands the reader. Returns false after saying why.
 bool CanOpen(ReaderState& s, const std::string& frame_path, int32_t frame) {
   docstore::FrameFile probe;
   const int code = probe.Open(Fs(s), frame_path, false);
   if (code != 0) {
-    Refuse(s, FrameOpenMessage(code));
+    const std::string message = FrameOpenMessage(code);
+    Refuse(s, message.empty() ? "Error Opening Document - Press A Key" : message);
     return false;
   }
   const int32_t last = probe.LastFrame();

@@ -88,6 +88,8 @@ void ResetReading(ReaderState& s);
 // Opens frame, link and location files of the current paths; returns the frame file's code.
 int OpenDocumentFiles(ReaderState& s);
 void CloseDocumentFiles(ReaderState& s);
+// The message for a frame file that cannot be opened, by DOS code; empty for other codes.
+std::string FrameOpenMessage(int code);
 
 // Reading loop and navigation.
 void ReadingLoop(ReaderState& s);

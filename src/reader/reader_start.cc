@@ -38,23 +38,6 @@ void EndOnClearScreen(ReaderState& s) {
   s.ui.ClrScr();
 }
 
-std::string FrameOpenMessage(int code) {
-  switch (code) {
-    case platform::dos::kFileNotFound:
-      return "File Not Found - Press A Key";
-    case platform::dos::kPathNotFound:
-      return "Path Not Found - Press A Key";
-    case platform::dos::kInvalidHandle:
-      return "Invalid File Handle - Press A Key";
-    case platform::dos::kWriteProtected:
-      return "Disk Is Write Protected - Press A Key";
-    case platform::dos::kDriveNotReady:
-      return "Drive Not Ready - Press A Key";
-    default:
-      return "";
-  }
-}
-
 // A message on the line below the separator, after a beep.
 void BodyMessage(ReaderState& s, const std::string& text) {
   s.ui.Beep();
@@ -92,6 +75,23 @@ void ShowPage(ReaderState& s, int32_t count, int32_t& next, const std::string& s
 }
 
 }  // namespace
+
+std::string FrameOpenMessage(int code) {
+  switch (code) {
+    case platform::dos::kFileNotFound:
+      return "File Not Found - Press A Key";
+    case platform::dos::kPathNotFound:
+      return "Path Not Found - Press A Key";
+    case platform::dos::kInvalidHandle:
+      return "Invalid File Handle - Press A Key";
+    case platform::dos::kWriteProtected:
+      return "Disk Is Write Protected - Press A Key";
+    case platform::dos::kDriveNotReady:
+      return "Drive Not Ready - Press A Key";
+    default:
+      return "";
+  }
+}
 
 int RunReader(platform::Platform& p, const platform::Args& args) {
   ReaderState s(p);
