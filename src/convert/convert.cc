@@ -161,6 +161,19 @@ void MessageAt(toolkit::Ui& ui, InputPos pos, std::string_view text) {
   ui.WaitKey();
 }
 
+// The end of the source text. Old DOS editors close a text file with Ctrl-Z after its last
+// line end; that mark is no line of the text, so it must not add an empty frame line.
+bool AtEndOfText(DosFile& source, int64_t size) {
+  if (source.AtEof()) return true;
+  constexpr int64_t kMarkRunMax = 512;
+  const int64_t at = source.Position();
+  if (size - at > kMarkRunMax) return false;
+  std::string rest(static_cast<size_t>(size - at), '\0');
+  rest.resize(source.ReadBytes(rest.data(), rest.size()));
+  source.Seek(at);
+  return rest.find_first_not_of('\x1A') == std::string::npos;
+}
+
 std::string DocumentFile(const ConvertState& s, const char* ext) {
   return s.directory + s.base_name + ext;
 }
@@ -455,7 +468,7 @@ void CutIntoFrames(ConvertState& s) {
     } else {
       frame.lines[line_counter - 1] = line;
     }
-    if (s.source.AtEof()) {
+    if (AtEndOfText(s.source, size)) {
       write_last_frame();
       break;
     }

@@ -159,14 +159,20 @@ TEST_F(ConvertTest, ProgressIsShownWhileTheTextIsCut) {
 }
 
 TEST_F(ConvertTest, TwentyLinesMakeOneFrameThatIsItsOwnRing) {
-  const std::string doc = ConvertGuide(Lines(20, "\n"));  // host line ends
-  ASSERT_EQ(doc.size(), 2u * kFrameSize);
-  const FrameRecord f = FrameAt(doc, 1);
-  EXPECT_EQ(f.line_count, 20);
-  EXPECT_EQ(f.prev_frame, 1);
-  EXPECT_EQ(f.next_frame, 1);
-  EXPECT_EQ(f.lines[19], "Line 20");
-  EXPECT_EQ(t.ReadFile("DOCS/GUIDE.LOC").size(), 8u);
+  // Host line ends, and the Ctrl-Z with which DOS editors close a text.
+  for (const std::string& source : {Lines(20, "\n"), Lines(20) + "\x1A\x1A"}) {
+    SCOPED_TRACE(::testing::PrintToString(source.substr(source.size() - 4)));
+    std::filesystem::remove_all(t.Path("DOCS"));
+    std::filesystem::create_directories(t.Path("DOCS"));
+    const std::string doc = ConvertGuide(source);
+    ASSERT_EQ(doc.size(), 2u * kFrameSize);
+    const FrameRecord f = FrameAt(doc, 1);
+    EXPECT_EQ(f.line_count, 20);
+    EXPECT_EQ(f.prev_frame, 1);
+    EXPECT_EQ(f.next_frame, 1);
+    EXPECT_EQ(f.lines[19], "Line 20");
+    EXPECT_EQ(t.ReadFile("DOCS/GUIDE.LOC").size(), 8u);
+  }
 }
 
 TEST_F(ConvertTest, LinesAreCutCleanedAndNeverStartAFrame) {
