@@ -469,16 +469,16 @@ void ShowHelp(ReaderState& s) {
 
 void ListFrameLinks(ReaderState& s) {
   s.ui.SetCursorShape(0);
-  const int32_t offset = s.locations.is_open() ? s.locations.Read(s.current_frame) : 0;
+  // Without its link file a document has no links to list either.
+  const int32_t offset =
+      s.locations.is_open() && s.links.is_open() ? s.locations.Read(s.current_frame) : 0;
   if (offset == 0) {
     s.ui.ShowMessage("No Links For This Frame");
     s.ui.WaitKey();
   } else {
     s.ui.BodyWindow();
     s.ui.ClrScr();
-    const std::vector<std::string> lines = s.links.is_open()
-                                               ? s.links.FrameLinesListing(offset, kMaxListedLines)
-                                               : std::vector<std::string>();
+    const std::vector<std::string> lines = s.links.FrameLinesListing(offset, kMaxListedLines);
     for (size_t i = 0; i < lines.size(); ++i) {
       if (i > 0) s.ui.WriteLn();
       s.ui.WriteGlyphs(lines[i]);

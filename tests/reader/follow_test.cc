@@ -2,6 +2,7 @@
 // through the reader's entry with scripted keys.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -289,7 +290,7 @@ TEST(HistoryTest, ListShowsTheLastTwentyAndScrollsBack) {
     std::vector<FixtureFrame> frames;
     std::map<int32_t, std::vector<std::string>> links;
     for (int k = 1; k <= 26; ++k) {
-      const std::string text = "L" + std::to_string(k);
+      const std::string text = std::string("L").append(std::to_string(k));
       frames.push_back({{TextLinkMarkup(text)}});
       links[k] = {TextLinkLine(k, text, k % 26 + 1)};
     }
@@ -408,6 +409,14 @@ TEST(LinkListTest, CtrlF2ListsTheDefinitionLinesOrSaysThereAreNone) {
     TestPlatform tp;
     InstallGuide(tp, frames, links);
     RunUntilIdle(tp, "1 Enter PgDn Ctrl-F2");
+    EXPECT_EQ(tp.Row(1), "No Links For This Frame");
+  }
+  {
+    // Without its link file the document has no links, in the listing too.
+    TestPlatform tp;
+    InstallGuide(tp, frames, links);
+    ASSERT_EQ(std::remove(tp.Path("GUIDE.LNK").c_str()), 0);
+    RunUntilIdle(tp, "1 Enter Ctrl-F2");
     EXPECT_EQ(tp.Row(1), "No Links For This Frame");
   }
 }
