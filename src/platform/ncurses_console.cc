@@ -427,6 +427,9 @@ void NcursesConsole::Suspend() {
   curs_set(1);
   endwin();
   fflush(stdout);
+  // The programs clear their screen before a child runs; the child writes on the normal
+  // screen, which still holds whatever the shell showed before, so clear that one as well.
+  WriteAll(Capability("clear"));
 }
 
 void NcursesConsole::Resume() {

@@ -418,9 +418,16 @@ void ReadingLoop(ReaderState& s) {
       default:
         break;
     }
+    // The full-history warning follows every key, the Esc that ends the reader too; the
+    // screen is cleared again afterwards so the reader still ends on a clear screen.
+    if (s.history_count > kMaxHistory) {
+      HistoryFullWarning(s);
+      if (s.quit) {
+        s.ui.FullWindow();
+        s.ui.ClrScr();
+      }
+    }
     if (s.quit) break;
-
-    if (s.history_count > kMaxHistory) HistoryFullWarning(s);
 
     if (ch != 0) continue;
     switch (scan) {

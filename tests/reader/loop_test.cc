@@ -344,6 +344,17 @@ TEST(LoopTest, FullHistoryIsReportedAfterEveryKey) {
   Install(after, {{{TextLinkMarkup("Self")}}}, {{1, {TextLinkLine(1, "Self", 1)}}});
   RunUntilIdle(after, keys + "x x", kGuide);
   EXPECT_EQ(after.Row(1), kTitleRow);
+  // The Esc that ends the reader is followed by the warning too, then a clear screen.
+  TestPlatform quit;
+  Install(quit, {{{TextLinkMarkup("Self")}}}, {{1, {TextLinkLine(1, "Self", 1)}}});
+  RunUntilIdle(quit, keys + "x x Esc", kGuide);
+  EXPECT_EQ(quit.Row(1), "History Array is Full - Press A Key");
+  TestPlatform ended;
+  Install(ended, {{{TextLinkMarkup("Self")}}}, {{1, {TextLinkLine(1, "Self", 1)}}});
+  ended.Keys(keys + "x x Esc x x");
+  EXPECT_EQ(RunReader(ended.platform(), kGuide), 0);
+  EXPECT_EQ(ended.KeysLeft(), 0u);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(ended.Row(row), "") << row;
 }
 
 }  // namespace

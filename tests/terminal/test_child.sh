@@ -17,6 +17,8 @@ stty -g >\$FV_WORK/after"
 # matches it.) While the child runs it has the normal screen, in the terminal's normal mode: its input
 # is echoed and read by lines.
 fv_wait_text "visible-in-3"
+# The child starts on a cleared screen, not on what the shell showed before the program ran.
+fv_screen | grep -q "stty -g" && fv_fail "the child's screen still shows the shell's old lines"
 fv_type "typed-to-child"
 fv_wait_text "typed-to-child"
 fv_keys Enter
