@@ -45,14 +45,6 @@ void Refuse(ReaderState& s, const std::string& text, bool beep = false) {
   RestoreTitle(s);
 }
 
-// A link or an index line may name a frame that the frame file does not hold; reading it
-// would end the reader, so such a jump is refused and the frame stays.
-bool FrameAvailable(ReaderState& s, int32_t n) {
-  if (n >= 0 && s.frames.is_open() && n <= s.frames.LastFrame()) return true;
-  Refuse(s, "Frame " + NumberText(n) + " Does Not Exist - Press A Key", true);
-  return false;
-}
-
 // The history keeps at most kMaxHistory entries; when it is full the link is still followed
 // but not recorded (the reading loop keeps telling the user to start over).
 void AddHistory(ReaderState& s, const std::string& marked, const std::string& line) {
@@ -438,12 +430,7 @@ void ShowHistory(ReaderState& s) {
   if (entered) {
     ShowFrameAndLink(s);
   } else {
-    s.ui.BodyWindow();
-    s.ui.ClrScr();
-    ShowFrame(s);
-    s.ui.GotoXY(s.col, s.row);
-    if (s.link_highlighted) HighlightLink(s);
-    s.ui.GotoXY(s.col, s.row);
+    RedrawFrame(s);
   }
   ForgetKey(s);
 }

@@ -105,6 +105,8 @@ void GoToFrame(ReaderState& s, int32_t n);
 void RestoreTitle(ReaderState& s);
 void RestoreShortTitle(ReaderState& s);
 void RedrawReader(ReaderState& s);
+// The body drawn again as it was: the frame's lines, the cursor and a highlighted link.
+void RedrawFrame(ReaderState& s);
 int RunChild(ReaderState& s, const std::string& command_line);
 // Writes text at (col, row) of the body window as glyphs, cut at the right edge and never
 // scrolling the window, also in its last cell.
@@ -112,6 +114,9 @@ void WriteBodyText(ReaderState& s, int col, int row, std::string_view text);
 // A message on row 1 of the status window that holds outside text (a link text, a typed
 // term, a path): written as glyphs and cut to the row, so it never reaches the separator.
 void ShowTextMessage(ReaderState& s, std::string_view text, bool beep = false);
+// Whether the frame file holds frame n; otherwise the reader says so, waits for a key and
+// brings the title back. Reading a frame that is not there would end the reader.
+bool FrameAvailable(ReaderState& s, int32_t n);
 // Reads frame n and its location record into the state (no drawing); false when the frame
 // cannot be read, after the reader has said so.
 bool ReadFrame(ReaderState& s, int32_t n);

@@ -112,12 +112,6 @@ bool FrameExists(ReaderState& s, int32_t n) {
   return s.frames.is_open() && n >= 0 && n < s.frames.RecordCount();
 }
 
-void RefuseFrame(ReaderState& s, int32_t n) {
-  s.ui.ShowMessage("Frame " + NumberText(n) + " Does Not Exist - Press A Key", true);
-  s.ui.WaitKey();
-  RestoreTitle(s);
-}
-
 // Reads frame n and its link offset (n must exist); true when the offset was damaged.
 bool LoadFrame(ReaderState& s, int32_t n, bool paging = false) {
   s.current_frame = n;
@@ -148,6 +142,18 @@ void PresentFrame(ReaderState& s, bool damaged) {
     if (s.link_found) HighlightLink(s);
   }
   s.cursor_line = FrameLine(s, s.row);
+}
+
+// The cursor put where a link search left it, the link highlighted when one was found.
+void ShowLinkCursor(ReaderState& s) {
+  s.ui.BodyWindow();
+  s.ui.GotoXY(s.col, s.row);
+  s.cursor_line = FrameLine(s, s.row);
+  if (s.link_found) {
+    HighlightLink(s);
+  } else {
+    s.link_highlighted = false;
+  }
 }
 
 void DosShell(ReaderState& s) {
@@ -255,28 +261,14 @@ void NextLink(ReaderState& s) {
       s.row = row;
     }
   }
-  s.ui.BodyWindow();
-  s.ui.GotoXY(s.col, s.row);
-  s.cursor_line = FrameLine(s, s.row);
-  if (s.link_found) {
-    HighlightLink(s);
-  } else {
-    s.link_highlighted = false;
-  }
+  ShowLinkCursor(s);
 }
 
 void PrevLink(ReaderState& s) {
   if (s.link_offset == 0) return;
   if (s.link_highlighted) UnhighlightLink(s);
   FindPrevLink(s);
-  s.ui.BodyWindow();
-  s.ui.GotoXY(s.col, s.row);
-  s.cursor_line = FrameLine(s, s.row);
-  if (s.link_found) {
-    HighlightLink(s);
-  } else {
-    s.link_highlighted = false;
-  }
+  ShowLinkCursor(s);
 }
 
 void HighlightLink(ReaderState& s) {
@@ -297,11 +289,16 @@ void UnhighlightLink(ReaderState& s) {
   s.ui.GotoXY(s.col, s.row);
 }
 
+bool FrameAvailable(ReaderState& s, int32_t n) {
+  if (FrameExists(s, n)) return true;
+  s.ui.ShowMessage("Frame " + NumberText(n) + " Does Not Exist - Press A Key", true);
+  s.ui.WaitKey();
+  RestoreTitle(s);
+  return false;
+}
+
 bool ReadFrame(ReaderState& s, int32_t n) {
-  if (!FrameExists(s, n)) {
-    RefuseFrame(s, n);
-    return false;
-  }
+  if (!FrameAvailable(s, n)) return false;
   if (LoadFrame(s, n)) ReportDamagedLinks(s, n);
   return true;
 }
@@ -310,10 +307,7 @@ namespace {
 
 void GoToFrameImpl(ReaderState& s, int32_t n, bool paging) {
   // A ring or link pointing past the frame file leaves the reader where it was.
-  if (!FrameExists(s, n)) {
-    RefuseFrame(s, n);
-    return;
-  }
+  if (!FrameAvailable(s, n)) return;
   s.link_highlighted = false;
   const bool damaged = LoadFrame(s, n, paging);
   PresentFrame(s, damaged);
@@ -347,7 +341,12 @@ void RedrawReader(ReaderState& s) {
   s.ui.GotoXY(1, 1);
   s.ui.Write(kTitle);
   s.ui.WriteSeparator();
+  RedrawFrame(s);
+}
+
+void RedrawFrame(ReaderState& s) {
   s.ui.BodyWindow();
+  s.ui.ClrScr();
   ShowFrame(s);
   s.ui.GotoXY(s.col, s.row);
   if (s.link_highlighted) HighlightLink(s);

@@ -29,15 +29,6 @@ void ForgetKey(ReaderState& s) {
   s.key_scan = 0;
 }
 
-// An index line may name a frame that the frame file does not hold; the jump is refused
-// with a message rather than ending the reader on the read.
-bool FrameAvailable(ReaderState& s, int32_t n) {
-  if (n >= 0 && s.frames.is_open() && n <= s.frames.LastFrame()) return true;
-  s.ui.ShowMessage("Frame " + NumberText(n) + " Does Not Exist - Press A Key", true);
-  s.ui.WaitKey();
-  return false;
-}
-
 void ShowIndexEntry(ReaderState& s, int row, const std::string& text, bool selected) {
   s.ui.BodyWindow();
   if (selected) s.ui.SetReverse(true);
@@ -145,7 +136,6 @@ void ShowIndex(ReaderState& s) {
       const int32_t n = docstore::IndexLineFrame(entries[sel], &has_colon);
       if (!has_colon) continue;
       if (!FrameAvailable(s, n)) {
-        RestoreTitle(s);
         s.ui.GotoXY(1, row);
         continue;
       }
@@ -161,11 +151,7 @@ void ShowIndex(ReaderState& s) {
   if (jumped) {
     GoToFrame(s, target);
   } else {
-    s.ui.BodyWindow();
-    s.ui.ClrScr();
-    ShowFrame(s);
-    s.ui.GotoXY(s.col, s.row);
-    if (s.link_highlighted) HighlightLink(s);
+    RedrawFrame(s);
   }
   s.ui.BodyWindow();
   s.ui.GotoXY(s.col, s.row);
@@ -203,7 +189,7 @@ void SearchIndex(ReaderState& s) {
   bool jumped = false;
   if (found) {
     const int32_t n = docstore::IndexLineFrame(line);
-    if (FrameAvailable(s, n) && ReadFrame(s, n)) {
+    if (ReadFrame(s, n)) {
       s.current_frame = n;
       s.col = 1;
       s.row = 1;
