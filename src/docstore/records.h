@@ -2,6 +2,7 @@
 // frame records, little-endian as on disk.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -42,6 +43,12 @@ struct FrameRecord {
   int32_t next_frame = 0;
   bool operator==(const FrameRecord&) const = default;
 };
+
+// The lines of a frame that hold text: a damaged record may claim any line count, but only
+// kFrameLines lines exist.
+inline int LineCount(const FrameRecord& frame) {
+  return frame.line_count < 0 ? 0 : std::min<int>(frame.line_count, kFrameLines);
+}
 
 std::array<uint8_t, kFrameRecordSize> EncodeFrame(const FrameRecord& frame);
 FrameRecord DecodeFrame(const uint8_t* record);

@@ -32,19 +32,6 @@ void ForgetKey(ReaderState& s) {
   s.key_scan = 0;
 }
 
-// The frame line under the cursor, as stored (lines past the line count are not text).
-std::string CursorLine(const ReaderState& s) {
-  if (s.row < 1 || s.row > s.frame.line_count || s.row > docstore::kFrameLines) return "";
-  return s.frame.lines[static_cast<size_t>(s.row - 1)];
-}
-
-// Writes a message on row 1, waits for a key and brings the title back.
-void Refuse(ReaderState& s, const std::string& text, bool beep = false) {
-  ShowTextMessage(s, text, beep);
-  s.ui.WaitKey();
-  RestoreTitle(s);
-}
-
 // The history keeps at most kMaxHistory entries; when it is full the link is still followed
 // but not recorded (the reading loop keeps telling the user to start over).
 void AddHistory(ReaderState& s, const std::string& marked, const std::string& line) {
@@ -153,13 +140,6 @@ bool CurrentIsCatalogued(const ReaderState& s) {
   return s.catalogue_mode || s.document_link_next > 1;
 }
 
-void ShowHistoryEntry(ReaderState& s, int row, const std::string& text, bool selected) {
-  if (selected) s.ui.SetReverse(true);
-  WriteBodyText(s, 1, row, text);
-  if (selected) s.ui.SetReverse(false);
-  s.ui.GotoXY(1, row);
-}
-
 // The frame shown afresh from the cursor, with the first link after it highlighted.
 void ShowFrameAndLink(ReaderState& s) {
   s.ui.BodyWindow();
@@ -176,7 +156,7 @@ void ShowFrameAndLink(ReaderState& s) {
 }  // namespace
 
 void FollowLink(ReaderState& s) {
-  const std::string line = CursorLine(s);
+  const std::string line = FrameLine(s, s.row);
   s.cursor_line = line;
   const bool has_left = s.col >= 2 && static_cast<size_t>(s.col - 1) <= line.size();
   const uint8_t c = has_left ? static_cast<uint8_t>(line[static_cast<size_t>(s.col - 2)]) : 0;
@@ -358,11 +338,11 @@ void ShowHistory(ReaderState& s) {
   s.ui.ClrScr();
   const int first = n >= docstore::kFrameLines ? n - docstore::kFrameLines + 1 : 1;
   for (int k = first; k <= n; ++k) {
-    ShowHistoryEntry(s, k - first + 1, s.history_text[static_cast<size_t>(k)], false);
+    ShowListRow(s, k - first + 1, s.history_text[static_cast<size_t>(k)], false);
   }
   int sel = n;
   int row = n - first + 1;
-  ShowHistoryEntry(s, row, s.history_text[static_cast<size_t>(sel)], true);
+  ShowListRow(s, row, s.history_text[static_cast<size_t>(sel)], true);
 
   bool entered = false;
   while (true) {
@@ -370,7 +350,7 @@ void ShowHistory(ReaderState& s) {
     s.ui.GetKey(ch, scan);
     if (ch == kEsc) break;
     if (ch == 0 && scan == platform::scan::kUp && sel > 1) {
-      ShowHistoryEntry(s, row, s.history_text[static_cast<size_t>(sel)], false);
+      ShowListRow(s, row, s.history_text[static_cast<size_t>(sel)], false);
       --sel;
       if (row == 1) {
         s.ui.GotoXY(1, 1);
@@ -378,9 +358,9 @@ void ShowHistory(ReaderState& s) {
       } else {
         --row;
       }
-      ShowHistoryEntry(s, row, s.history_text[static_cast<size_t>(sel)], true);
+      ShowListRow(s, row, s.history_text[static_cast<size_t>(sel)], true);
     } else if (ch == 0 && scan == platform::scan::kDown && sel < n) {
-      ShowHistoryEntry(s, row, s.history_text[static_cast<size_t>(sel)], false);
+      ShowListRow(s, row, s.history_text[static_cast<size_t>(sel)], false);
       ++sel;
       if (row == docstore::kFrameLines) {
         s.ui.GotoXY(1, 1);
@@ -388,7 +368,7 @@ void ShowHistory(ReaderState& s) {
       } else {
         ++row;
       }
-      ShowHistoryEntry(s, row, s.history_text[static_cast<size_t>(sel)], true);
+      ShowListRow(s, row, s.history_text[static_cast<size_t>(sel)], true);
     } else if (ch == kEnter) {
       s.link_highlighted = false;
       const std::string& line = s.history_links[static_cast<size_t>(sel)];

@@ -108,12 +108,19 @@ void RedrawReader(ReaderState& s);
 // The body drawn again as it was: the frame's lines, the cursor and a highlighted link.
 void RedrawFrame(ReaderState& s);
 int RunChild(ReaderState& s, const std::string& command_line);
+// Line `row` (1-based) of the frame shown, empty outside the lines that hold text.
+const std::string& FrameLine(const ReaderState& s, int row);
 // Writes text at (col, row) of the body window as glyphs, cut at the right edge and never
 // scrolling the window, also in its last cell.
 void WriteBodyText(ReaderState& s, int col, int row, std::string_view text);
+// Row `row` of the index or history list, in reverse when selected, the cursor at its start.
+void ShowListRow(ReaderState& s, int row, const std::string& text, bool selected);
 // A message on row 1 of the status window that holds outside text (a link text, a typed
 // term, a path): written as glyphs and cut to the row, so it never reaches the separator.
 void ShowTextMessage(ReaderState& s, std::string_view text, bool beep = false);
+// A message on the status row (as ShowTextMessage) that waits for a key; the title comes
+// back afterwards.
+void Refuse(ReaderState& s, std::string_view text, bool beep = false);
 // Whether the frame file holds frame n; otherwise the reader says so, waits for a key and
 // brings the title back. Reading a frame that is not there would end the reader.
 bool FrameAvailable(ReaderState& s, int32_t n);

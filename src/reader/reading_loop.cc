@@ -20,17 +20,7 @@ constexpr uint8_t kCtrlF2 = 95, kCtrlF10 = 103, kAltF2 = 105, kAltF10 = 113;
 constexpr int kBodyRows = docstore::kFrameLines;
 constexpr int kWidth = docstore::kLineWidth;
 
-// A damaged record may claim any line count; only the 20 lines of a frame exist.
-int LineCount(const docstore::FrameRecord& f) {
-  return std::clamp<int>(f.line_count, 0, docstore::kFrameLines);
-}
-
-// Line `row` (1-based) of the frame shown, empty outside its lines.
-const std::string& FrameLine(const ReaderState& s, int row) {
-  static const std::string kNone;
-  if (row < 1 || row > LineCount(s.frame)) return kNone;
-  return s.frame.lines[static_cast<size_t>(row - 1)];
-}
+using docstore::LineCount;
 
 uint8_t At(const std::string& line, int pos) {
   return static_cast<uint8_t>(line[static_cast<size_t>(pos - 1)]);
@@ -103,9 +93,7 @@ int32_t LinkOffsetOf(ReaderState& s, int32_t n, bool paging, bool* damaged) {
 }
 
 void ReportDamagedLinks(ReaderState& s, int32_t n) {
-  s.ui.ShowMessage("Links For Frame " + NumberText(n) + " Not Found - Press A Key", true);
-  s.ui.WaitKey();
-  RestoreTitle(s);
+  Refuse(s, "Links For Frame " + NumberText(n) + " Not Found - Press A Key", true);
 }
 
 bool FrameExists(ReaderState& s, int32_t n) {
@@ -177,6 +165,12 @@ void HistoryFullWarning(ReaderState& s) {
 
 }  // namespace
 
+const std::string& FrameLine(const ReaderState& s, int row) {
+  static const std::string kNone;
+  if (row < 1 || row > LineCount(s.frame)) return kNone;
+  return s.frame.lines[static_cast<size_t>(row - 1)];
+}
+
 // Writes frame text at (col, row) of the body window. A character in the window's last cell
 // would scroll the window, so for that one write the window reaches one row further down.
 void WriteBodyText(ReaderState& s, int col, int row, std::string_view text) {
@@ -192,9 +186,23 @@ void WriteBodyText(ReaderState& s, int col, int row, std::string_view text) {
   }
 }
 
+void ShowListRow(ReaderState& s, int row, const std::string& text, bool selected) {
+  s.ui.BodyWindow();
+  if (selected) s.ui.SetReverse(true);
+  WriteBodyText(s, 1, row, text);
+  if (selected) s.ui.SetReverse(false);
+  s.ui.GotoXY(1, row);
+}
+
 void ShowTextMessage(ReaderState& s, std::string_view text, bool beep) {
   s.ui.ShowMessage("", beep);
   s.ui.WriteGlyphs(text.substr(0, kWidth - 1));
+}
+
+void Refuse(ReaderState& s, std::string_view text, bool beep) {
+  ShowTextMessage(s, text, beep);
+  s.ui.WaitKey();
+  RestoreTitle(s);
 }
 
 void ShowFrame(ReaderState& s) {
@@ -291,9 +299,7 @@ void UnhighlightLink(ReaderState& s) {
 
 bool FrameAvailable(ReaderState& s, int32_t n) {
   if (FrameExists(s, n)) return true;
-  s.ui.ShowMessage("Frame " + NumberText(n) + " Does Not Exist - Press A Key", true);
-  s.ui.WaitKey();
-  RestoreTitle(s);
+  Refuse(s, "Frame " + NumberText(n) + " Does Not Exist - Press A Key", true);
   return false;
 }
 

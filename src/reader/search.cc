@@ -29,14 +29,6 @@ void ForgetKey(ReaderState& s) {
   s.key_scan = 0;
 }
 
-void ShowIndexEntry(ReaderState& s, int row, const std::string& text, bool selected) {
-  s.ui.BodyWindow();
-  if (selected) s.ui.SetReverse(true);
-  WriteBodyText(s, 1, row, text);
-  if (selected) s.ui.SetReverse(false);
-  s.ui.GotoXY(1, row);
-}
-
 // Keeps one more index line; false when memory for it cannot be had.
 bool Keep(std::vector<std::string>& entries, const std::string& line) {
   try {
@@ -62,9 +54,7 @@ void ShowIndex(ReaderState& s) {
   ForgetKey(s);
   platform::DosFile file;
   if (file.Open(Fs(s), s.index_path, platform::OpenMode::kRead) != 0) {
-    s.ui.ShowMessage(kNoIndex);
-    s.ui.WaitKey();
-    RestoreTitle(s);
+    Refuse(s, kNoIndex);
     return;
   }
 
@@ -78,12 +68,12 @@ void ShowIndex(ReaderState& s) {
     more = file.ReadLine(&line, kMaxIndexLine);
     if (!more) break;
     if (!Keep(entries, line)) break;
-    ShowIndexEntry(s, static_cast<int>(entries.size()), entries.back(), false);
+    ShowListRow(s, static_cast<int>(entries.size()), entries.back(), false);
   }
   int rows_used = static_cast<int>(entries.size());
   size_t sel = entries.empty() ? 0 : entries.size() - 1;
   int row = rows_used;
-  if (!entries.empty()) ShowIndexEntry(s, row, entries[sel], true);
+  if (!entries.empty()) ShowListRow(s, row, entries[sel], true);
 
   bool jumped = false;
   int32_t target = 0;
@@ -94,7 +84,7 @@ void ShowIndex(ReaderState& s) {
     if (entries.empty()) continue;
     if (ch == 0 && scan == platform::scan::kUp) {
       if (sel == 0) continue;
-      ShowIndexEntry(s, row, entries[sel], false);
+      ShowListRow(s, row, entries[sel], false);
       --sel;
       if (row == 1) {
         s.ui.GotoXY(1, 1);
@@ -102,13 +92,13 @@ void ShowIndex(ReaderState& s) {
       } else {
         --row;
       }
-      ShowIndexEntry(s, row, entries[sel], true);
+      ShowListRow(s, row, entries[sel], true);
     } else if (ch == 0 && scan == platform::scan::kDown) {
       if (row < rows_used) {
-        ShowIndexEntry(s, row, entries[sel], false);
+        ShowListRow(s, row, entries[sel], false);
         ++sel;
         ++row;
-        ShowIndexEntry(s, row, entries[sel], true);
+        ShowListRow(s, row, entries[sel], true);
         continue;
       }
       if (row != kRows) continue;
@@ -117,18 +107,16 @@ void ShowIndex(ReaderState& s) {
         more = file.ReadLine(&line, kMaxIndexLine);
         if (!more) continue;  // the selection is on the last line of the file
         if (!Keep(entries, line)) {
-          s.ui.ShowMessage("Not Enough Memory For Index - Press A Key To Continue", true);
-          s.ui.WaitKey();
-          RestoreTitle(s);
+          Refuse(s, "Not Enough Memory For Index - Press A Key To Continue", true);
           s.ui.GotoXY(1, row);
           continue;
         }
       }
-      ShowIndexEntry(s, row, entries[sel], false);
+      ShowListRow(s, row, entries[sel], false);
       ++sel;
       s.ui.GotoXY(1, 1);
       s.ui.screen().DelLine();
-      ShowIndexEntry(s, row, entries[sel], true);
+      ShowListRow(s, row, entries[sel], true);
     } else if (ch == kEnter) {
       // Enter gives up the highlight even on a line that cannot be jumped to.
       s.link_highlighted = false;
@@ -171,9 +159,7 @@ void SearchIndex(ReaderState& s) {
 
   platform::DosFile file;
   if (file.Open(Fs(s), s.index_path, platform::OpenMode::kRead) != 0) {
-    s.ui.ShowMessage(kNoIndex);
-    s.ui.WaitKey();
-    RestoreTitle(s);
+    Refuse(s, kNoIndex);
     return;
   }
   std::string line;
@@ -250,7 +236,7 @@ void SearchFrames(ReaderState& s) {
   while (outcome == Outcome::kNotFound && f < last) {
     ++f;
     const docstore::FrameRecord frame = s.frames.Read(f);
-    const int count = frame.line_count < 0 ? 0 : std::min<int>(frame.line_count, kRows);
+    const int count = docstore::LineCount(frame);
     for (int k = 1; k <= count; ++k) {
       const size_t pos = toolkit::UpperCase(frame.lines[static_cast<size_t>(k - 1)]).find(term);
       if (pos != std::string::npos) {
