@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "platform/ascii.h"
+
 namespace fv::platform {
 
 namespace {
@@ -15,16 +17,6 @@ std::string_view NameOf(std::string_view entry) {
 std::string ValueOf(std::string_view entry) {
   size_t eq = entry.find('=');
   return eq == std::string_view::npos ? std::string() : std::string(entry.substr(eq + 1));
-}
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/ascii.h"
+
 namespace fv::toolkit {
 
 namespace {
@@ -16,9 +18,7 @@ std::string Spaces(int n) {
 
 std::string UpperCase(std::string_view s) {
   std::string out = Capped(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : out) c = platform::UpperAscii(c);
   return out;
 }
 
