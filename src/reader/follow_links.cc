@@ -71,16 +71,6 @@ bool CanOpen(ReaderState& s, const std::string& frame_path, int32_t frame) {
   return true;
 }
 
-// Makes `frame_path` the current document, with its side files named from `base_path`
-// (directory + base name).
-void OpenDocument(ReaderState& s, const std::string& frame_path, const std::string& base_path) {
-  s.frame_path = frame_path;
-  s.link_path = base_path + ".LNK";
-  s.location_path = base_path + ".LOC";
-  s.index_path = base_path + ".NDX";
-  OpenDocumentFiles(s);
-}
-
 // In command-line mode the catalogue is not open; the one of the current directory is
 // opened for reading so that document links still work.
 bool EnsureCatalogue(ReaderState& s) {
@@ -271,7 +261,8 @@ void FollowDocumentLink(ReaderState& s, const std::string& marked) {
   CloseDocumentFiles(s);
   s.document_record = static_cast<int16_t>(record);
   s.current_frame = target.start_frame;
-  OpenDocument(s, docstore::FrameFilePath(target), target.directory + target.base_name);
+  SetDocumentPaths(s, docstore::FrameFilePath(target), target.directory + target.base_name);
+  OpenDocumentFiles(s);
   GoToFrame(s, s.current_frame);
 }
 
@@ -319,7 +310,8 @@ void ReturnFromDocument(ReaderState& s) {
   CloseDocumentFiles(s);
   s.document_record = static_cast<int16_t>(record);
   s.current_frame = frame;
-  OpenDocument(s, frame_path, path);
+  SetDocumentPaths(s, frame_path, path);
+  OpenDocumentFiles(s);
   s.history_count =
       docstore::RestoreHistory(Fs(s), s.state_level, s.history_text, s.history_links, kMaxHistory);
   // A full history was parked as 101 lines of which only 100 fit; its last entry is not the

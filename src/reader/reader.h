@@ -36,7 +36,7 @@ struct ReaderState {
   docstore::LinkFile links;
   docstore::LocationFile locations;
   std::string index_path;
-  std::string link_path;  // the paths OpenDocumentFiles opens with frame_path
+  std::string link_path;  // the paths SetDocumentPaths names and OpenDocumentFiles opens
   std::string location_path;
   // The document named on the command line, kept while a document link leads away from it.
   std::string origin_frame_path;
@@ -85,6 +85,10 @@ bool OpenByCatalogue(ReaderState& s);
 // Returns false when the choice was cancelled; `selection` holds the typed text.
 bool ChooseDocument(ReaderState& s, int32_t count, std::string& selection);
 void ResetReading(ReaderState& s);
+// Names the document to open: its frame file and, from `base_path` (directory and base
+// name), its link, location and index files.
+void SetDocumentPaths(ReaderState& s, const std::string& frame_path,
+                      const std::string& base_path);
 // Opens frame, link and location files of the current paths; returns the frame file's code.
 int OpenDocumentFiles(ReaderState& s);
 void CloseDocumentFiles(ReaderState& s);

@@ -137,6 +137,14 @@ int OpenDocumentFiles(ReaderState& s) {
   return 0;
 }
 
+void SetDocumentPaths(ReaderState& s, const std::string& frame_path,
+                      const std::string& base_path) {
+  s.frame_path = frame_path;
+  s.link_path = base_path + ".LNK";
+  s.location_path = base_path + ".LOC";
+  s.index_path = base_path + ".NDX";
+}
+
 void CloseDocumentFiles(ReaderState& s) {
   s.frames.Close();
   s.links.Close();
@@ -150,10 +158,7 @@ bool OpenByPath(ReaderState& s, const platform::Args& args) {
   const int32_t frame = args.size() == 2 ? toolkit::TextToNumber(args[1]) : 1;
   s.start_frame = frame;
   s.current_frame = frame;
-  s.frame_path = parts.dir + parts.name + parts.ext;
-  s.link_path = parts.dir + parts.name + ".LNK";
-  s.location_path = parts.dir + parts.name + ".LOC";
-  s.index_path = parts.dir + parts.name + ".NDX";
+  SetDocumentPaths(s, parts.dir + parts.name + parts.ext, parts.dir + parts.name);
 
   if (OpenDocumentFiles(s) != 0) {
     s.ui.FullWindow();
@@ -234,13 +239,10 @@ bool OpenByCatalogue(ReaderState& s) {
     return false;
   }
 
-  s.frame_path = docstore::FrameFilePath(entry);
+  SetDocumentPaths(s, docstore::FrameFilePath(entry), entry.directory + entry.base_name);
   s.current_frame = entry.start_frame;
   s.start_frame = entry.start_frame;
   s.document_record = static_cast<int16_t>(record);
-  s.link_path = docstore::LinkFilePath(entry);
-  s.location_path = docstore::LocationFilePath(entry);
-  s.index_path = docstore::IndexFilePath(entry);
 
   const int code = OpenDocumentFiles(s);
   if (code != 0) {
