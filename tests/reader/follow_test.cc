@@ -9,6 +9,7 @@
 
 #include "docstore/links.h"
 #include "reader/reader.h"
+#include "reader/reader_scenario.h"
 #include "support/docstore_fixtures.h"
 #include "support/test_platform.h"
 
@@ -22,32 +23,8 @@ using testing::DocumentLinkMarkup;
 using testing::FixtureDocument;
 using testing::FixtureFrame;
 using testing::ProgramLinkMarkup;
-using testing::ScriptExhausted;
 using testing::TestPlatform;
 using testing::TextLinkMarkup;
-
-const std::string kTitleRow = "Folivane Reader" + std::string(55, ' ') + "F1 = HELP";
-constexpr uint8_t kNormal = 0x07, kReverse = 0x70;
-
-std::string Repeat(const std::string& key, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += key + " ";
-  return out;
-}
-
-// Runs the reader until it waits for a key the script does not hold; the screen then shows
-// what the user sees at that moment.
-void RunUntilIdle(TestPlatform& tp, std::string_view keys, const platform::Args& args = {}) {
-  tp.Keys(keys);
-  EXPECT_THROW(RunReader(tp.platform(), args), ScriptExhausted) << tp.Screen();
-}
-
-// Runs the reader to its end.
-void RunToEnd(TestPlatform& tp, std::string_view keys, const platform::Args& args = {}) {
-  tp.Keys(keys);
-  EXPECT_EQ(RunReader(tp.platform(), args), 0);
-  EXPECT_EQ(tp.KeysLeft(), 0u);
-}
 
 // One catalogued document "Guide" (record 1) with the given frames and links.
 void InstallGuide(TestPlatform& tp, std::vector<FixtureFrame> frames,

@@ -9,6 +9,7 @@
 
 #include "docstore/links.h"
 #include "reader/reader.h"
+#include "reader/reader_scenario.h"
 #include "support/docstore_fixtures.h"
 #include "support/test_platform.h"
 
@@ -19,17 +20,8 @@ using docstore::TextLinkLine;
 using testing::DocumentLinkMarkup;
 using testing::FixtureDocument;
 using testing::FixtureFrame;
-using testing::ScriptExhausted;
 using testing::TestPlatform;
 using testing::TextLinkMarkup;
-
-const std::string kTitleRow = "Folivane Reader" + std::string(55, ' ') + "F1 = HELP";
-constexpr uint8_t kNormal = 0x07, kReverse = 0x70;
-
-void RunUntilIdle(TestPlatform& tp, std::string_view keys, const platform::Args& args) {
-  tp.Keys(keys);
-  EXPECT_THROW(RunReader(tp.platform(), args), ScriptExhausted) << tp.Screen();
-}
 
 // Writes GUIDE.DOC with the given frames and link groups; the reader opens it by path.
 void Install(TestPlatform& tp, std::vector<FixtureFrame> frames,

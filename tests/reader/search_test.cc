@@ -7,6 +7,7 @@
 
 #include "docstore/links.h"
 #include "reader/reader.h"
+#include "reader/reader_scenario.h"
 #include "support/docstore_fixtures.h"
 #include "support/test_platform.h"
 
@@ -15,23 +16,7 @@ namespace {
 
 using testing::FixtureDocument;
 using testing::FixtureFrame;
-using testing::ScriptExhausted;
 using testing::TestPlatform;
-
-const std::string kTitleRow = "Folivane Reader" + std::string(55, ' ') + "F1 = HELP";
-constexpr uint8_t kNormal = 0x07, kReverse = 0x70;
-
-std::string Repeat(const std::string& key, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += key + " ";
-  return out;
-}
-
-// Runs the reader until it waits for a key the script does not hold.
-void RunUntilIdle(TestPlatform& tp, std::string_view keys) {
-  tp.Keys(keys);
-  EXPECT_THROW(RunReader(tp.platform(), {}), ScriptExhausted) << tp.Screen();
-}
 
 // Catalogue record 1: a document with the given frames and index lines (none: no file).
 void Install(TestPlatform& tp, std::vector<FixtureFrame> frames,

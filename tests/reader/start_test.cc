@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "reader/reader.h"
+#include "reader/reader_scenario.h"
 #include "support/docstore_fixtures.h"
 #include "support/test_platform.h"
 
@@ -15,23 +16,8 @@ namespace {
 using testing::FixtureDocument;
 using testing::FixtureFrame;
 using testing::MakeEntry;
-using testing::ScriptExhausted;
 using testing::TestPlatform;
 using testing::TextLinkMarkup;
-
-const std::string kTitleRow = "Folivane Reader" + std::string(55, ' ') + "F1 = HELP";
-
-// Runs the reader until it waits for a key the script does not hold.
-void RunUntilIdle(TestPlatform& tp, std::string_view keys, const platform::Args& args = {}) {
-  tp.Keys(keys);
-  EXPECT_THROW(RunReader(tp.platform(), args), ScriptExhausted) << tp.Screen();
-}
-
-void RunToEnd(TestPlatform& tp, std::string_view keys, const platform::Args& args = {}) {
-  tp.Keys(keys);
-  EXPECT_EQ(RunReader(tp.platform(), args), 0) << tp.Screen();
-  EXPECT_EQ(tp.KeysLeft(), 0u);
-}
 
 bool ScreenBlank(const TestPlatform& tp) {
   for (int row = 1; row <= 25; ++row) {
