@@ -194,6 +194,14 @@ std::string ExistingTarget(const ConvertState& s, const platform::DosFileSystem&
   return {};
 }
 
+// The message sits `line_ends` lines below the answer the user just gave.
+void RefuseCatalogueWrite(toolkit::Ui& ui, int line_ends) {
+  for (int i = 0; i < line_ends; ++i) ui.WriteLn();
+  ui.Beep();
+  ui.Write(kWriteDeniedMessage);
+  ui.WaitKey();
+}
+
 }  // namespace
 
 namespace {
@@ -285,12 +293,7 @@ bool AskDocument(ConvertState& s) {
                               docstore::kCatalogueRecordSize);
     probe.Close();
     if (rc != 0 && rc != platform::dos::kFileNotFound) {
-      ui.WriteLn();
-      ui.WriteLn();
-      ui.WriteLn();
-      ui.Beep();
-      ui.Write(kWriteDeniedMessage);
-      ui.WaitKey();
+      RefuseCatalogueWrite(ui, 3);
       return false;
     }
     docstore::Catalogue catalogue;
@@ -361,11 +364,7 @@ bool RegisterDocument(ConvertState& s) {
       // Nothing is registered, so the empty link file made for the document goes too.
       s.link_file.Close();
       platform::EraseFile(fs, DocumentFile(s, ".LNK"));
-      ui.WriteLn();
-      ui.WriteLn();
-      ui.Beep();
-      ui.Write(kWriteDeniedMessage);
-      ui.WaitKey();
+      RefuseCatalogueWrite(ui, 2);
       return false;
     }
   } else if (rc != 0) {

@@ -342,25 +342,13 @@ void ShowHistory(ReaderState& s) {
     s.ui.GetKey(ch, scan);
     if (ch == kEsc) break;
     if (ch == 0 && scan == platform::scan::kUp && sel > 1) {
-      ShowListRow(s, row, s.history_text[static_cast<size_t>(sel)], false);
       --sel;
-      if (row == 1) {
-        s.ui.GotoXY(1, 1);
-        s.ui.screen().InsLine();
-      } else {
-        --row;
-      }
-      ShowListRow(s, row, s.history_text[static_cast<size_t>(sel)], true);
+      MoveListSelection(s, row, -1, s.history_text[static_cast<size_t>(sel + 1)],
+                        s.history_text[static_cast<size_t>(sel)]);
     } else if (ch == 0 && scan == platform::scan::kDown && sel < n) {
-      ShowListRow(s, row, s.history_text[static_cast<size_t>(sel)], false);
       ++sel;
-      if (row == docstore::kFrameLines) {
-        s.ui.GotoXY(1, 1);
-        s.ui.screen().DelLine();
-      } else {
-        ++row;
-      }
-      ShowListRow(s, row, s.history_text[static_cast<size_t>(sel)], true);
+      MoveListSelection(s, row, 1, s.history_text[static_cast<size_t>(sel - 1)],
+                        s.history_text[static_cast<size_t>(sel)]);
     } else if (ch == kEnter) {
       s.link_highlighted = false;
       const std::string& line = s.history_links[static_cast<size_t>(sel)];

@@ -119,6 +119,10 @@ const std::string& FrameLine(const ReaderState& s, int row);
 void WriteBodyText(ReaderState& s, int col, int row, std::string_view text);
 // Row `row` of the index or history list, in reverse when selected, the cursor at its start.
 void ShowListRow(ReaderState& s, int row, const std::string& text, bool selected);
+// Moves a list's selection one row up (step -1) or down (+1) from `from` to `to`; at the top
+// or bottom row the list scrolls instead and the selection stays on that row.
+void MoveListSelection(ReaderState& s, int& row, int step, const std::string& from,
+                       const std::string& to);
 // A message on row 1 of the status window that holds outside text (a link text, a typed
 // term, a path): written as glyphs and cut to the row, so it never reaches the separator.
 void ShowTextMessage(ReaderState& s, std::string_view text, bool beep = false);

@@ -194,6 +194,21 @@ void ShowListRow(ReaderState& s, int row, const std::string& text, bool selected
   s.ui.GotoXY(1, row);
 }
 
+void MoveListSelection(ReaderState& s, int& row, int step, const std::string& from,
+                       const std::string& to) {
+  ShowListRow(s, row, from, false);
+  if (step < 0 && row == 1) {
+    s.ui.GotoXY(1, 1);
+    s.ui.screen().InsLine();
+  } else if (step > 0 && row == kBodyRows) {
+    s.ui.GotoXY(1, 1);
+    s.ui.screen().DelLine();
+  } else {
+    row += step;
+  }
+  ShowListRow(s, row, to, true);
+}
+
 void ShowTextMessage(ReaderState& s, std::string_view text, bool beep) {
   s.ui.ShowMessage("", beep);
   s.ui.WriteGlyphs(text.substr(0, kWidth - 1));
@@ -323,23 +338,22 @@ void GoToFrameImpl(ReaderState& s, int32_t n, bool paging) {
 
 void GoToFrame(ReaderState& s, int32_t n) { GoToFrameImpl(s, n, false); }
 
-void RestoreTitle(ReaderState& s) {
+namespace {
+
+void WriteTitle(ReaderState& s, const char* title) {
   s.ui.StatusWindow();
   s.ui.GotoXY(1, 1);
   s.ui.ClrEol();
-  s.ui.Write(kTitle);
+  s.ui.Write(title);
   s.ui.BodyWindow();
   s.ui.GotoXY(s.col, s.row);
 }
 
-void RestoreShortTitle(ReaderState& s) {
-  s.ui.StatusWindow();
-  s.ui.GotoXY(1, 1);
-  s.ui.ClrEol();
-  s.ui.Write(kShortTitle);
-  s.ui.BodyWindow();
-  s.ui.GotoXY(s.col, s.row);
-}
+}  // namespace
+
+void RestoreTitle(ReaderState& s) { WriteTitle(s, kTitle); }
+
+void RestoreShortTitle(ReaderState& s) { WriteTitle(s, kShortTitle); }
 
 void RedrawReader(ReaderState& s) {
   s.ui.FullWindow();

@@ -84,21 +84,12 @@ void ShowIndex(ReaderState& s) {
     if (entries.empty()) continue;
     if (ch == 0 && scan == platform::scan::kUp) {
       if (sel == 0) continue;
-      ShowListRow(s, row, entries[sel], false);
       --sel;
-      if (row == 1) {
-        s.ui.GotoXY(1, 1);
-        s.ui.screen().InsLine();
-      } else {
-        --row;
-      }
-      ShowListRow(s, row, entries[sel], true);
+      MoveListSelection(s, row, -1, entries[sel + 1], entries[sel]);
     } else if (ch == 0 && scan == platform::scan::kDown) {
       if (row < rows_used) {
-        ShowListRow(s, row, entries[sel], false);
         ++sel;
-        ++row;
-        ShowListRow(s, row, entries[sel], true);
+        MoveListSelection(s, row, 1, entries[sel - 1], entries[sel]);
         continue;
       }
       if (row != kRows) continue;
@@ -112,11 +103,8 @@ void ShowIndex(ReaderState& s) {
           continue;
         }
       }
-      ShowListRow(s, row, entries[sel], false);
       ++sel;
-      s.ui.GotoXY(1, 1);
-      s.ui.screen().DelLine();
-      ShowListRow(s, row, entries[sel], true);
+      MoveListSelection(s, row, 1, entries[sel - 1], entries[sel]);
     } else if (ch == kEnter) {
       // Enter gives up the highlight even on a line that cannot be jumped to.
       s.link_highlighted = false;
