@@ -18,13 +18,26 @@ struct Key {
   bool operator==(const Key&) const = default;
 };
 
-// Scan codes of the extended keys in use.
+// Character codes of the keys that programs act on.
+namespace ch {
+constexpr uint8_t kCtrlD = 4, kCtrlF = 6, kBackspace = 8, kTab = 9, kCtrlEnter = 10, kCtrlK = 11,
+                  kEnter = 13, kCtrlQ = 17, kCtrlS = 19, kCtrlY = 25, kEsc = 27;
+}  // namespace ch
+
+// Scan codes of the extended keys. Each function-key family runs F1..F10 upwards from its
+// first code, so F n of a family is its F1 code + n - 1.
 namespace scan {
-constexpr uint8_t kShiftTab = 15, kF1 = 59, kF10 = 68, kHome = 71, kUp = 72, kPgUp = 73,
-                  kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82,
-                  kDel = 83, kShiftF1 = 84, kCtrlF1 = 94, kAltF1 = 104, kCtrlLeft = 115,
+constexpr uint8_t kShiftTab = 15, kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77,
+                  kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83, kCtrlLeft = 115,
                   kCtrlRight = 116, kCtrlEnd = 117, kCtrlPgDn = 118, kCtrlHome = 119,
                   kCtrlPgUp = 132;
+constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66,
+                  kF9 = 67, kF10 = 68;
+constexpr uint8_t kShiftF1 = 84, kShiftF10 = 93;
+constexpr uint8_t kCtrlF1 = 94, kCtrlF2 = 95, kCtrlF3 = 96, kCtrlF4 = 97, kCtrlF5 = 98,
+                  kCtrlF6 = 99, kCtrlF7 = 100, kCtrlF8 = 101, kCtrlF9 = 102, kCtrlF10 = 103;
+constexpr uint8_t kAltF1 = 104, kAltF2 = 105, kAltF3 = 106, kAltF4 = 107, kAltF5 = 108,
+                  kAltF6 = 109, kAltF7 = 110, kAltF8 = 111, kAltF9 = 112, kAltF10 = 113;
 }  // namespace scan
 
 constexpr uint8_t kShiftAlt = 8;

@@ -111,6 +111,11 @@ void TextScreen::WriteGlyphs(std::string_view bytes) {
   for (char c : bytes) PutGlyph(static_cast<uint8_t>(c));
 }
 
+void TextScreen::PutCell(int col, int row, uint8_t ch) {
+  if (col < 1 || row < 1 || col > kCols || row > kRows) return;
+  cells_[row - 1][col - 1] = Cell{ch, attr_};
+}
+
 void TextScreen::TextColor(uint8_t color) {
   if (color > 15) color = static_cast<uint8_t>((color & 0x0F) | 0x80);
   attr_ = static_cast<uint8_t>((attr_ & 0x70) | color);

@@ -51,6 +51,8 @@ class TextScreen {
   void WriteLn(std::string_view bytes = {});
   // Every byte, control bytes included, is shown as its glyph.
   void WriteGlyphs(std::string_view bytes);
+  // Puts one glyph with the current attribute at an absolute cell; the cursor stays.
+  void PutCell(int col, int row, uint8_t ch);
 
   // PC colour numbers. TextColor takes 0-15, plus 128 (or values above 15) for blink;
   // TextBackground uses the low three bits.

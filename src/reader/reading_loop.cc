@@ -174,16 +174,7 @@ const std::string& FrameLine(const ReaderState& s, int row) {
 // Writes frame text at (col, row) of the body window. A character in the window's last cell
 // would scroll the window, so for that one write the window reaches one row further down.
 void WriteBodyText(ReaderState& s, int col, int row, std::string_view text) {
-  if (col < 1 || col > kWidth || row < 1 || row > kBodyRows) return;
-  text = text.substr(0, static_cast<size_t>(kWidth - col + 1));
-  const bool last_cell = row == kBodyRows && col + static_cast<int>(text.size()) - 1 == kWidth;
-  if (last_cell) s.ui.screen().Window(1, 3, kWidth, 3 + kBodyRows);
-  s.ui.GotoXY(col, row);
-  s.ui.WriteGlyphs(text);
-  if (last_cell) {
-    s.ui.BodyWindow();
-    s.ui.GotoXY(kWidth, kBodyRows);
-  }
+  s.ui.PutText(col, row, text);
 }
 
 void ShowListRow(ReaderState& s, int row, const std::string& text, bool selected) {

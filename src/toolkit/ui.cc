@@ -28,6 +28,22 @@ void Ui::WriteSeparator() {
   s.Write(std::string(static_cast<size_t>(count), static_cast<char>(kSeparator)));
 }
 
+void Ui::PutText(int col, int row, std::string_view text) {
+  platform::TextScreen& s = p_.screen;
+  const int width = s.WindowWidth();
+  if (col < 1 || col > width || row < 1 || row > s.WindowHeight()) return;
+  text = text.substr(0, static_cast<size_t>(width - col + 1));
+  s.GotoXY(col, row);
+  if (col + static_cast<int>(text.size()) - 1 < width) {
+    s.WriteGlyphs(text);
+    return;
+  }
+  // The character in the last column would wrap the cursor, and on the last row scroll.
+  s.WriteGlyphs(text.substr(0, text.size() - 1));
+  s.PutCell(s.WindowRight(), s.WindowTop() + row - 1, static_cast<uint8_t>(text.back()));
+  s.GotoXY(width, row);
+}
+
 void Ui::InitScreen() {
   // No monochrome adapter on this host.
   monochrome = false;

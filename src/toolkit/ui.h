@@ -61,6 +61,10 @@ class Ui {
   void Write(std::string_view text) { p_.screen.Write(text); }
   void WriteLn(std::string_view text = {}) { p_.screen.WriteLn(text); }
   void WriteGlyphs(std::string_view text) { p_.screen.WriteGlyphs(text); }
+  // Writes text as glyphs at (col, row) of the current window, cut at its right edge and
+  // never scrolling it, also in its last cell; the cursor ends after the text (at the last
+  // column when the text reached the edge).
+  void PutText(int col, int row, std::string_view text);
 
   // Display state.
   uint8_t text_color = 7;
