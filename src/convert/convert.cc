@@ -11,14 +11,14 @@
 #include "docstore/records.h"
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
-#include "toolkit/strings.h"
+#include "strings/strings.h"
 
 namespace fv::convert {
 
 using platform::DosFile;
 using platform::IoError;
 using platform::OpenMode;
-using toolkit::NumberText;
+using strings::NumberText;
 
 const char kTitle[] = "Folivane Conversion Program (ASCII file to hyperdocument)";
 
@@ -268,9 +268,9 @@ bool AskSource(ConvertState& s) {
     ui.ReadField(path, kSourceFieldMax, 1);
     if (path.empty()) return false;
 
-    s.source_path = fs.ExpandPath(toolkit::LeftText(path, 79));
+    s.source_path = fs.ExpandPath(strings::LeftText(path, 79));
     const platform::PathParts parts = platform::DosFileSystem::SplitPath(s.source_path);
-    s.base_name = toolkit::LeftText(parts.name, 8);
+    s.base_name = strings::LeftText(parts.name, 8);
     // A directory opens on the host but cannot be read as text; DOS refuses it the same way.
     int rc = platform::DirectoryExists(fs, s.source_path)
                  ? platform::dos::kAccessDenied
@@ -456,7 +456,7 @@ void CutIntoFrames(ConvertState& s) {
     any_line = true;
     if (utf8) {
       if (first_line && raw.starts_with("\xEF\xBB\xBF")) raw.erase(0, 3);
-      raw = toolkit::LeftText(platform::Utf8ToCp437(raw), kSourceLineMax);
+      raw = strings::LeftText(platform::Utf8ToCp437(raw), kSourceLineMax);
     }
     first_line = false;
     const std::string line = StripLine(raw);

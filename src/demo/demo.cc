@@ -12,7 +12,7 @@
 #include "docstore/records.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
-#include "toolkit/strings.h"
+#include "strings/strings.h"
 
 namespace fv::demo {
 
@@ -287,7 +287,7 @@ ParsedLine ParseMarkup(std::string_view line, int32_t frame) {
         out.text += text;
         out.text += static_cast<char>(docstore::kTextLinkEnd);
         out.definitions.push_back(
-            docstore::TextLinkLine(frame, text, toolkit::TextToNumber(target)));
+            docstore::TextLinkLine(frame, text, strings::TextToNumber(target)));
       }
     }
     i = close + 1;

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "toolkit/strings.h"
+#include "strings/strings.h"
 
 namespace fv::docstore {
 
@@ -23,7 +23,7 @@ CatalogueEntry CatalogueHeader() {
 }
 
 bool IsDeleted(const CatalogueEntry& entry, bool upper_case) {
-  if (upper_case) return toolkit::UpperCase(entry.description) == kDeleted;
+  if (upper_case) return strings::UpperCase(entry.description) == kDeleted;
   return entry.description == kDeleted;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/dos_file.h"
-#include "toolkit/strings.h"
+#include "strings/strings.h"
 
 namespace fv::docstore {
 
@@ -48,11 +48,11 @@ int32_t IndexLineFrame(std::string_view line, bool* has_colon) {
   const size_t colon = line.find(':');
   if (has_colon) *has_colon = colon != std::string_view::npos;
   if (colon == std::string_view::npos) return 0;
-  return toolkit::TextToNumber(line.substr(colon + 1));
+  return strings::TextToNumber(line.substr(colon + 1));
 }
 
 bool IndexLineMatches(std::string_view line, std::string_view search) {
-  return line.find(toolkit::UpperCase(search)) != std::string_view::npos;
+  return line.find(strings::UpperCase(search)) != std::string_view::npos;
 }
 
 int WriteIndexFile(const platform::DosFileSystem& fs, std::string_view index_path,

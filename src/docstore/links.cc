@@ -3,7 +3,7 @@
 #include <array>
 
 #include "docstore/records.h"
-#include "toolkit/strings.h"
+#include "strings/strings.h"
 
 namespace fv::docstore {
 
@@ -36,24 +36,24 @@ bool IsEndMarker(uint8_t c) {
 bool IsLinkChar(uint8_t c) { return IsStartMarker(c) || IsEndMarker(c); }
 
 std::string TextLinkLine(int32_t source, std::string_view text, int32_t target) {
-  return toolkit::NumberText(source) + "@" + static_cast<char>(kTextLinkStart) +
-         std::string(text) + "|" + toolkit::NumberText(target);
+  return strings::NumberText(source) + "@" + static_cast<char>(kTextLinkStart) +
+         std::string(text) + "|" + strings::NumberText(target);
 }
 
 std::string ProgramLinkLine(int32_t source, std::string_view text, std::string_view command) {
-  return toolkit::NumberText(source) + "@" + static_cast<char>(kProgramLinkStart) +
+  return strings::NumberText(source) + "@" + static_cast<char>(kProgramLinkStart) +
          std::string(text) + "|" + std::string(command);
 }
 
 std::string DocumentLinkLine(int32_t source, std::string_view description) {
-  return toolkit::NumberText(source) + "@" + static_cast<char>(kDocumentLinkMarker) +
+  return strings::NumberText(source) + "@" + static_cast<char>(kDocumentLinkMarker) +
          std::string(description);
 }
 
 int32_t SourceFrame(std::string_view line) {
   const size_t at = line.find('@');
   if (at == std::string_view::npos) return 0;
-  return toolkit::TextToNumber(line.substr(0, at));
+  return strings::TextToNumber(line.substr(0, at));
 }
 
 std::string LinkTarget(std::string_view line) {

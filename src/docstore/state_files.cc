@@ -1,7 +1,7 @@
 #include "docstore/state_files.h"
 
 #include "platform/dos_file.h"
-#include "toolkit/strings.h"
+#include "strings/strings.h"
 
 namespace fv::docstore {
 
@@ -9,8 +9,8 @@ namespace {
 
 constexpr size_t kMaxStateLine = 80;
 
-std::string HistoryName(int level) { return "history." + toolkit::NumberText(level); }
-std::string LinksName(int level) { return "links." + toolkit::NumberText(level); }
+std::string HistoryName(int level) { return "history." + strings::NumberText(level); }
+std::string LinksName(int level) { return "links." + strings::NumberText(level); }
 
 void WriteStateFile(const platform::DosFileSystem& fs, const std::string& name,
                     const std::vector<std::string>& entries, int count) {

@@ -1,6 +1,6 @@
 #include "launch/launch.h"
 
-#include "toolkit/strings.h"
+#include "strings/strings.h"
 
 namespace fv::launch {
 
@@ -8,7 +8,7 @@ const char kReaderCommand[] = "/Cfvread";
 
 std::optional<std::string> FindInstallString(const platform::Environment& env) {
   for (const std::string& s : env.Strings()) {
-    if (toolkit::UpperCase(s).find("FOLV") != std::string::npos) return s;
+    if (strings::UpperCase(s).find("FOLV") != std::string::npos) return s;
   }
   return std::nullopt;
 }
@@ -17,7 +17,7 @@ std::string InstallDirectory(std::string_view env_string) {
   const size_t eq = env_string.find('=');
   const std::string_view value =
       eq == std::string_view::npos ? env_string : env_string.substr(eq + 1);
-  return toolkit::UpperCase(value);
+  return strings::UpperCase(value);
 }
 
 int RunLauncher(platform::Platform& p, const platform::Args& /*args*/) {

@@ -10,15 +10,15 @@
 #include "platform/dos_file.h"
 #include "platform/keys.h"
 #include "reader/reader.h"
-#include "toolkit/strings.h"
+#include "strings/strings.h"
 
 namespace fv::reader {
 
 namespace {
 
-using toolkit::LeftText;
-using toolkit::NumberText;
-using toolkit::TextToNumber;
+using strings::LeftText;
+using strings::NumberText;
+using strings::TextToNumber;
 
 constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr size_t kHistoryWidth = 80;

@@ -8,7 +8,7 @@
 #include "platform/dos_error.h"
 #include "platform/keys.h"
 #include "reader/reader.h"
-#include "toolkit/strings.h"
+#include "strings/strings.h"
 
 namespace fv::reader {
 
@@ -20,7 +20,7 @@ static_assert(sizeof(kTitle) - 1 == 79, "the title fills 79 columns");
 
 namespace {
 
-using toolkit::NumberText;
+using strings::NumberText;
 
 constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr int kPageLines = 18;
@@ -155,7 +155,7 @@ bool OpenByPath(ReaderState& s, const platform::Args& args) {
   s.catalogue_mode = false;
   const std::string given = args[0].substr(0, std::min(args[0].size(), kMaxPathArgument));
   const platform::PathParts parts = platform::DosFileSystem::SplitPath(Fs(s).ExpandPath(given));
-  const int32_t frame = args.size() == 2 ? toolkit::TextToNumber(args[1]) : 1;
+  const int32_t frame = args.size() == 2 ? strings::TextToNumber(args[1]) : 1;
   s.start_frame = frame;
   s.current_frame = frame;
   SetDocumentPaths(s, parts.dir + parts.name + parts.ext, parts.dir + parts.name);
@@ -228,7 +228,7 @@ bool OpenByCatalogue(ReaderState& s) {
     EndOnClearScreen(s);
     return false;
   }
-  const int32_t record = toolkit::TextToNumber(selection);
+  const int32_t record = strings::TextToNumber(selection);
   if (record < 0 || record >= count) {
     StatusMessage(s, "Document " + NumberText(record) + " Does Not Exist - Press A Key");
     return false;

@@ -7,13 +7,13 @@
 #include "docstore/links.h"
 #include "platform/keys.h"
 #include "reader/reader.h"
-#include "toolkit/strings.h"
+#include "strings/strings.h"
 
 namespace fv::reader {
 
 namespace {
 
-using toolkit::NumberText;
+using strings::NumberText;
 
 constexpr uint8_t kTab = 9, kEnter = 13, kCtrlQ = 17, kEsc = 27;
 constexpr uint8_t kCtrlF2 = 95, kCtrlF10 = 103, kAltF2 = 105, kAltF10 = 113;

@@ -8,13 +8,13 @@
 #include "platform/dos_file.h"
 #include "platform/keys.h"
 #include "reader/reader.h"
-#include "toolkit/strings.h"
+#include "strings/strings.h"
 
 namespace fv::reader {
 
 namespace {
 
-using toolkit::NumberText;
+using strings::NumberText;
 
 constexpr uint8_t kEnter = 13, kEsc = 27, kCtrlF = 6;
 constexpr int kRows = docstore::kFrameLines;
@@ -32,7 +32,7 @@ void ForgetKey(ReaderState& s) {
 // Keeps one more index line; false when memory for it cannot be had.
 bool Keep(std::vector<std::string>& entries, const std::string& line) {
   try {
-    entries.push_back(toolkit::LeftText(line, kEntryWidth));
+    entries.push_back(strings::LeftText(line, kEntryWidth));
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -142,7 +142,7 @@ void SearchIndex(ReaderState& s) {
     RestoreTitle(s);
     return;
   }
-  s.index_term = toolkit::UpperCase(s.index_term);
+  s.index_term = strings::UpperCase(s.index_term);
   const std::string term = s.index_term;
 
   platform::DosFile file;
@@ -211,7 +211,7 @@ void SearchFrames(ReaderState& s) {
     s.ui.GotoXY(s.col, s.row);
     return;
   }
-  const std::string term = toolkit::UpperCase(typed);
+  const std::string term = strings::UpperCase(typed);
   if (term != previous) s.search_frame = 0;
   s.search_term = term;
 
@@ -226,7 +226,7 @@ void SearchFrames(ReaderState& s) {
     const docstore::FrameRecord frame = s.frames.Read(f);
     const int count = docstore::LineCount(frame);
     for (int k = 1; k <= count; ++k) {
-      const size_t pos = toolkit::UpperCase(frame.lines[static_cast<size_t>(k - 1)]).find(term);
+      const size_t pos = strings::UpperCase(frame.lines[static_cast<size_t>(k - 1)]).find(term);
       if (pos != std::string::npos) {
         found_row = k;
         found_col = static_cast<int>(pos) + 1;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/keys.h"
-#include "toolkit/strings.h"
+#include "strings/strings.h"
 
 namespace fv::toolkit {
 
@@ -159,7 +159,7 @@ void Ui::DrawBox(int width, int height) {
 void Ui::ReadField(std::string& text, int max_length, int mode) {
   platform::TextScreen& s = p_.screen;
   const size_t max_len = static_cast<size_t>(max_length) & 0xFF;
-  if (text.size() > kMaxString) text.resize(kMaxString);
+  if (text.size() > strings::kMaxString) text.resize(strings::kMaxString);
   key_ch = 0;
   key_scan = 0;
   bool insert = false;

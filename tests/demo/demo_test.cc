@@ -12,7 +12,7 @@
 #include "docstore/index_file.h"
 #include "docstore/links.h"
 #include "support/test_platform.h"
-#include "toolkit/strings.h"
+#include "strings/strings.h"
 
 namespace fv::demo {
 namespace {
@@ -92,7 +92,7 @@ TEST_F(DemoTest, EveryDocumentOpensAndEveryLinkResolves) {
           ASSERT_GE(def, 0) << "no definition for " << marked.substr(1);
           const std::string& line = lines[static_cast<size_t>(def)];
           if (c == docstore::kTextLinkStart) {
-            const int32_t target = toolkit::TextToNumber(docstore::LinkTarget(line));
+            const int32_t target = strings::TextToNumber(docstore::LinkTarget(line));
             EXPECT_TRUE(target >= 1 && target <= last) << line;
             ++text_links;
           } else if (c == docstore::kProgramLinkStart) {

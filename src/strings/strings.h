@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace fv::toolkit {
+namespace fv::strings {
 
 constexpr size_t kMaxString = 255;
 
@@ -22,4 +22,4 @@ int32_t TextToNumber(std::string_view s);
 // Decimal, no leading zeros or blanks.
 std::string NumberText(int64_t n);
 
-}  // namespace fv::toolkit
+}  // namespace fv::strings

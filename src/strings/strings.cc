@@ -1,11 +1,11 @@
-#include "toolkit/strings.h"
+#include "strings/strings.h"
 
 #include <algorithm>
 #include <charconv>
 
 #include "platform/ascii.h"
 
-namespace fv::toolkit {
+namespace fv::strings {
 
 namespace {
 std::string Capped(std::string_view s) { return std::string(s.substr(0, kMaxString)); }
@@ -65,4 +65,4 @@ int32_t TextToNumber(std::string_view s) {
 
 std::string NumberText(int64_t n) { return std::to_string(n); }
 
-}  // namespace fv::toolkit
+}  // namespace fv::strings

@@ -1,10 +1,10 @@
-#include "toolkit/strings.h"
+#include "strings/strings.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace fv::toolkit {
+namespace fv::strings {
 namespace {
 
 TEST(StringsTest, Helpers) {
@@ -71,4 +71,4 @@ TEST(StringsTest, TextToNumber) {
 }
 
 }  // namespace
-}  // namespace fv::toolkit
+}  // namespace fv::strings
