@@ -1,0 +1,247 @@
+// The frame editor shared by fvnew and fvedit: its session state and its operations, grouped
+// by subject in session.cc (start, key loop, status line, frame moves, session end),
+// text_edit.cc (typing and line editing), menus.cc (menu bar and pull-downs), programs.cc
+// (fvnew, fvedit), links.cc (text and program links, link deletion, the link-file rewrite),
+// and one file for each tool that is still to come (blocks.cc, drawing.cc, index_terms.cc,
+// text_search.cc, text_files.cc, shell_help.cc, document_links.cc, frames.cc).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "docstore/catalogue.h"
+#include "docstore/frame_file.h"
+#include "docstore/links.h"
+#include "docstore/records.h"
+#include "platform/platform.h"
+#include "toolkit/ui.h"
+
+namespace fv::editor {
+
+constexpr int kFrameRows = 20;
+constexpr int kMaxTypedLine = 78;    // longest line typing, Enter, Tab and joins produce
+constexpr int kMaxRightColumn = 77;  // Right stops here
+constexpr int kWrapColumn = 78;      // typing here wraps the word
+constexpr int kStoredLine = 80;      // StoreCursorLine cuts longer working lines
+constexpr int kTabWidth = 5;
+constexpr int kMaxLinkStartLine = 76;  // a line may hold at most this when a link is started
+
+constexpr int kSessionLinkSlots = 125;
+constexpr int kNewLinkLimit = 100;  // new links are refused from this many lines on
+constexpr int kDeletedLinkSlots = 25;
+constexpr int kDeletedLinkLimit = 24;
+
+// ShowStatus codes.
+namespace status {
+constexpr int kEditMode = 0, kInsertOn = 5, kRepeatOn = 6, kDrawBoxOn = 7, kMarkBlockOn = 8,
+              kLastFrameOn = 9, kInsertOff = 10, kRepeatOff = 11, kDrawBoxOff = 12,
+              kMarkBlockOff = 13, kLastFrameOff = 14, kPendingLink = 15, kLinkEstablished = 20,
+              kBottomOnly = -1;
+}  // namespace status
+
+enum class BlockAction { kNone, kCopy, kMove, kWrite };
+
+// One editing session per program run.
+struct EditorState {
+  explicit EditorState(platform::Platform& p) : ui(p) {}
+
+  toolkit::Ui ui;
+
+  // The document: its catalogue entry and record; fvnew keeps the catalogue open for the
+  // whole session and writes the entry back at its end.
+  docstore::CatalogueEntry entry;
+  int32_t entry_record = 0;
+  docstore::Catalogue catalogue;
+  bool new_document = false;  // fvnew
+  docstore::FrameFile frames;
+  docstore::LocationFile locations;
+  docstore::LinkFile links;
+  bool link_file_present = false;  // LinkFilePresent
+
+  int32_t current_frame = 1;
+  int32_t last_frame = 1;
+  docstore::FrameRecord frame;  // the frame buffer
+  int line_count = 1;           // 1..20
+  int row = 1;                  // cursor row 1..20 in the body window
+  int col = 1;                  // cursor column 1..80
+  std::string cursor_line;      // working copy of the line at the cursor row
+  bool insert_mode = true;
+  std::array<bool, kStoredLine + 1> tab_stops{};  // index = column
+  // Status indicators: whether the word is shown on the status line.
+  bool show_insert = true, show_repeat = false, show_draw_box = false, show_mark_block = false,
+       show_last_frame = false;
+  bool cursor_on_link = false;  // CursorOnLink
+  uint8_t repeat_char = 0;
+  bool menu_mode = false;
+  bool quit = false;
+
+  // Links. SessionLinks: slots 1..n hold definition lines; slot 0 is exchange space.
+  std::array<std::string, kSessionLinkSlots + 1> session_links{};
+  int session_link_count = 0;  // n
+  std::string pending_link_record;  // PendingLinkRecord
+  std::string pending_link_text;    // PendingLinkText
+  bool link_pending = false;        // LinkPending
+  bool links_changed = false;       // LinksChanged
+  // DeletedLinks: slots 1..k; slot 0 is exchange space.
+  std::array<std::string, kDeletedLinkSlots + 1> deleted_links{};
+  int deleted_link_count = 0;     // k
+  bool deletions_pending = false;  // DeletionsPending
+  // Frames whose definition lines were taken into the session. Their location records read
+  // as 0 for the session, but the file keeps the old offsets until the session end rewrites
+  // it, so an editor that dies leaves every link reachable as before.
+  std::set<int32_t> taken_frames;
+
+  // State of the tools still to come, reset at the start.
+  bool index_changed = false;  // IndexChanged
+  BlockAction pending_block_action = BlockAction::kNone;
+  int block_line_count = 0;
+
+  // Set when the session must end without questions (the terminal closed, the system
+  // shuts down): a pending text link's markers are dropped and no key is waited for.
+  bool ending_on_signal = false;
+};
+
+// ---- session.cc -------------------------------------------------------------------------
+// The editing session on an opened document: start, key loop, end.
+void EditorSession(EditorState& s);
+void ResetSessionState(EditorState& s);
+void KeyLoop(EditorState& s);
+void HandleCharacter(EditorState& s, uint8_t ch);
+void HandleExtended(EditorState& s, uint8_t scan);
+void ShowStatus(EditorState& s, int code);
+void StoreCursorLine(EditorState& s);
+void LoadCursorLine(EditorState& s);
+void SaveFrame(EditorState& s);
+// Writes lines 1..line count into the body window from the top (callers clear it first).
+void RedrawFrame(EditorState& s);
+// Body window cleared and the frame redrawn.
+void ClearAndRedraw(EditorState& s);
+// Selects the body window and puts the cursor at the cursor column and row.
+void PlaceCursor(EditorState& s);
+// Status row 1 cleared, ShowStatus(0), cursor back: the ending of most commands.
+void RestoreStatus(EditorState& s);
+void PreviousFrame(EditorState& s);
+void NextFrame(EditorState& s);
+void FirstFrame(EditorState& s);
+void LastFrame(EditorState& s);
+void NewFrame(EditorState& s);
+void QuitEditing(EditorState& s);
+// The session end in its order: frame, catalogue entry (fvnew), links, ring, index.
+void EndSession(EditorState& s);
+// Reads frame n into the frame buffer (line count from the record, kept within 1..20).
+void ReadFrame(EditorState& s, int32_t n);
+// The location record of frame n as the session sees it (0 for a taken frame).
+int32_t LinkOffset(EditorState& s, int32_t n);
+
+// ---- text_edit.cc -----------------------------------------------------------------------
+void SetTabStops(EditorState& s);
+void TypeCharacter(EditorState& s, uint8_t ch);
+void WrapWord(EditorState& s, uint8_t ch);
+void Enter(EditorState& s);
+void Tab(EditorState& s);
+void DeleteLeft(EditorState& s);
+void DeleteCharacter(EditorState& s);
+void DeleteCharacterAsked(EditorState& s);
+void DeleteLine(EditorState& s);
+void CursorUp(EditorState& s);
+void CursorDown(EditorState& s);
+void CursorLeft(EditorState& s);
+void CursorRight(EditorState& s);
+void CursorHome(EditorState& s);
+void CursorEnd(EditorState& s);
+void CtrlHome(EditorState& s);
+void WordLeft(EditorState& s);
+void WordRight(EditorState& s);
+void LastLine(EditorState& s);
+// Writes the cursor line on its screen row from column 1, followed by `blanks` blanks
+// (which clear what a shorter line left behind).
+void WriteCursorLine(EditorState& s, int blanks = 0);
+// The character of the cursor line at 1-based column `col`, or 0 past its end.
+uint8_t CharAt(const EditorState& s, int col);
+
+// ---- menus.cc ---------------------------------------------------------------------------
+void EditorMenu(EditorState& s);
+
+// ---- programs.cc ------------------------------------------------------------------------
+int RunNew(platform::Platform& p, const platform::Args& args);   // fvnew
+int RunEdit(platform::Platform& p, const platform::Args& args);  // fvedit
+// Start-up common to both programs: screen, colours from FV.CFG.
+void StartEditorProgram(EditorState& s);
+
+// ---- links.cc ---------------------------------------------------------------------------
+void TakeFrameLinks(EditorState& s, int32_t frame);
+void MakeTextLink(EditorState& s);
+void CompleteTextLink(EditorState& s);
+void MakeProgramLink(EditorState& s);
+void DeleteLink(EditorState& s);
+// Sorts lines 1..n of a slot list by source frame, exchanging through slot 0.
+template <size_t N>
+void SortLinkRecords(std::array<std::string, N>& list, int n);
+// Rewrites link and location files from the session's lists (only when LinksChanged).
+void EndLinkSession(EditorState& s);
+// Appends a definition line to SessionLinks (the caller checked the limit).
+void AddSessionLink(EditorState& s, std::string line);
+// Whether a new link may be made; otherwise the two "Link Array is Full" messages are shown.
+bool RoomForNewLink(EditorState& s);
+
+// ---- tools still to come: each does nothing yet -----------------------------------------
+// blocks.cc
+void BlockCommand(EditorState& s);
+void MarkBlockLines(EditorState& s);
+void PasteCopiedBlock(EditorState& s);
+void InsertMovedBlock(EditorState& s);
+// drawing.cc
+void RepeatMode(EditorState& s);
+void ChooseBoxStyle(EditorState& s);
+void BoxMode(EditorState& s);
+// index_terms.cc
+void AddIndexTerm(EditorState& s);
+void FindInIndex(EditorState& s);
+void ShowIndexList(EditorState& s);
+void WriteSessionIndex(EditorState& s);  // the index merge of the session end
+// text_search.cc
+void CtrlQCommand(EditorState& s);
+void FindText(EditorState& s);
+// text_files.cc
+void ImportTextFile(EditorState& s);
+void WriteBlockFile(EditorState& s);
+// shell_help.cc
+void DosShell(EditorState& s);
+void EditorHelp(EditorState& s);
+// document_links.cc
+void ShowFrameLinks(EditorState& s);
+void LinkToDocument(EditorState& s);
+// frames.cc
+void GotoFrameNumber(EditorState& s);
+void MarkFrameForDeletion(EditorState& s);
+void DeleteMarkedFrames(EditorState& s);
+// document_info.cc
+void DocumentInfoForm(EditorState& s);
+
+// ---- template definitions ---------------------------------------------------------------
+template <size_t N>
+void SortLinkRecords(std::array<std::string, N>& list, int n) {
+  // A selection sort with the exchanges through slot 0: lines of one frame may change their
+  // order, and that order is what the link file receives.
+  for (int i = 1; i < n; ++i) {
+    int j = i;
+    int32_t smallest = docstore::SourceFrame(list[static_cast<size_t>(i)]);
+    for (int k = i + 1; k <= n; ++k) {
+      const int32_t f = docstore::SourceFrame(list[static_cast<size_t>(k)]);
+      if (f < smallest) {
+        smallest = f;
+        j = k;
+      }
+    }
+    if (j != i) {
+      list[0] = list[static_cast<size_t>(i)];
+      list[static_cast<size_t>(i)] = list[static_cast<size_t>(j)];
+      list[static_cast<size_t>(j)] = list[0];
+    }
+  }
+}
+
+}  // namespace fv::editor
