@@ -24,6 +24,7 @@
 #include <ncursesw/term.h>
 
 #include "platform/cp437.h"
+#include "platform/orderly_end.h"
 
 namespace fv::platform {
 namespace {
@@ -373,6 +374,10 @@ void NcursesConsole::Fill(int timeout_ms) {
     if (n > 0) {
       reader_.Feed(std::string_view(buf, static_cast<size_t>(n)), NowMs());
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      if (OrderlyEndAllowed()) {
+        RequestOrderlyEnd(SIGHUP);
+        throw EndRequested();
+      }
       throw std::runtime_error("the terminal has gone away");
     }
   }
@@ -381,6 +386,7 @@ void NcursesConsole::Fill(int timeout_ms) {
 Key NcursesConsole::ReadKey() {
   Start();
   while (true) {
+    if (OrderlyEndRequested()) throw EndRequested();
     if (pending_) {
       Key k = *pending_;
       pending_.reset();
@@ -397,7 +403,8 @@ Key NcursesConsole::ReadKey() {
 }
 
 bool NcursesConsole::KeyAvailable() {
-  if (pending_) return true;
+  // A long search stops and its key read then ends the program in order.
+  if (pending_ || OrderlyEndRequested()) return true;
   Start();
   int64_t now = NowMs();
   pending_ = reader_.Next(now);
@@ -409,6 +416,13 @@ bool NcursesConsole::KeyAvailable() {
   Fill(0);
   pending_ = reader_.Next(NowMs());
   return pending_.has_value();
+}
+
+void NcursesConsole::WakeFromSignal() {
+  if (g_wake[1] >= 0) {
+    char c = 'e';
+    [[maybe_unused]] ssize_t n = write(g_wake[1], &c, 1);
+  }
 }
 
 void NcursesConsole::Bell() {

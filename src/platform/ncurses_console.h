@@ -56,6 +56,8 @@ class NcursesConsole : public Console {
   // For signal handlers and exit hooks: puts the terminal back with async-signal-safe calls
   // only. Does nothing when no console holds the terminal.
   static void EmergencyRestore();
+  // Wakes a waiting key read from a signal handler (async-signal-safe).
+  static void WakeFromSignal();
 
  private:
   void Start();

@@ -10,6 +10,7 @@
 #include "platform/dos_fs.h"
 #include "platform/environment.h"
 #include "platform/ncurses_console.h"
+#include "platform/orderly_end.h"
 #include "platform/shell_child.h"
 #include "platform/system_clock.h"
 #include "platform/text_screen.h"
@@ -25,6 +26,11 @@ namespace {
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT};
 
 void OnEndingSignal(int sig) {
+  if ((sig == SIGHUP || sig == SIGTERM) && OrderlyEndAllowed() && RequestOrderlyEnd(sig)) {
+    // The program ends in order at its next key read.
+    NcursesConsole::WakeFromSignal();
+    return;
+  }
   NcursesConsole::EmergencyRestore();
   std::signal(sig, SIG_DFL);
   std::raise(sig);
@@ -70,8 +76,20 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const EntryFuncti
   SystemClock clock;
   Platform platform{screen, console, env, fs, children, clock, std::cout};
   try {
-    int code = entry(platform, args);
+    int code = 0;
+    try {
+      code = entry(platform, args);
+    } catch (const EndRequested&) {
+      // The program did not finish its work itself; it ends as the signal would.
+    }
     std::cout.flush();
+    if (OrderlyEndRequested()) {
+      console.Shutdown();
+      const int sig = OrderlyEndSignal();
+      std::signal(sig, SIG_DFL);
+      std::raise(sig);
+      return 128 + sig;
+    }
     console.Shutdown(&screen);
     return code;
   } catch (const IoError& e) {

@@ -12,6 +12,7 @@
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/orderly_end.h"
 
 namespace fv::testing {
 
@@ -28,6 +29,10 @@ class TestPlatform::ScriptConsole : public platform::Console {
   }
   platform::Key ReadKey() override {
     CollectBells();
+    if (keys.empty() && owner_.hang_up_when_done) {
+      // As a terminal closing under the program would, once its orderly end is allowed.
+      throw platform::EndRequested();
+    }
     if (keys.empty()) {
       throw ScriptExhausted("the program waits for a key but the key script has run out\n" +
                             owner_.Screen());

@@ -36,6 +36,9 @@ class TestPlatform {
   // test at once.
   void Keys(std::string_view script);
   size_t KeysLeft() const;
+  // When the script has run out, the next key read throws platform::EndRequested, as a
+  // hang-up of the terminal does for a program that ends in order.
+  bool hang_up_when_done = false;
 
   // Screen inspection (rows and columns 1-based, absolute).
   std::string Row(int row) const;     // the row's bytes without trailing blanks
