@@ -1,6 +1,251 @@
+// fvnew registers a new document and opens it in the editor; fvedit lets the author choose a
+// catalogued document and opens it.
+#include <string>
+
+#include "docstore/catalogue.h"
+#include "docstore/config.h"
+#include "docstore/links.h"
 #include "editor/editor.h"
+#include "platform/dos_error.h"
+#include "platform/keys.h"
+#include "platform/orderly_end.h"
+#include "strings/strings.h"
+#include "toolkit/catalogue_list.h"
+#include "toolkit/messages.h"
+
 namespace fv::editor {
-int RunNew(platform::Platform&, const platform::Args&) { return 0; }
-int RunEdit(platform::Platform&, const platform::Args&) { return 0; }
-void StartEditorProgram(EditorState&) {}
+
+namespace {
+
+namespace dos = platform::dos;
+using strings::NumberText;
+
+constexpr int kDescriptionLength = 65;
+constexpr int kDirectoryLength = 60;
+constexpr int kDirectoryFieldLength = 128;
+constexpr int kEditListPage = 18;
+
+std::string WithBackslash(std::string dir) {
+  if (dir.empty() || dir.back() != '\\') dir += '\\';
+  return dir;
+}
+
+void EndOnClearScreen(EditorState& s) {
+  s.ui.FullWindow();
+  s.ui.ClrScr();
+}
+
+void Title(EditorState& s, const char* title) {
+  s.ui.FullWindow();
+  s.ui.ClrScr();
+  s.ui.Write(title);
+  s.ui.WriteSeparator();
+}
+
+// Runs the session with SIGHUP and SIGTERM ending it in order, then closes the frame file.
+void RunSession(EditorState& s) {
+  s.ui.FullWindow();
+  s.ui.ClrScr();
+  platform::AllowOrderlyEnd(true);
+  try {
+    EditorSession(s);
+  } catch (...) {
+    platform::AllowOrderlyEnd(false);
+    throw;
+  }
+  platform::AllowOrderlyEnd(false);
+  s.frames.Close();
+}
+
+// Messages written where a field or a selection ended.
+void MessageAt(EditorState& s, int col, int row, const std::string& text) {
+  s.ui.GotoXY(col, row);
+  s.ui.ClrEol();
+  s.ui.Beep();
+  s.ui.Write(text);
+  s.ui.WaitKey();
+  s.ui.GotoXY(col, row);
+  s.ui.ClrEol();
+}
+
+// Why a catalogue or frame file that cannot be used ends fvnew, by DOS code.
+std::string NewDocumentFailure(int code) {
+  return "Can't Create The Document (" + platform::DosErrorText(code) + ") - Press A Key";
+}
+
+}  // namespace
+
+void StartEditorProgram(EditorState& s) {
+  s.ui.InitScreen();
+  s.link_file_present = false;
+  s.ui.SetColors(s.ui.text_color, s.ui.background);
+  s.ui.ClrScr();
+  const docstore::Colors colors = docstore::ReadConfig(s.ui.platform().fs);
+  s.ui.SetColors(colors.text, colors.background);
+}
+
+int RunNew(platform::Platform& p, const platform::Args&) {
+  EditorState s(p);
+  StartEditorProgram(s);
+  platform::DosFileSystem& fs = p.fs;
+  std::string directory = WithBackslash(fs.CurrentDir());
+
+  Title(s, "Create New Document");
+  s.ui.GotoXY(1, 3);
+  s.ui.Write("Enter a NON-DOS Name or Description of the Document");
+  s.ui.GotoXY(1, 4);
+  s.ui.Write(": ");
+  std::string description;
+  s.ui.ReadField(description, kDescriptionLength, 1);
+  if (description.empty()) {
+    EndOnClearScreen(s);
+    return 0;
+  }
+
+  s.ui.WriteLn();
+  s.ui.WriteLn();
+  s.ui.WriteLn("Enter the PATH (Directory) of where you want the Document to be");
+  s.ui.Write(": ");
+  const int field_col = s.ui.WhereX(), field_row = s.ui.WhereY();
+
+  bool opened = false;
+  int code = dos::kPathNotFound;
+  while (code == dos::kPathNotFound) {
+    s.ui.GotoXY(field_col, field_row);
+    s.ui.ReadField(directory, kDirectoryLength, 1);
+    if (directory.empty()) break;
+    directory = WithBackslash(directory);
+
+    int32_t record = 0;
+    code = s.catalogue.Open(fs);
+    if (code == dos::kFileNotFound) {
+      s.catalogue.Create(fs);
+      if (!s.catalogue.is_open()) {
+        MessageAt(s, field_col, field_row, "Can't Write DOCFILES.FV - Press A Key");
+        break;
+      }
+      record = 1;
+    } else if (code == dos::kPathNotFound) {
+      continue;
+    } else if (code != 0) {
+      MessageAt(s, field_col, field_row, NewDocumentFailure(code));
+      break;
+    } else {
+      // An empty file has lost its header; record 0 must never become a document.
+      if (s.catalogue.Count() == 0) s.catalogue.Write(0, docstore::CatalogueHeader());
+      record = s.catalogue.FindFree(true);
+    }
+
+    s.entry_record = record;
+    s.entry.description = description;
+    s.entry.directory = strings::LeftText(directory, kDirectoryFieldLength);
+    s.entry.base_name = NumberText(record);
+    s.entry.frame_file = s.entry.base_name + ".DOC";
+    s.entry.start_frame = 1;
+    try {
+      s.catalogue.Write(record, s.entry);
+    } catch (const platform::IoError&) {
+      // A catalogue on a read-only medium opens for reading only.
+      s.catalogue.Close();
+      MessageAt(s, field_col, field_row, "Can't Write DOCFILES.FV - Press A Key");
+      break;
+    }
+
+    const std::string frame_path = docstore::FrameFilePath(s.entry);
+    code = s.frames.Open(fs, frame_path, true);
+    if (code == dos::kFileNotFound) code = s.frames.Create(fs, frame_path);
+    if (code == 0) {
+      opened = true;
+    } else if (code == dos::kPathNotFound) {
+      s.catalogue.Close();
+      MessageAt(s, field_col, field_row, "Path Not Found - Press A Key");
+      directory.clear();
+    } else {
+      s.catalogue.Close();
+      MessageAt(s, field_col, field_row, NewDocumentFailure(code));
+    }
+  }
+
+  if (opened) {
+    const std::string location_path = docstore::LocationFilePath(s.entry);
+    const int loc = s.locations.Create(fs, location_path);
+    if (loc != 0) throw platform::IoError(loc, location_path);
+    s.locations.Write(0, 0);
+    s.locations.Write(1, 0);
+    s.new_document = true;
+    RunSession(s);
+  }
+  if (s.catalogue.is_open()) s.catalogue.Close();
+  EndOnClearScreen(s);
+  return 0;
+}
+
+int RunEdit(platform::Platform& p, const platform::Args&) {
+  EditorState s(p);
+  StartEditorProgram(s);
+  s.link_file_present = true;
+  platform::DosFileSystem& fs = p.fs;
+
+  Title(s, "Choose a Document to Edit");
+  if (s.catalogue.Open(fs) != 0) {
+    s.ui.Beep();
+    s.ui.GotoXY(1, 3);
+    s.ui.WriteLn("Can't find DOCFILES.FV");
+    // The message stays on the screen.
+    return 0;
+  }
+  const int32_t count = s.catalogue.Count();
+  if (count <= 1) {
+    s.ui.ShowMessage("No Documents In DOCFILES.FV - Press A Key", true);
+    s.ui.WaitKey();
+    EndOnClearScreen(s);
+    return 0;
+  }
+
+  s.ui.BodyWindow();
+  const toolkit::ListChoice choice = toolkit::ChooseFromCatalogue(
+      s.ui, count,
+      [&](int32_t n) { return toolkit::CatalogueRowText(n, s.catalogue.Read(n).description); },
+      toolkit::ListPageStyle{kEditListPage, "Select: ", false});
+  if (choice.cancelled || choice.selection.empty()) {
+    EndOnClearScreen(s);
+    return 0;
+  }
+
+  // Any text that is not a number selects record 0, the header, as a number would.
+  const int32_t record = strings::TextToNumber(choice.selection);
+  if (record < 0 || record >= count) {
+    s.ui.ShowMessage("Document " + NumberText(record) + " Does Not Exist - Press A Key", true);
+    s.ui.WaitKey();
+    EndOnClearScreen(s);
+    return 0;
+  }
+  s.entry = s.catalogue.Read(record);
+  s.entry_record = record;
+  if (docstore::IsDeleted(s.entry)) {
+    s.ui.ShowMessage("Cannot edit a deleted document - Press A Key", true);
+    s.ui.WaitKey();
+    EndOnClearScreen(s);
+    return 0;
+  }
+
+  const int code = s.frames.Open(fs, docstore::FrameFilePath(s.entry), true);
+  if (code != 0) {
+    s.ui.BodyWindow();
+    s.ui.GotoXY(choice.end_col, choice.end_row);
+    s.ui.Beep();
+    s.ui.Write(toolkit::MessageForCode(toolkit::kEditorFrameOpenMessages, code));
+    s.ui.WaitKey();
+    s.ui.GotoXY(choice.end_col, choice.end_row);
+    s.ui.ClrEol();
+    EndOnClearScreen(s);
+    return 0;
+  }
+  // The catalogue stays open for the session: document links list it.
+  RunSession(s);
+  s.catalogue.Close();
+  EndOnClearScreen(s);
+  return 0;
+}
+
 }  // namespace fv::editor

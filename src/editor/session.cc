@@ -1,25 +1,620 @@
+// The editing session: its start, the key loop, the status line, the moves between frames and
+// the end of the session.
+#include <algorithm>
+#include <string>
+
+#include "docstore/links.h"
 #include "editor/editor.h"
+#include "platform/dos_file.h"
+#include "platform/keys.h"
+#include "platform/orderly_end.h"
+#include "strings/strings.h"
+
 namespace fv::editor {
-void EditorSession(EditorState&) {}
-void ResetSessionState(EditorState&) {}
-void KeyLoop(EditorState&) {}
-void HandleCharacter(EditorState&, uint8_t) {}
-void HandleExtended(EditorState&, uint8_t) {}
-void ShowStatus(EditorState&, int) {}
-void StoreCursorLine(EditorState&) {}
-void LoadCursorLine(EditorState&) {}
-void SaveFrame(EditorState&) {}
-void RedrawFrame(EditorState&) {}
-void ClearAndRedraw(EditorState&) {}
-void PlaceCursor(EditorState&) {}
-void RestoreStatus(EditorState&) {}
-void PreviousFrame(EditorState&) {}
-void NextFrame(EditorState&) {}
-void FirstFrame(EditorState&) {}
-void LastFrame(EditorState&) {}
-void NewFrame(EditorState&) {}
-void QuitEditing(EditorState&) {}
-void EndSession(EditorState&) {}
-void ReadFrame(EditorState&, int32_t) {}
-int32_t LinkOffset(EditorState&, int32_t) { return 0; }
+
+namespace {
+
+namespace ch = platform::ch;
+namespace scan = platform::scan;
+using strings::NumberText;
+
+constexpr uint8_t kAltShift = 8, kAltInsertShift = 136;
+
+struct Indicator {
+  int column;
+  const char* word;
+  bool EditorState::*flag;
+};
+// Indexed by code - 5 (on) and code - 10 (off).
+constexpr Indicator kIndicators[] = {
+    {16, "Insert", &EditorState::show_insert},
+    {26, "Repeat", &EditorState::show_repeat},
+    {36, "DrawBox", &EditorState::show_draw_box},
+    {47, "MarkBlock", &EditorState::show_mark_block},
+    {60, "LastFrame", &EditorState::show_last_frame},
+};
+
+void ShowPendingLink(EditorState& s) {
+  s.ui.GotoXY(1, 1);
+  s.ui.ClrEol();
+  std::string text = s.pending_link_text;
+  if (text.size() + 16 > 78) text = text.substr(0, text.size() - 16) + " ...";
+  s.ui.PutText(1, 1, "F5 To Link From " + text);
+}
+
+void ShowBottomRow(EditorState& s) {
+  s.ui.BottomWindow();
+  s.ui.GotoXY(1, 2);
+  s.ui.ClrEol();
+  s.ui.Write("Frame: " + NumberText(s.current_frame));
+  s.ui.GotoXY(70, 2);
+  s.ui.Write("ESC = Menu");
+}
+
+// A frame that the frame file does not hold (a damaged ring or start frame) is refused with a
+// message instead of ending the program.
+bool FrameReadable(EditorState& s, int32_t n) {
+  if (n >= 1 && n <= s.frames.LastFrame()) return true;
+  s.ui.ShowMessage("Frame " + NumberText(n) + " Does Not Exist - Press A Key", true);
+  s.ui.WaitKey();
+  RestoreStatus(s);
+  return false;
+}
+
+// The frame shown after a move: cursor at the top left, its first line as the cursor line.
+void ShowMovedFrame(EditorState& s) {
+  s.col = 1;
+  s.row = 1;
+  LoadCursorLine(s);
+  ClearAndRedraw(s);
+}
+
+void WriteLinkFileWithoutLinks(EditorState& s) {
+  platform::DosFile file;
+  const int code = file.Create(s.ui.platform().fs, docstore::LinkFilePath(s.entry));
+  if (code != 0) throw platform::IoError(code, docstore::LinkFilePath(s.entry));
+  file.WriteLine("0");
+  file.Close();
+}
+
+// A text link still waiting for its target when the session ends without questions: its
+// markers leave the source frame, so no half-made link is stored.
+void DropPendingLink(EditorState& s) {
+  if (!s.link_pending) return;
+  s.link_pending = false;
+  const int32_t source = docstore::SourceFrame(s.pending_link_record);
+  // The marked text is the record's text between "@" and the final "|".
+  const size_t at = s.pending_link_record.find('@');
+  if (at == std::string::npos || s.pending_link_record.empty()) return;
+  const std::string marked =
+      s.pending_link_record.substr(at + 1, s.pending_link_record.size() - at - 2);
+  const std::string with_end = marked + static_cast<char>(docstore::kTextLinkEnd);
+  auto drop = [&](docstore::FrameRecord& f) {
+    for (int k = 0; k < kFrameRows; ++k) {
+      std::string& line = f.lines[static_cast<size_t>(k)];
+      const size_t p = line.find(with_end);
+      if (p == std::string::npos) continue;
+      line.erase(p + with_end.size() - 1, 1);
+      line.erase(p, 1);
+      return;
+    }
+  };
+  if (source == s.current_frame) {
+    drop(s.frame);
+  } else if (source >= 1 && source <= s.frames.LastFrame()) {
+    docstore::FrameRecord f = s.frames.Read(source);
+    drop(f);
+    s.frames.Write(source, f);
+  }
+}
+
+}  // namespace
+
+void ResetSessionState(EditorState& s) {
+  for (auto& slot : s.session_links) slot.clear();
+  s.session_link_count = 0;
+  s.links_changed = false;
+  s.link_pending = false;
+  s.deletions_pending = false;
+  for (auto& slot : s.deleted_links) slot.clear();
+  s.deleted_link_count = 0;
+  s.pending_link_record.clear();
+  s.pending_link_text.clear();
+  s.taken_frames.clear();
+  s.index_changed = false;
+  s.pending_block_action = BlockAction::kNone;
+  s.block_line_count = 0;
+  s.cursor_on_link = false;
+  s.ending_on_signal = false;
+  SetTabStops(s);
+}
+
+void ReadFrame(EditorState& s, int32_t n) {
+  s.frame = s.frames.Read(n);
+  // A damaged record may claim any line count; the session works with 1 to 20.
+  s.line_count = std::clamp<int>(s.frame.line_count, 1, kFrameRows);
+  s.frame.line_count = static_cast<int16_t>(s.line_count);
+}
+
+int32_t LinkOffset(EditorState& s, int32_t n) {
+  if (s.taken_frames.count(n) != 0 || !s.locations.is_open()) return 0;
+  return s.locations.Read(n);
+}
+
+void EditorSession(EditorState& s) {
+  ResetSessionState(s);
+
+  s.ui.FullWindow();
+  s.ui.ClrScr();
+  s.ui.StatusWindow();
+  s.ui.WriteSeparator();
+  s.ui.BodyWindow();
+
+  s.col = 1;
+  s.row = 1;
+  s.insert_mode = true;
+  s.show_insert = true;
+  s.show_repeat = s.show_draw_box = s.show_mark_block = s.show_last_frame = false;
+  s.quit = false;
+  s.repeat_char = 0;
+  s.menu_mode = false;
+  for (auto& line : s.frame.lines) line.clear();
+
+  if (s.link_file_present) {
+    const platform::DosFileSystem& fs = s.ui.platform().fs;
+    int code = s.links.Open(fs, docstore::LinkFilePath(s.entry));
+    if (code != 0) throw platform::IoError(code, docstore::LinkFilePath(s.entry));
+    code = s.locations.Open(fs, docstore::LocationFilePath(s.entry), true);
+    if (code != 0) throw platform::IoError(code, docstore::LocationFilePath(s.entry));
+
+    // Frame 1's previous frame names the last frame; a damaged ring falls back on the file.
+    const int32_t records_last = s.frames.LastFrame();
+    if (records_last < 1) throw platform::IoError(platform::dos::kDiskReadError,
+                                                   docstore::FrameFilePath(s.entry));
+    const int32_t prev = s.frames.Read(1).prev_frame;
+    s.last_frame = prev >= 1 && prev <= records_last ? prev : records_last;
+    // The ring stays closed on disk during the session: an editor that dies leaves a
+    // document that still reads round.
+    s.current_frame = s.entry.start_frame;
+    if (s.current_frame < 1 || s.current_frame > s.last_frame) s.current_frame = 1;
+    ReadFrame(s, s.current_frame);
+    s.cursor_line = s.frame.lines[0];
+    s.cursor_on_link = !s.cursor_line.empty() &&
+                       docstore::IsStartMarker(static_cast<uint8_t>(s.cursor_line[0]));
+    RedrawFrame(s);
+  } else {
+    s.current_frame = 1;
+    s.last_frame = 1;
+    s.cursor_line.clear();
+    s.line_count = 1;
+    s.frame.line_count = 1;
+    s.frame.prev_frame = 1;
+    s.frame.next_frame = 1;
+  }
+
+  if (s.current_frame == s.last_frame) ShowStatus(s, status::kLastFrameOn);
+  ShowStatus(s, status::kEditMode);
+  PlaceCursor(s);
+
+  try {
+    KeyLoop(s);
+  } catch (const platform::EndRequested&) {
+    // The terminal closed or the system shuts down: end as a confirmed quit would.
+    s.ending_on_signal = true;
+  }
+  EndSession(s);
+}
+
+void KeyLoop(EditorState& s) {
+  while (!s.quit) {
+    uint8_t c = 0, sc = 0;
+    s.ui.GetKey(c, sc);
+    if (!(c == 0 && sc == scan::kF2)) s.repeat_char = sc != 0 ? sc : c;
+    // A character entered with Alt and the keypad is always typed, whatever its code.
+    if (c != 0 && sc == 0 &&
+        (s.ui.shift_flags == kAltShift || s.ui.shift_flags == kAltInsertShift)) {
+      TypeCharacter(s, c);
+      PlaceCursor(s);
+      continue;
+    }
+    if (c != 0) {
+      HandleCharacter(s, c);
+    } else if (sc != 0) {
+      HandleExtended(s, sc);
+    }
+  }
+}
+
+void HandleCharacter(EditorState& s, uint8_t c) {
+  switch (c) {
+    case ch::kBackspace:
+      if (s.cursor_on_link) {
+        s.ui.Beep();
+      } else {
+        DeleteLeft(s);
+      }
+      break;
+    case ch::kTab:
+      Tab(s);
+      break;
+    case ch::kCtrlEnter:
+      NewFrame(s);
+      break;
+    case ch::kEnter:
+      Enter(s);
+      break;
+    case ch::kCtrlD:
+      WordRight(s);
+      break;
+    case ch::kCtrlK:
+      BlockCommand(s);
+      break;
+    case ch::kCtrlQ:
+      CtrlQCommand(s);
+      break;
+    case ch::kCtrlS:
+      WordLeft(s);
+      break;
+    case ch::kCtrlY:
+      DeleteLine(s);
+      break;
+    case ch::kEsc:
+      StoreCursorLine(s);
+      EditorMenu(s);
+      break;
+    default:
+      TypeCharacter(s, c);
+  }
+  if (!s.quit) PlaceCursor(s);
+}
+
+void HandleExtended(EditorState& s, uint8_t sc) {
+  switch (sc) {
+    case scan::kUp:
+      CursorUp(s);
+      break;
+    case scan::kDown:
+      CursorDown(s);
+      break;
+    case scan::kLeft:
+      CursorLeft(s);
+      break;
+    case scan::kRight:
+      CursorRight(s);
+      break;
+    case scan::kHome:
+      CursorHome(s);
+      break;
+    case scan::kEnd:
+      CursorEnd(s);
+      break;
+    case scan::kCtrlHome:
+      CtrlHome(s);
+      break;
+    case scan::kCtrlEnd:
+      LastLine(s);
+      break;
+    case scan::kCtrlLeft:
+      WordLeft(s);
+      break;
+    case scan::kCtrlRight:
+      WordRight(s);
+      break;
+    case scan::kIns:
+      s.insert_mode = !s.insert_mode;
+      ShowStatus(s, s.insert_mode ? status::kInsertOn : status::kInsertOff);
+      break;
+    case scan::kDel:
+      if (s.cursor_on_link) {
+        s.ui.Beep();
+      } else {
+        DeleteCharacter(s);
+      }
+      break;
+    case scan::kPgUp:
+      PreviousFrame(s);
+      break;
+    case scan::kPgDn:
+      NextFrame(s);
+      break;
+    case scan::kCtrlPgUp:
+      FirstFrame(s);
+      break;
+    case scan::kCtrlPgDn:
+      LastFrame(s);
+      break;
+    case scan::kF1:
+      EditorHelp(s);
+      break;
+    case scan::kF2:
+      RepeatMode(s);
+      break;
+    case scan::kF3:
+      ChooseBoxStyle(s);
+      BoxMode(s);
+      break;
+    case scan::kF4:
+      MakeTextLink(s);
+      break;
+    case scan::kF5:
+      if (s.link_pending) CompleteTextLink(s);
+      break;
+    case scan::kF6:
+      MakeProgramLink(s);
+      break;
+    case scan::kF8:
+      DeleteCharacterAsked(s);
+      break;
+    case scan::kF9:
+      if (!s.link_pending) DeleteLink(s);
+      break;
+    case scan::kF10:
+      QuitEditing(s);
+      break;
+    case scan::kCtrlF1:
+      DosShell(s);
+      break;
+    case scan::kCtrlF2:
+      ShowFrameLinks(s);
+      break;
+    case scan::kCtrlF3:
+      GotoFrameNumber(s);
+      break;
+    case scan::kCtrlF5:
+      LinkToDocument(s);
+      break;
+    case scan::kCtrlF6:
+      MarkFrameForDeletion(s);
+      break;
+    case scan::kCtrlF7:
+      DeleteMarkedFrames(s);
+      break;
+    case scan::kCtrlF9:
+      s.ui.ShowMessage("Add To Index (y/n) ? ");
+      if (const char a = s.ui.ReadChoice(); a == 'y' || a == 'Y') {
+        AddIndexTerm(s);
+      } else {
+        RestoreStatus(s);
+      }
+      break;
+    case scan::kCtrlF10:
+      if (s.index_changed) {
+        s.ui.MessageAndWait("Index Is Being Updated, Cannot Search - Press A Key");
+        ShowStatus(s, status::kEditMode);
+      } else {
+        FindInIndex(s);
+      }
+      break;
+    case scan::kAltF8:
+      DocumentInfoForm(s);
+      ClearAndRedraw(s);
+      break;
+    case scan::kAltF10:
+      ShowIndexList(s);
+      break;
+    default:
+      break;
+  }
+  if (!s.quit) PlaceCursor(s);
+}
+
+void ShowStatus(EditorState& s, int code) {
+  s.ui.StatusWindow();
+  if (code == status::kEditMode) {
+    if (s.link_pending) {
+      ShowPendingLink(s);
+    } else {
+      s.ui.GotoXY(1, 1);
+      s.ui.SetReverse(true);
+      s.ui.Write(" Edit Mode ");
+      s.ui.SetReverse(false);
+      for (const Indicator& ind : kIndicators) {
+        if (!(s.*ind.flag)) continue;
+        s.ui.GotoXY(ind.column, 1);
+        s.ui.Write(ind.word);
+      }
+    }
+  } else if (code >= status::kInsertOn && code <= status::kLastFrameOn) {
+    const Indicator& ind = kIndicators[code - status::kInsertOn];
+    s.ui.GotoXY(ind.column, 1);
+    s.ui.Write(ind.word);
+    s.*ind.flag = true;
+  } else if (code >= status::kInsertOff && code <= status::kLastFrameOff) {
+    const Indicator& ind = kIndicators[code - status::kInsertOff];
+    s.ui.GotoXY(ind.column, 1);
+    s.ui.Write(strings::Spaces(static_cast<int>(std::string(ind.word).size())));
+    s.*ind.flag = false;
+  } else if (code == status::kPendingLink) {
+    ShowPendingLink(s);
+  } else if (code == status::kLinkEstablished) {
+    s.ui.GotoXY(1, 1);
+    s.ui.ClrEol();
+    s.ui.Write("Link Established - Press A Key To Continue");
+  }
+  ShowBottomRow(s);
+  s.ui.BodyWindow();
+}
+
+void StoreCursorLine(EditorState& s) {
+  s.frame.lines[static_cast<size_t>(s.row - 1)] =
+      strings::LeftText(strings::TrimTrailingBlanks(s.cursor_line), kStoredLine);
+}
+
+void LoadCursorLine(EditorState& s) { s.cursor_line = s.frame.lines[static_cast<size_t>(s.row - 1)]; }
+
+void SaveFrame(EditorState& s) {
+  StoreCursorLine(s);
+  int count = std::max(s.line_count, s.row);
+  if (s.row == kFrameRows) count = kFrameRows;
+  s.frame.line_count = static_cast<int16_t>(count);
+  s.frames.Write(s.current_frame, s.frame);
+}
+
+void RedrawFrame(EditorState& s) {
+  s.ui.BodyWindow();
+  for (int k = 1; k <= s.line_count; ++k) {
+    // The cursor row shows the working copy, which may not be stored yet.
+    s.ui.PutText(1, k, k == s.row ? s.cursor_line : s.frame.lines[static_cast<size_t>(k - 1)]);
+  }
+}
+
+void ClearAndRedraw(EditorState& s) {
+  s.ui.BodyWindow();
+  s.ui.ClrScr();
+  RedrawFrame(s);
+}
+
+void PlaceCursor(EditorState& s) {
+  s.ui.BodyWindow();
+  s.ui.GotoXY(s.col, s.row);
+}
+
+void RestoreStatus(EditorState& s) {
+  s.ui.StatusWindow();
+  s.ui.GotoXY(1, 1);
+  s.ui.ClrEol();
+  ShowStatus(s, status::kEditMode);
+  PlaceCursor(s);
+}
+
+void PreviousFrame(EditorState& s) {
+  if (s.current_frame <= 1) return;
+  s.cursor_on_link = false;
+  if (s.row == kFrameRows) s.line_count = kFrameRows;
+  if (s.current_frame == s.last_frame) {
+    s.frame.prev_frame = s.current_frame - 1;
+    SaveFrame(s);
+    ShowStatus(s, status::kLastFrameOff);
+  } else {
+    SaveFrame(s);
+  }
+  const int32_t target = s.frame.prev_frame;
+  if (!FrameReadable(s, target)) return;
+  s.current_frame = target;
+  ReadFrame(s, target);
+  ShowMovedFrame(s);
+  ShowStatus(s, status::kEditMode);
+  PlaceCursor(s);
+}
+
+void NextFrame(EditorState& s) {
+  if (s.current_frame == s.last_frame) return;
+  s.cursor_on_link = false;
+  SaveFrame(s);
+  const int32_t target = s.frame.next_frame;
+  if (!FrameReadable(s, target)) return;
+  s.current_frame = target;
+  ReadFrame(s, target);
+  ShowMovedFrame(s);
+  if (s.current_frame == s.last_frame) ShowStatus(s, status::kLastFrameOn);
+  ShowStatus(s, status::kEditMode);
+  PlaceCursor(s);
+}
+
+void FirstFrame(EditorState& s) {
+  s.cursor_on_link = false;
+  SaveFrame(s);
+  int32_t target = s.entry.start_frame;
+  if (target < 1 || target > s.last_frame) target = 1;
+  s.current_frame = target;
+  ReadFrame(s, target);
+  ShowMovedFrame(s);
+  // The indicator goes off even when the start frame is the last frame.
+  ShowStatus(s, status::kLastFrameOff);
+  ShowStatus(s, status::kEditMode);
+  PlaceCursor(s);
+}
+
+void LastFrame(EditorState& s) {
+  s.cursor_on_link = false;
+  SaveFrame(s);
+  s.current_frame = s.last_frame;
+  ReadFrame(s, s.last_frame);
+  ShowMovedFrame(s);
+  ShowStatus(s, status::kLastFrameOn);
+  ShowStatus(s, status::kEditMode);
+  PlaceCursor(s);
+}
+
+void NewFrame(EditorState& s) {
+  s.cursor_on_link = false;
+  const int32_t last = s.last_frame;
+  if (s.current_frame != last) {
+    SaveFrame(s);
+    docstore::FrameRecord f = s.frames.Read(last);
+    f.next_frame = last + 1;
+    s.frames.Write(last, f);
+  } else {
+    s.frame.prev_frame = last == 1 ? 1 : last - 1;
+    s.frame.next_frame = last + 1;
+    SaveFrame(s);
+  }
+  s.frame.prev_frame = last;
+  s.frame.next_frame = last + 1;
+  s.last_frame = last + 1;
+  s.current_frame = last + 1;
+  s.locations.Write(last + 1, 0);
+
+  s.line_count = 1;
+  s.frame.line_count = 1;
+  s.col = 1;
+  s.row = 1;
+  for (auto& line : s.frame.lines) line.clear();
+  s.cursor_line.clear();
+
+  s.ui.BodyWindow();
+  s.ui.ClrScr();
+  ShowStatus(s, status::kLastFrameOn);
+  ShowStatus(s, status::kEditMode);
+}
+
+void QuitEditing(EditorState& s) {
+  if (s.link_pending) return;
+  s.ui.ShowMessage("Quit Editing (y/n) ? ");
+  const char answer = s.ui.ReadChoice();
+  if (answer == 'y' || answer == 'Y') {
+    s.quit = true;
+    return;
+  }
+  RestoreStatus(s);
+}
+
+void EndSession(EditorState& s) {
+  if (s.ending_on_signal) DropPendingLink(s);
+
+  // The frame being edited.
+  StoreCursorLine(s);
+  s.frame.line_count = static_cast<int16_t>(std::max(s.line_count, s.row));
+  if (s.current_frame == s.last_frame) {
+    s.frame.prev_frame = s.current_frame == 1 ? 1 : s.current_frame - 1;
+  }
+  s.frames.Write(s.current_frame, s.frame);
+  if (s.new_document && s.catalogue.is_open()) {
+    // The document information form may have changed the entry during the session.
+    s.catalogue.Write(s.entry_record, s.entry);
+    s.catalogue.Close();
+  }
+  s.ui.FullWindow();
+  s.ui.ClrScr();
+
+  // Links.
+  if (s.links_changed) {
+    EndLinkSession(s);
+  } else if (!s.link_file_present) {
+    WriteLinkFileWithoutLinks(s);
+  }
+  s.links.Close();
+  s.locations.Close();
+
+  // The ring: frame 1 and the last frame point at each other.
+  docstore::FrameRecord first = s.frames.Read(1);
+  first.prev_frame = s.last_frame;
+  s.frames.Write(1, first);
+  docstore::FrameRecord last = s.frames.Read(s.last_frame);
+  last.next_frame = 1;
+  s.frames.Write(s.last_frame, last);
+
+  if (s.index_changed) WriteSessionIndex(s);
+}
+
 }  // namespace fv::editor

@@ -1,0 +1,200 @@
+// The editing session through fvnew and fvedit: the files a session leaves, the status line
+// and bottom row, the moves between frames, appending frames and quitting.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "docstore/records.h"
+#include "editor/editor.h"
+#include "editor/editor_scenario.h"
+#include "support/docstore_fixtures.h"
+#include "support/test_platform.h"
+
+namespace fv::editor {
+namespace {
+
+using testing::FixtureFrame;
+using testing::TestPlatform;
+
+const std::string kSeparator79(79, '\xC4');
+
+// The status line of code 0 with the given indicators at their columns.
+std::string StatusLine(bool insert, bool last_frame) {
+  std::string row = " Edit Mode ";
+  row.resize(80, ' ');
+  if (insert) row.replace(15, 6, "Insert");
+  if (last_frame) row.replace(59, 9, "LastFrame");
+  return row.substr(0, row.find_last_not_of(' ') + 1);
+}
+
+std::vector<FixtureFrame> Frames(int n) {
+  std::vector<FixtureFrame> frames;
+  for (int k = 1; k <= n; ++k) frames.push_back({{"Frame " + std::to_string(k) + " text"}});
+  return frames;
+}
+
+TEST(NewDocumentTest, TypedLineAndQuitLeaveTheFilesOfANewDocument) {
+  TestPlatform tp;
+  tp.Keys("'My Notes' Enter Enter 'Hello' F10 y");
+  EXPECT_EQ(RunNew(tp.platform(), {}), 0) << tp.Screen();
+  EXPECT_EQ(tp.KeysLeft(), 0u);
+
+  EXPECT_EQ(tp.ReadFile("docfiles.fv").size(), 822u);
+  const std::string doc = tp.ReadFile("1.DOC");
+  ASSERT_EQ(doc.size(), 2u * docstore::kFrameRecordSize);
+  const docstore::FrameRecord f = StoredFrame(tp, 1);
+  EXPECT_EQ(f.line_count, 1);
+  EXPECT_EQ(f.prev_frame, 1);
+  EXPECT_EQ(f.next_frame, 1);
+  EXPECT_EQ(f.lines[0], "Hello");
+  EXPECT_EQ(tp.ReadFile("1.LNK"), "0\r\n");
+  EXPECT_EQ(tp.ReadFile("1.LOC"), std::string(8, '\0'));
+  // The program ends on a cleared screen.
+  EXPECT_EQ(tp.Row(1), "");
+}
+
+TEST(NewDocumentTest, ScreensOfTheQuestionsAndTheNewSession) {
+  TestPlatform tp;
+  tp.Keys("'My Notes' Enter");
+  EXPECT_THROW(RunNew(tp.platform(), {}), testing::ScriptExhausted);
+  EXPECT_EQ(tp.Row(1), "Create New Document");
+  EXPECT_EQ(tp.Row(2), std::string(80, '\xC4'));
+  EXPECT_EQ(tp.Row(3), "Enter a NON-DOS Name or Description of the Document");
+  EXPECT_EQ(tp.Row(4), ": My Notes");
+  EXPECT_EQ(tp.Row(6), "Enter the PATH (Directory) of where you want the Document to be");
+  EXPECT_EQ(tp.Row(7).substr(0, 2), ": ");
+
+  TestPlatform tp2;
+  tp2.Keys("'My Notes' Enter Enter");
+  EXPECT_THROW(RunNew(tp2.platform(), {}), testing::ScriptExhausted);
+  EXPECT_EQ(tp2.Row(1), StatusLine(true, true));
+  EXPECT_EQ(tp2.Attr(1, 1), kReverse);
+  EXPECT_EQ(tp2.Attr(12, 1), kNormal);
+  EXPECT_EQ(tp2.Row(2), kSeparator79);
+  EXPECT_EQ(tp2.Row(24), "Frame: 1" + std::string(61, ' ') + "ESC = Menu");
+  EXPECT_EQ(tp2.CursorCol(), 1);
+  EXPECT_EQ(tp2.CursorRow(), 3);
+}
+
+TEST(NewDocumentTest, EmptyDescriptionEndsWithoutACatalogue) {
+  TestPlatform tp;
+  tp.Keys("Esc");
+  EXPECT_EQ(RunNew(tp.platform(), {}), 0);
+  EXPECT_FALSE(tp.Exists("docfiles.fv"));
+}
+
+TEST(NewDocumentTest, MissingDirectoryAsksAgainAndKeepsTheEntryOfThatAttempt) {
+  TestPlatform tp;
+  // The default directory is replaced by typing over it after clearing it.
+  tp.Keys("'Guide' Enter");
+  tp.Keys("Ctrl-Y 'C:\\NOWHERE' Enter");
+  EXPECT_THROW(RunNew(tp.platform(), {}), testing::ScriptExhausted);
+  EXPECT_TRUE(tp.ScreenHas("Path Not Found - Press A Key")) << tp.Screen();
+  EXPECT_EQ(tp.ReadFile("docfiles.fv").size(), 2u * docstore::kCatalogueRecordSize);
+}
+
+TEST(EditDocumentTest, ThreeFramesFromStartFrameTwo) {
+  TestPlatform tp;
+  InstallDocument(tp, Frames(3), {}, 2);
+  EditUntilIdle(tp, "");
+  EXPECT_EQ(BodyRow(tp, 1), "Frame 2 text");
+  EXPECT_EQ(tp.Row(24).substr(0, 8), "Frame: 2");
+  EXPECT_EQ(tp.Row(1), StatusLine(true, false));
+
+  TestPlatform tp2;
+  InstallDocument(tp2, Frames(3), {}, 2);
+  EditUntilIdle(tp2, "PgDn");
+  EXPECT_EQ(BodyRow(tp2, 1), "Frame 3 text");
+  EXPECT_EQ(tp2.Row(1), StatusLine(true, true));
+
+  // PgDn on the last frame does nothing; Ctrl-Enter appends frame 4.
+  TestPlatform tp3;
+  InstallDocument(tp3, Frames(3), {}, 2);
+  EditToEnd(tp3, "PgDn PgDn C-Enter F10 y");
+  EXPECT_EQ(StoredLocations(tp3).size(), 5u);
+  EXPECT_EQ(StoredFrame(tp3, 1).prev_frame, 4);
+  EXPECT_EQ(StoredFrame(tp3, 4).next_frame, 1);
+  EXPECT_EQ(StoredFrame(tp3, 4).prev_frame, 3);
+  EXPECT_EQ(StoredFrame(tp3, 3).next_frame, 4);
+  EXPECT_EQ(StoredFrame(tp3, 2).lines[0], "Frame 2 text");
+}
+
+TEST(EditDocumentTest, NewFrameFromTheMiddleAndTheRingAfterQuitting) {
+  TestPlatform tp;
+  InstallDocument(tp, Frames(3), {}, 2);
+  EditUntilIdle(tp, "C-Enter");
+  EXPECT_EQ(tp.Row(24).substr(0, 8), "Frame: 4");
+  EXPECT_EQ(BodyRow(tp, 1), "");
+  EXPECT_EQ(tp.Text(60, 1, 9), "LastFrame");
+
+  TestPlatform tp2;
+  InstallDocument(tp2, Frames(3), {}, 2);
+  EditToEnd(tp2, "C-Enter F10 y");
+  EXPECT_EQ(StoredFrame(tp2, 3).next_frame, 4);
+  EXPECT_EQ(StoredFrame(tp2, 1).prev_frame, 4);
+  EXPECT_EQ(StoredFrame(tp2, 4).next_frame, 1);
+  EXPECT_EQ(StoredFrame(tp2, 4).prev_frame, 3);
+  EXPECT_EQ(StoredLocations(tp2), std::vector<int32_t>(5, 0));
+}
+
+TEST(EditDocumentTest, FrameMovesAndTheirIndicators) {
+  struct Case {
+    const char* keys;
+    const char* body_row_1;
+    const char* frame;
+    bool last_frame_shown;
+  };
+  const Case cases[] = {
+      {"PgUp", "Frame 1 text", "Frame: 1", false},
+      {"PgUp PgUp", "Frame 1 text", "Frame: 1", false},  // PgUp on frame 1 does nothing
+      {"C-PgDn", "Frame 3 text", "Frame: 3", true},
+      {"C-PgDn C-PgUp", "Frame 2 text", "Frame: 2", false},  // to the start frame
+      {"C-PgDn PgUp", "Frame 2 text", "Frame: 2", false},
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    InstallDocument(tp, Frames(3), {}, 2);
+    EditUntilIdle(tp, c.keys);
+    EXPECT_EQ(BodyRow(tp, 1), c.body_row_1) << c.keys;
+    EXPECT_EQ(tp.Row(24).substr(0, 8), c.frame) << c.keys;
+    EXPECT_EQ(tp.Text(60, 1, 9) == "LastFrame", c.last_frame_shown) << c.keys;
+  }
+}
+
+TEST(EditDocumentTest, QuitAnsweredNoGoesOnAndInsToggleShowsOnTheStatusLine) {
+  TestPlatform tp;
+  InstallDocument(tp, Frames(1));
+  EditUntilIdle(tp, "F10 n Ins");
+  EXPECT_EQ(tp.Row(1), StatusLine(false, true));
+  TestPlatform tp2;
+  InstallDocument(tp2, Frames(1));
+  EditUntilIdle(tp2, "F10");
+  EXPECT_EQ(tp2.Row(1), "Quit Editing (y/n) ?");
+}
+
+TEST(EditDocumentTest, DamagedStartFrameAndLineCountAreKeptInBounds) {
+  TestPlatform tp;
+  std::vector<FixtureFrame> frames = Frames(2);
+  frames[1].line_count = 99;
+  InstallDocument(tp, frames, {}, 7);
+  EditUntilIdle(tp, "PgDn");
+  EXPECT_EQ(BodyRow(tp, 1), "Frame 2 text");
+  TestPlatform tp2;
+  InstallDocument(tp2, frames, {}, 7);
+  EditToEnd(tp2, "PgDn F10 y");
+  EXPECT_EQ(StoredFrame(tp2, 2).line_count, 20);
+}
+
+TEST(EditDocumentTest, HangUpEndsTheSessionAsAQuitWould) {
+  TestPlatform tp;
+  InstallDocument(tp, Frames(3));
+  tp.hang_up_when_done = true;
+  tp.Keys("1 Enter C-Enter");
+  EXPECT_EQ(RunEdit(tp.platform(), {}), 0);
+  EXPECT_EQ(StoredFrame(tp, 1).prev_frame, 4);
+  EXPECT_EQ(StoredFrame(tp, 4).next_frame, 1);
+}
+
+}  // namespace
+}  // namespace fv::editor
