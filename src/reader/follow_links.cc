@@ -11,6 +11,7 @@
 #include "platform/keys.h"
 #include "reader/reader.h"
 #include "strings/strings.h"
+#include "toolkit/messages.h"
 
 namespace fv::reader {
 
@@ -20,17 +21,14 @@ using strings::LeftText;
 using strings::NumberText;
 using strings::TextToNumber;
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
+using platform::ch::kEnter;
+using platform::ch::kEsc;
+
 constexpr size_t kHistoryWidth = 80;
 // A damaged link file without its closing "#" is listed only this far.
 constexpr size_t kMaxListedLines = 1000;
 
 platform::DosFileSystem& Fs(ReaderState& s) { return s.ui.platform().fs; }
-
-void ForgetKey(ReaderState& s) {
-  s.key_ch = 0;
-  s.key_scan = 0;
-}
 
 // The history keeps at most kMaxHistory entries; when it is full the link is still followed
 // but not recorded (the reading loop keeps telling the user to start over).
@@ -58,7 +56,8 @@ bool CanOpen(ReaderState& s, const std::string& frame_path, int32_t frame) {
   docstore::FrameFile probe;
   const int code = probe.Open(Fs(s), frame_path, false);
   if (code != 0) {
-    const std::string message = FrameOpenMessage(code);
+    const std::string_view message =
+        toolkit::MessageForCode(toolkit::kReaderFrameOpenMessages, code);
     Refuse(s, message.empty() ? "Error Opening Document - Press A Key" : message);
     return false;
   }
@@ -147,7 +146,6 @@ void ShowFrameAndLink(ReaderState& s) {
 
 void FollowLink(ReaderState& s) {
   const std::string line = FrameLine(s, s.row);
-  s.cursor_line = line;
   const bool has_left = s.col >= 2 && static_cast<size_t>(s.col - 1) <= line.size();
   const uint8_t c = has_left ? static_cast<uint8_t>(line[static_cast<size_t>(s.col - 2)]) : 0;
   if (!has_left || !docstore::IsLinkChar(c)) {
@@ -204,7 +202,6 @@ void RunProgramLink(ReaderState& s, const std::string& marked, const std::string
     // The child's start may have touched the screen; the frame comes back as it was.
     RedrawReader(s);
   }
-  ForgetKey(s);
 }
 
 void FollowDocumentLink(ReaderState& s, const std::string& marked) {
@@ -267,7 +264,6 @@ void FollowDocumentLink(ReaderState& s, const std::string& marked) {
 }
 
 void ReturnFromDocument(ReaderState& s) {
-  ForgetKey(s);
   if (s.document_link_next <= 1) return;
   --s.document_link_next;
   const size_t slot = static_cast<size_t>(s.document_link_next);
@@ -323,18 +319,17 @@ void ReturnFromDocument(ReaderState& s) {
 }
 
 void ShowHistory(ReaderState& s) {
-  ForgetKey(s);
   if (s.history_text[1].empty()) return;
   const int n = s.history_count - 1;
   s.ui.BodyWindow();
   s.ui.ClrScr();
   const int first = n >= docstore::kFrameLines ? n - docstore::kFrameLines + 1 : 1;
   for (int k = first; k <= n; ++k) {
-    ShowListRow(s, k - first + 1, s.history_text[static_cast<size_t>(k)], false);
+    s.ui.ShowListRow(k - first + 1, s.history_text[static_cast<size_t>(k)], false);
   }
   int sel = n;
   int row = n - first + 1;
-  ShowListRow(s, row, s.history_text[static_cast<size_t>(sel)], true);
+  s.ui.ShowListRow(row, s.history_text[static_cast<size_t>(sel)], true);
 
   bool entered = false;
   while (true) {
@@ -343,12 +338,12 @@ void ShowHistory(ReaderState& s) {
     if (ch == kEsc) break;
     if (ch == 0 && scan == platform::scan::kUp && sel > 1) {
       --sel;
-      MoveListSelection(s, row, -1, s.history_text[static_cast<size_t>(sel + 1)],
-                        s.history_text[static_cast<size_t>(sel)]);
+      s.ui.MoveListSelection(row, -1, s.history_text[static_cast<size_t>(sel + 1)],
+                             s.history_text[static_cast<size_t>(sel)]);
     } else if (ch == 0 && scan == platform::scan::kDown && sel < n) {
       ++sel;
-      MoveListSelection(s, row, 1, s.history_text[static_cast<size_t>(sel - 1)],
-                        s.history_text[static_cast<size_t>(sel)]);
+      s.ui.MoveListSelection(row, 1, s.history_text[static_cast<size_t>(sel - 1)],
+                             s.history_text[static_cast<size_t>(sel)]);
     } else if (ch == kEnter) {
       s.link_highlighted = false;
       const std::string& line = s.history_links[static_cast<size_t>(sel)];
@@ -392,7 +387,6 @@ void ShowHistory(ReaderState& s) {
   } else {
     RedrawFrame(s);
   }
-  ForgetKey(s);
 }
 
 void ShowHelp(ReaderState& s) {

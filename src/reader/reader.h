@@ -50,14 +50,11 @@ struct ReaderState {
   docstore::FrameRecord frame;
   int col = 1;
   int row = 1;
-  std::string cursor_line;
   int32_t link_offset = 0;
   std::vector<std::string> frame_link_lines;  // FrameLinkLines 1..: index 0 is line 1
   int link_count = 1;                         // LinkCount
   bool link_found = false;
   bool link_highlighted = false;
-  uint8_t key_ch = 0;
-  uint8_t key_scan = 0;
 
   // History (indexes 1..kMaxHistory; index 0 unused).
   std::vector<std::string> history_text = std::vector<std::string>(kMaxHistory + 1);
@@ -87,13 +84,10 @@ bool ChooseDocument(ReaderState& s, int32_t count, std::string& selection);
 void ResetReading(ReaderState& s);
 // Names the document to open: its frame file and, from `base_path` (directory and base
 // name), its link, location and index files.
-void SetDocumentPaths(ReaderState& s, const std::string& frame_path,
-                      const std::string& base_path);
+void SetDocumentPaths(ReaderState& s, const std::string& frame_path, const std::string& base_path);
 // Opens frame, link and location files of the current paths; returns the frame file's code.
 int OpenDocumentFiles(ReaderState& s);
 void CloseDocumentFiles(ReaderState& s);
-// The message for a frame file that cannot be opened, by DOS code; empty for other codes.
-std::string FrameOpenMessage(int code);
 
 // Reading loop and navigation.
 void ReadingLoop(ReaderState& s);
@@ -114,20 +108,8 @@ void RedrawFrame(ReaderState& s);
 int RunChild(ReaderState& s, const std::string& command_line);
 // Line `row` (1-based) of the frame shown, empty outside the lines that hold text.
 const std::string& FrameLine(const ReaderState& s, int row);
-// Writes text at (col, row) of the body window as glyphs, cut at the right edge and never
-// scrolling the window, also in its last cell.
-void WriteBodyText(ReaderState& s, int col, int row, std::string_view text);
-// Row `row` of the index or history list, in reverse when selected, the cursor at its start.
-void ShowListRow(ReaderState& s, int row, const std::string& text, bool selected);
-// Moves a list's selection one row up (step -1) or down (+1) from `from` to `to`; at the top
-// or bottom row the list scrolls instead and the selection stays on that row.
-void MoveListSelection(ReaderState& s, int& row, int step, const std::string& from,
-                       const std::string& to);
-// A message on row 1 of the status window that holds outside text (a link text, a typed
-// term, a path): written as glyphs and cut to the row, so it never reaches the separator.
-void ShowTextMessage(ReaderState& s, std::string_view text, bool beep = false);
-// A message on the status row (as ShowTextMessage) that waits for a key; the title comes
-// back afterwards.
+// A message with outside text on the status row (Ui::TextMessageAndWait), then the title
+// comes back.
 void Refuse(ReaderState& s, std::string_view text, bool beep = false);
 // Whether the frame file holds frame n; otherwise the reader says so, waits for a key and
 // brings the title back. Reading a frame that is not there would end the reader.

@@ -5,10 +5,10 @@
 
 #include "docstore/catalogue.h"
 #include "docstore/config.h"
-#include "platform/dos_error.h"
-#include "platform/keys.h"
 #include "reader/reader.h"
 #include "strings/strings.h"
+#include "toolkit/catalogue_list.h"
+#include "toolkit/messages.h"
 
 namespace fv::reader {
 
@@ -22,11 +22,8 @@ namespace {
 
 using strings::NumberText;
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr int kPageLines = 18;
 constexpr size_t kMaxPathArgument = 79;
-// The typed selection stays on the row of "Select : " (a record number has 5 digits).
-constexpr size_t kMaxSelection = 70;
 // Record numbers are 16-bit.
 constexpr int32_t kMaxRecords = 32767;
 
@@ -55,43 +52,7 @@ void StatusMessage(ReaderState& s, const std::string& text) {
   EndOnClearScreen(s);
 }
 
-void ShowPage(ReaderState& s, int32_t count, int32_t& next, const std::string& selection) {
-  s.ui.BodyWindow();
-  s.ui.ClrScr();
-  int row = 0;
-  while (row < kPageLines && next <= count - 1) {
-    ++row;
-    const docstore::CatalogueEntry e = s.catalogue.Read(next);
-    // One row per record: a long description is cut at the screen's edge rather than
-    // wrapping and pushing the list out of the window.
-    const std::string line = (NumberText(next) + ". " + e.description).substr(0, 80);
-    s.ui.GotoXY(1, row);
-    s.ui.WriteGlyphs(line);
-    ++next;
-  }
-  s.ui.GotoXY(1, row + 2);
-  s.ui.Write("Select : ");
-  s.ui.WriteGlyphs(selection);
-}
-
 }  // namespace
-
-std::string FrameOpenMessage(int code) {
-  switch (code) {
-    case platform::dos::kFileNotFound:
-      return "File Not Found - Press A Key";
-    case platform::dos::kPathNotFound:
-      return "Path Not Found - Press A Key";
-    case platform::dos::kInvalidHandle:
-      return "Invalid File Handle - Press A Key";
-    case platform::dos::kWriteProtected:
-      return "Disk Is Write Protected - Press A Key";
-    case platform::dos::kDriveNotReady:
-      return "Drive Not Ready - Press A Key";
-    default:
-      return "";
-  }
-}
 
 int RunReader(platform::Platform& p, const platform::Args& args) {
   ReaderState s(p);
@@ -137,8 +98,7 @@ int OpenDocumentFiles(ReaderState& s) {
   return 0;
 }
 
-void SetDocumentPaths(ReaderState& s, const std::string& frame_path,
-                      const std::string& base_path) {
+void SetDocumentPaths(ReaderState& s, const std::string& frame_path, const std::string& base_path) {
   s.frame_path = frame_path;
   s.link_path = base_path + ".LNK";
   s.location_path = base_path + ".LOC";
@@ -176,29 +136,13 @@ bool OpenByPath(ReaderState& s, const platform::Args& args) {
 }
 
 bool ChooseDocument(ReaderState& s, int32_t count, std::string& selection) {
-  selection.clear();
-  int32_t next = 1;
-  ShowPage(s, count, next, selection);
-  while (true) {
-    uint8_t ch = 0, scan = 0;
-    s.ui.GetKey(ch, scan);
-    if (ch == 0) {
-      if (scan == platform::scan::kPgDn && next != count) {
-        ShowPage(s, count, next, selection);
-      } else if (scan == platform::scan::kPgUp) {
-        next = 1;
-        ShowPage(s, count, next, selection);
-      }
-    } else if (ch == kEnter) {
-      return true;
-    } else if (ch == kEsc) {
-      return false;
-    } else if (selection.size() < kMaxSelection) {
-      // No line editing: every other character, Backspace too, belongs to the selection.
-      selection.push_back(static_cast<char>(ch));
-      s.ui.WriteGlyphs(std::string(1, static_cast<char>(ch)));
-    }
-  }
+  const toolkit::ListPageStyle style{kPageLines, "Select : ", /*echo_selection=*/true};
+  const toolkit::ListChoice choice = toolkit::ChooseFromCatalogue(
+      s.ui, count,
+      [&s](int32_t n) { return toolkit::CatalogueRowText(n, s.catalogue.Read(n).description); },
+      style);
+  selection = choice.selection;
+  return !choice.cancelled;
 }
 
 bool OpenByCatalogue(ReaderState& s) {
@@ -247,7 +191,8 @@ bool OpenByCatalogue(ReaderState& s) {
   const int code = OpenDocumentFiles(s);
   if (code != 0) {
     s.ui.Beep();
-    const std::string message = FrameOpenMessage(code);
+    const std::string_view message =
+        toolkit::MessageForCode(toolkit::kReaderFrameOpenMessages, code);
     if (!message.empty()) s.ui.ShowMessage(message);
     s.ui.WaitKey();
     EndOnClearScreen(s);

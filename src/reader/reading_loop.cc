@@ -15,9 +15,11 @@ namespace {
 
 using strings::NumberText;
 
-constexpr uint8_t kTab = 9, kEnter = 13, kCtrlQ = 17, kEsc = 27;
-constexpr uint8_t kCtrlF2 = 95, kCtrlF10 = 103, kAltF2 = 105, kAltF10 = 113;
-constexpr int kBodyRows = docstore::kFrameLines;
+using platform::ch::kCtrlQ;
+using platform::ch::kEnter;
+using platform::ch::kEsc;
+using platform::ch::kTab;
+
 constexpr int kWidth = docstore::kLineWidth;
 
 using docstore::LineCount;
@@ -129,14 +131,12 @@ void PresentFrame(ReaderState& s, bool damaged) {
     s.ui.GotoXY(s.col, s.row);
     if (s.link_found) HighlightLink(s);
   }
-  s.cursor_line = FrameLine(s, s.row);
 }
 
 // The cursor put where a link search left it, the link highlighted when one was found.
 void ShowLinkCursor(ReaderState& s) {
   s.ui.BodyWindow();
   s.ui.GotoXY(s.col, s.row);
-  s.cursor_line = FrameLine(s, s.row);
   if (s.link_found) {
     HighlightLink(s);
   } else {
@@ -171,49 +171,14 @@ const std::string& FrameLine(const ReaderState& s, int row) {
   return s.frame.lines[static_cast<size_t>(row - 1)];
 }
 
-// Writes frame text at (col, row) of the body window. A character in the window's last cell
-// would scroll the window, so for that one write the window reaches one row further down.
-void WriteBodyText(ReaderState& s, int col, int row, std::string_view text) {
-  s.ui.PutText(col, row, text);
-}
-
-void ShowListRow(ReaderState& s, int row, const std::string& text, bool selected) {
-  s.ui.BodyWindow();
-  if (selected) s.ui.SetReverse(true);
-  WriteBodyText(s, 1, row, text);
-  if (selected) s.ui.SetReverse(false);
-  s.ui.GotoXY(1, row);
-}
-
-void MoveListSelection(ReaderState& s, int& row, int step, const std::string& from,
-                       const std::string& to) {
-  ShowListRow(s, row, from, false);
-  if (step < 0 && row == 1) {
-    s.ui.GotoXY(1, 1);
-    s.ui.screen().InsLine();
-  } else if (step > 0 && row == kBodyRows) {
-    s.ui.GotoXY(1, 1);
-    s.ui.screen().DelLine();
-  } else {
-    row += step;
-  }
-  ShowListRow(s, row, to, true);
-}
-
-void ShowTextMessage(ReaderState& s, std::string_view text, bool beep) {
-  s.ui.ShowMessage("", beep);
-  s.ui.WriteGlyphs(text.substr(0, kWidth - 1));
-}
-
 void Refuse(ReaderState& s, std::string_view text, bool beep) {
-  ShowTextMessage(s, text, beep);
-  s.ui.WaitKey();
+  s.ui.TextMessageAndWait(text, beep);
   RestoreTitle(s);
 }
 
 void ShowFrame(ReaderState& s) {
   const int count = LineCount(s.frame);
-  for (int k = 1; k <= count; ++k) WriteBodyText(s, 1, k, FrameLine(s, k));
+  for (int k = 1; k <= count; ++k) s.ui.PutText(1, k, FrameLine(s, k));
 }
 
 void LoadFrameLinks(ReaderState& s) {
@@ -288,7 +253,7 @@ void PrevLink(ReaderState& s) {
 void HighlightLink(ReaderState& s) {
   s.ui.BodyWindow();
   s.ui.SetReverse(true);
-  WriteBodyText(s, s.col, s.row, TextAtCursor(s));
+  s.ui.PutText(s.col, s.row, TextAtCursor(s));
   s.ui.SetReverse(false);
   s.link_highlighted = true;
   s.link_found = false;
@@ -298,7 +263,7 @@ void HighlightLink(ReaderState& s) {
 void UnhighlightLink(ReaderState& s) {
   s.ui.BodyWindow();
   s.ui.SetReverse(false);
-  WriteBodyText(s, s.col, s.row, TextAtCursor(s));
+  s.ui.PutText(s.col, s.row, TextAtCursor(s));
   s.link_highlighted = false;
   s.ui.GotoXY(s.col, s.row);
 }
@@ -384,8 +349,6 @@ void ReadingLoop(ReaderState& s) {
   while (!s.quit) {
     uint8_t ch = 0, scan = 0;
     s.ui.GetKey(ch, scan);
-    s.key_ch = ch;
-    s.key_scan = scan;
 
     switch (ch) {
       case kTab:
@@ -453,19 +416,19 @@ void ReadingLoop(ReaderState& s) {
       case platform::scan::kPgDn:
         GoToFrameImpl(s, s.frame.next_frame, true);
         break;
-      case kAltF2:
+      case platform::scan::kAltF2:
         if (!s.history_text[1].empty()) ShowHistory(s);
         break;
-      case kAltF10:
+      case platform::scan::kAltF10:
         ShowIndex(s);
         break;
       case platform::scan::kF1:
         ShowHelp(s);
         break;
-      case kCtrlF2:
+      case platform::scan::kCtrlF2:
         ListFrameLinks(s);
         break;
-      case kCtrlF10:
+      case platform::scan::kCtrlF10:
         SearchIndex(s);
         break;
       default:

@@ -1,14 +1,12 @@
 // Finding a frame without links: the index view, the index search and the text search.
-#include <algorithm>
-#include <new>
 #include <string>
-#include <vector>
 
 #include "docstore/index_file.h"
 #include "platform/dos_file.h"
 #include "platform/keys.h"
 #include "reader/reader.h"
 #include "strings/strings.h"
+#include "toolkit/lazy_list.h"
 
 namespace fv::reader {
 
@@ -16,28 +14,16 @@ namespace {
 
 using strings::NumberText;
 
-constexpr uint8_t kEnter = 13, kEsc = 27, kCtrlF = 6;
-constexpr int kRows = docstore::kFrameLines;
-constexpr size_t kEntryWidth = 80;
+using platform::ch::kCtrlF;
+using platform::ch::kEnter;
+using platform::ch::kEsc;
+
 constexpr size_t kMaxIndexLine = 255;
+// What the index view may keep of a long index: far more lines than anyone scrolls through.
+constexpr size_t kIndexMemory = size_t{64} << 20;
 constexpr char kNoIndex[] = "No Index File In Use - Press A Key To Continue";
 
 platform::DosFileSystem& Fs(ReaderState& s) { return s.ui.platform().fs; }
-
-void ForgetKey(ReaderState& s) {
-  s.key_ch = 0;
-  s.key_scan = 0;
-}
-
-// Keeps one more index line; false when memory for it cannot be had.
-bool Keep(std::vector<std::string>& entries, const std::string& line) {
-  try {
-    entries.push_back(strings::LeftText(line, kEntryWidth));
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
 
 // The frame of a find, shown without a highlighted link, the cursor at (col, row).
 void ShowFoundFrame(ReaderState& s) {
@@ -51,29 +37,16 @@ void ShowFoundFrame(ReaderState& s) {
 }  // namespace
 
 void ShowIndex(ReaderState& s) {
-  ForgetKey(s);
   platform::DosFile file;
   if (file.Open(Fs(s), s.index_path, platform::OpenMode::kRead) != 0) {
     Refuse(s, kNoIndex);
     return;
   }
 
-  // Lines are kept cut to 80 characters and always shown that way, so a row never wraps.
-  std::vector<std::string> entries;
-  std::string line;
-  bool more = true;
-  s.ui.BodyWindow();
-  s.ui.ClrScr();
-  while (static_cast<int>(entries.size()) < kRows) {
-    more = file.ReadLine(&line, kMaxIndexLine);
-    if (!more) break;
-    if (!Keep(entries, line)) break;
-    ShowListRow(s, static_cast<int>(entries.size()), entries.back(), false);
-  }
-  int rows_used = static_cast<int>(entries.size());
-  size_t sel = entries.empty() ? 0 : entries.size() - 1;
-  int row = rows_used;
-  if (!entries.empty()) ShowListRow(s, row, entries[sel], true);
+  toolkit::LazyList list(
+      s.ui, [&file](std::string* line) { return file.ReadLine(line, kMaxIndexLine); },
+      kIndexMemory);
+  list.Open();
 
   bool jumped = false;
   int32_t target = 0;
@@ -81,38 +54,22 @@ void ShowIndex(ReaderState& s) {
     uint8_t ch = 0, scan = 0;
     s.ui.GetKey(ch, scan);
     if (ch == kEsc) break;
-    if (entries.empty()) continue;
+    if (list.empty()) continue;
     if (ch == 0 && scan == platform::scan::kUp) {
-      if (sel == 0) continue;
-      --sel;
-      MoveListSelection(s, row, -1, entries[sel + 1], entries[sel]);
+      list.Up();
     } else if (ch == 0 && scan == platform::scan::kDown) {
-      if (row < rows_used) {
-        ++sel;
-        MoveListSelection(s, row, 1, entries[sel - 1], entries[sel]);
-        continue;
+      if (list.Down() == toolkit::LazyList::Move::kNoMemory) {
+        Refuse(s, "Not Enough Memory For Index - Press A Key To Continue", true);
+        s.ui.GotoXY(1, list.row());
       }
-      if (row != kRows) continue;
-      if (sel + 1 >= entries.size()) {
-        if (!more) continue;
-        more = file.ReadLine(&line, kMaxIndexLine);
-        if (!more) continue;  // the selection is on the last line of the file
-        if (!Keep(entries, line)) {
-          Refuse(s, "Not Enough Memory For Index - Press A Key To Continue", true);
-          s.ui.GotoXY(1, row);
-          continue;
-        }
-      }
-      ++sel;
-      MoveListSelection(s, row, 1, entries[sel - 1], entries[sel]);
     } else if (ch == kEnter) {
       // Enter gives up the highlight even on a line that cannot be jumped to.
       s.link_highlighted = false;
       bool has_colon = false;
-      const int32_t n = docstore::IndexLineFrame(entries[sel], &has_colon);
+      const int32_t n = docstore::IndexLineFrame(list.selected(), &has_colon);
       if (!has_colon) continue;
       if (!FrameAvailable(s, n)) {
-        s.ui.GotoXY(1, row);
+        s.ui.GotoXY(1, list.row());
         continue;
       }
       target = n;
@@ -121,7 +78,7 @@ void ShowIndex(ReaderState& s) {
     }
   }
 
-  entries.clear();
+  list.Close();
   file.Close();
   RestoreTitle(s);
   if (jumped) {
@@ -131,7 +88,6 @@ void ShowIndex(ReaderState& s) {
   }
   s.ui.BodyWindow();
   s.ui.GotoXY(s.col, s.row);
-  ForgetKey(s);
 }
 
 void SearchIndex(ReaderState& s) {
@@ -170,8 +126,7 @@ void SearchIndex(ReaderState& s) {
       jumped = true;
     }
   } else {
-    ShowTextMessage(s, term + " Not Found - Press A Key");
-    s.ui.WaitKey();
+    s.ui.TextMessageAndWait(term + " Not Found - Press A Key");
   }
 
   RestoreShortTitle(s);
@@ -258,8 +213,7 @@ void SearchFrames(ReaderState& s) {
     s.search_frame = f;
   } else {
     s.search_frame = 0;
-    ShowTextMessage(s, typed + " Not Found - Press A Key To Continue");
-    s.ui.WaitKey();
+    s.ui.TextMessageAndWait(typed + " Not Found - Press A Key To Continue");
   }
 
   RestoreShortTitle(s);

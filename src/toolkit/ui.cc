@@ -8,7 +8,9 @@
 namespace fv::toolkit {
 
 namespace {
-constexpr uint8_t kBackspace = 8, kEnter = 13, kEsc = 27;
+using platform::ch::kBackspace;
+using platform::ch::kEnter;
+using platform::ch::kEsc;
 constexpr uint8_t kSeparator = 196;
 }  // namespace
 
@@ -298,6 +300,41 @@ void Ui::MessageAndWait(std::string_view text, bool beep) {
   WaitKey();
   StatusWindow();
   p_.screen.ClrEol();
+}
+
+void Ui::ShowTextMessage(std::string_view text, bool beep) {
+  ShowMessage("", beep);
+  // The 80th column would wrap the cursor onto the separator row.
+  p_.screen.WriteGlyphs(text.substr(0, platform::TextScreen::kCols - 1));
+}
+
+void Ui::TextMessageAndWait(std::string_view text, bool beep) {
+  ShowTextMessage(text, beep);
+  WaitKey();
+  StatusWindow();
+  p_.screen.ClrEol();
+}
+
+void Ui::ShowListRow(int row, std::string_view text, bool selected) {
+  BodyWindow();
+  if (selected) SetReverse(true);
+  PutText(1, row, text);
+  if (selected) SetReverse(false);
+  p_.screen.GotoXY(1, row);
+}
+
+void Ui::MoveListSelection(int& row, int step, std::string_view from, std::string_view to) {
+  ShowListRow(row, from, false);
+  if (step < 0 && row == 1) {
+    p_.screen.GotoXY(1, 1);
+    p_.screen.InsLine();
+  } else if (step > 0 && row == p_.screen.WindowHeight()) {
+    p_.screen.GotoXY(1, 1);
+    p_.screen.DelLine();
+  } else {
+    row += step;
+  }
+  ShowListRow(row, to, true);
 }
 
 }  // namespace fv::toolkit

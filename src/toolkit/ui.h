@@ -51,6 +51,17 @@ class Ui {
   void ShowMessage(std::string_view text, bool beep = false);
   // ShowMessage, then WaitKey, then the row is cleared again.
   void MessageAndWait(std::string_view text, bool beep = false);
+  // The same for a message that holds outside text (a link text, a typed term, a path): it
+  // is written as glyphs and cut to 79 columns, so it never reaches the separator.
+  void ShowTextMessage(std::string_view text, bool beep = false);
+  void TextMessageAndWait(std::string_view text, bool beep = false);
+
+  // Lists in the body window, one entry per row. ShowListRow writes row `row` (in reverse
+  // when selected) as glyphs without ever scrolling, and leaves the cursor at its start.
+  void ShowListRow(int row, std::string_view text, bool selected);
+  // Moves a list's selection one row up (step -1) or down (+1) from entry `from` to entry
+  // `to`; at the top or bottom row the list scrolls instead and the selection stays there.
+  void MoveListSelection(int& row, int step, std::string_view from, std::string_view to);
 
   // Cursor shortcuts on the current window.
   void GotoXY(int x, int y) { p_.screen.GotoXY(x, y); }

@@ -170,6 +170,23 @@ TEST_F(UiTest, MessagesUseRowOneOfTheStatusWindow) {
   EXPECT_EQ(tp.CursorCol(), 1);
 }
 
+TEST_F(UiTest, TextMessagesShowEveryByteAndStopBeforeTheSeparator) {
+  ui.FullWindow();
+  ui.WriteSeparator();
+  // A bell and a line feed in outside text are glyphs, and 100 characters are cut to 79.
+  const std::string text = "Link \x07\x0A" + std::string(100, 'x');
+  ui.ShowTextMessage(text, true);
+  EXPECT_EQ(tp.beeps(), 1);
+  EXPECT_EQ(tp.RowRaw(1), text.substr(0, 79) + " ");
+  EXPECT_EQ(tp.RowRaw(2), std::string(80, static_cast<char>(196)));
+
+  tp.Keys("x");
+  ui.TextMessageAndWait("Gone - Press A Key");
+  EXPECT_EQ(tp.KeysLeft(), 0u);
+  EXPECT_EQ(tp.Row(1), "");
+  EXPECT_EQ(tp.RowRaw(2), std::string(80, static_cast<char>(196)));
+}
+
 // The line input editor, one case per rule. The field starts at column 10 of body row 2
 // (screen row 4).
 struct FieldCase {

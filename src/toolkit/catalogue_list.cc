@@ -1,0 +1,76 @@
+#include "toolkit/catalogue_list.h"
+
+#include <algorithm>
+
+#include "platform/keys.h"
+#include "platform/text_screen.h"
+#include "strings/strings.h"
+
+namespace fv::toolkit {
+
+namespace {
+
+// Shows the page that starts at `next` and leaves `next` after its last record.
+void ShowPage(Ui& ui, int32_t count, int32_t& next,
+              const std::function<std::string(int32_t)>& row_text, const ListPageStyle& style,
+              const std::string& selection) {
+  ui.BodyWindow();
+  ui.ClrScr();
+  int row = 0;
+  while (row < style.page_length && next <= count - 1) {
+    ++row;
+    ui.GotoXY(1, row);
+    ui.WriteGlyphs(row_text(next));
+    ++next;
+  }
+  ui.GotoXY(1, row + 2);
+  ui.Write(style.prompt);
+  if (style.echo_selection) ui.WriteGlyphs(selection);
+}
+
+}  // namespace
+
+ListChoice ChooseFromCatalogue(Ui& ui, int32_t count,
+                               const std::function<std::string(int32_t)>& row_text,
+                               const ListPageStyle& style) {
+  // The typed selection stays on the prompt's row, the cursor too.
+  const size_t max_selection = static_cast<size_t>(
+      std::max<int>(0, platform::TextScreen::kCols - 1 - static_cast<int>(style.prompt.size())));
+  ListChoice choice;
+  int32_t next = 1;
+  ShowPage(ui, count, next, row_text, style, choice.selection);
+  while (true) {
+    choice.end_col = ui.WhereX();
+    choice.end_row = ui.WhereY();
+    uint8_t ch = 0, scan = 0;
+    ui.GetKey(ch, scan);
+    if (ch == 0) {
+      if (scan == platform::scan::kPgDn && next < count) {
+        ShowPage(ui, count, next, row_text, style, choice.selection);
+      } else if (scan == platform::scan::kPgUp) {
+        next = 1;
+        ShowPage(ui, count, next, row_text, style, choice.selection);
+      }
+    } else if (ch == platform::ch::kEnter) {
+      return choice;
+    } else if (ch == platform::ch::kEsc) {
+      choice.cancelled = true;
+      return choice;
+    } else if (choice.selection.size() < max_selection) {
+      // No line editing: every other character, Backspace too, belongs to the selection.
+      choice.selection.push_back(static_cast<char>(ch));
+      ui.WriteGlyphs(std::string(1, static_cast<char>(ch)));
+    }
+  }
+}
+
+std::string CatalogueRowText(int32_t record, std::string_view description) {
+  std::string row = strings::NumberText(record) + ". ";
+  row.append(description);
+  if (row.size() > static_cast<size_t>(platform::TextScreen::kCols)) {
+    row.resize(platform::TextScreen::kCols);
+  }
+  return row;
+}
+
+}  // namespace fv::toolkit

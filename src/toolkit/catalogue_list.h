@@ -1,0 +1,42 @@
+// The numbered list of the catalogue, page by page, from which a program's user picks a
+// document by typing its number. The toolkit knows nothing of the catalogue file: the caller
+// gives the record count and the text of each row.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "toolkit/ui.h"
+
+namespace fv::toolkit {
+
+struct ListPageStyle {
+  int page_length = 18;  // rows of records on one page
+  std::string prompt;    // written after an empty row below the records ("Select : ")
+  // Whether a new page writes the selection typed so far again after the prompt.
+  bool echo_selection = false;
+};
+
+struct ListChoice {
+  bool cancelled = false;  // ended with Esc
+  std::string selection;   // the characters typed, as typed (Esc leaves them here too)
+  // Where the cursor stood when the choice ended, in the body window.
+  int end_col = 1, end_row = 1;
+};
+
+// Lists records 1 .. count - 1 in the body window, page_length to a page (PgDn goes on while
+// records remain, PgUp goes back to the first page), and reads the selection until Enter or
+// Esc. Every character but Enter and Esc, Backspace too, is added to the selection and shown
+// at the cursor; extended keys other than PgDn and PgUp do nothing. The selection survives a
+// page change. row_text(n) gives the row of record n.
+ListChoice ChooseFromCatalogue(Ui& ui, int32_t count,
+                               const std::function<std::string(int32_t)>& row_text,
+                               const ListPageStyle& style);
+
+// The row of catalogue record `record` in such a list: "N. description", cut at the screen's
+// edge so that a long description never wraps and pushes the list out of the window.
+std::string CatalogueRowText(int32_t record, std::string_view description);
+
+}  // namespace fv::toolkit
