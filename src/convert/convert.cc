@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
 #include "strings/strings.h"
+#include "toolkit/messages.h"
 
 namespace fv::convert {
 
@@ -46,71 +47,48 @@ void ClearWholeScreen(toolkit::Ui& ui) {
   ui.ClrScr();
 }
 
+// A source file that cannot be opened; any other code is named by its number.
+constexpr toolkit::CodeMessage kSourceOpenMessages[] = {
+    {platform::dos::kFileNotFound, "File Not Found - Press A Key"},
+    {platform::dos::kPathNotFound, "Path Not Found - Press A Key"},
+    {platform::dos::kAccessDenied, "Access Denied - Press A Key"},
+    {platform::dos::kInvalidHandle, "Invalid File Name - Press A Key"},
+    {platform::dos::kWriteProtected, "Disk Is Write Protected - Press A Key"},
+    {platform::dos::kDriveNotReady, "Drive Not Ready - Press A Key"},
+};
+
 std::string OpenErrorMessage(int code) {
-  switch (code) {
-    case 2:
-      return "File Not Found - Press A Key";
-    case 3:
-      return "Path Not Found - Press A Key";
-    case 5:
-      return "Access Denied - Press A Key";
-    case 6:
-      return "Invalid File Name - Press A Key";
-    case 150:
-      return "Disk Is Write Protected - Press A Key";
-    case 152:
-      return "Drive Not Ready - Press A Key";
-    default:
-      return "Error: " + NumberText(code);
-  }
+  const std::string_view message = toolkit::MessageForCode(kSourceOpenMessages, code);
+  return message.empty() ? "Error: " + NumberText(code) : std::string(message);
 }
 
-// Checks UTF-8 in pieces, so a whole file can be judged without holding it in memory.
+// Checks UTF-8 in pieces, so a whole file can be judged without holding it in memory; a
+// character cut by the end of a piece waits for the next one.
 class Utf8Scanner {
  public:
   void Feed(std::string_view bytes) {
-    for (const char c : bytes) Step(static_cast<uint8_t>(c));
-  }
-  bool IsUtf8Text() const { return valid_ && pending_ == 0 && non_ascii_; }
-  bool Failed() const { return !valid_; }
-
- private:
-  void Step(uint8_t b) {
     if (!valid_) return;
-    if (pending_ > 0) {
-      if (b < lower_ || b > upper_) {
+    pending_.append(bytes);
+    size_t i = 0;
+    while (i < pending_.size()) {
+      const platform::Utf8Char c = platform::DecodeUtf8(std::string_view(pending_).substr(i));
+      if (c.kind == platform::Utf8Char::Kind::kIncomplete) break;
+      if (c.kind == platform::Utf8Char::Kind::kBroken) {
         valid_ = false;
         return;
       }
-      lower_ = 0x80;
-      upper_ = 0xBF;
-      --pending_;
-      return;
+      if (c.code_point >= 0x80) non_ascii_ = true;
+      i += c.length;
     }
-    if (b < 0x80) return;
-    non_ascii_ = true;
-    lower_ = 0x80;
-    upper_ = 0xBF;
-    // Overlong forms, surrogates and code points above U+10FFFF are not UTF-8.
-    if (b >= 0xC2 && b <= 0xDF) {
-      pending_ = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      pending_ = 2;
-      if (b == 0xE0) lower_ = 0xA0;
-      if (b == 0xED) upper_ = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      pending_ = 3;
-      if (b == 0xF0) lower_ = 0x90;
-      if (b == 0xF4) upper_ = 0x8F;
-    } else {
-      valid_ = false;
-    }
+    pending_.erase(0, i);
   }
+  bool IsUtf8Text() const { return valid_ && pending_.empty() && non_ascii_; }
+  bool Failed() const { return !valid_; }
 
+ private:
   bool valid_ = true;
   bool non_ascii_ = false;
-  int pending_ = 0;
-  uint8_t lower_ = 0x80, upper_ = 0xBF;
+  std::string pending_;  // the start of a character cut by the end of a piece
 };
 
 // Host text files are mostly UTF-8 nowadays; frames hold code page 437. A file is taken as
@@ -325,7 +303,7 @@ bool AskDocument(ConvertState& s) {
   ui.WriteLn();
   ui.WriteLn();
   ui.WriteLn();
-  ui.WriteLn("Enter the PATH (Directory Name) where you want to put ZevodEzodaded");
+  ui.WriteLn("Enter the PATH (Directory Name) where you want to put Document");
   ui.Write(": ");
   const InputPos pos = Here(ui);
   while (true) {

@@ -98,38 +98,52 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
+Utf8Char DecodeUtf8(std::string_view s) {
+  Utf8Char out;
+  if (s.empty()) return out;
+  const auto lead = static_cast<uint8_t>(s[0]);
+  const size_t len = lead < 0x80                    ? 1
+                     : lead >= 0xC2 && lead <= 0xDF ? 2
+                     : lead >= 0xE0 && lead <= 0xEF ? 3
+                     : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                    : 0;
+  if (len == 0) return out;
+  char32_t cp = len == 1 ? lead : len == 2 ? lead & 0x1F : len == 3 ? lead & 0x0F : lead & 0x07;
+  for (size_t k = 1; k < len; ++k) {
+    if (k >= s.size()) {
+      out.kind = Utf8Char::Kind::kIncomplete;
+      return out;
+    }
+    const auto c = static_cast<uint8_t>(s[k]);
+    if ((c & 0xC0) != 0x80) return out;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  // Overlong forms, surrogates and values past the Unicode range are not characters.
+  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+      (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return out;
+  }
+  out.kind = Utf8Char::Kind::kChar;
+  out.code_point = cp;
+  out.length = len;
+  return out;
+}
+
 std::string Utf8ToCp437(std::string_view utf8) {
   std::string out;
   size_t i = 0;
   while (i < utf8.size()) {
-    auto lead = static_cast<uint8_t>(utf8[i]);
-    size_t len = lead < 0x80                    ? 1
-                 : lead >= 0xC2 && lead <= 0xDF ? 2
-                 : lead >= 0xE0 && lead <= 0xEF ? 3
-                 : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                : 0;
-    char32_t cp = len == 1 ? lead : len == 2 ? lead & 0x1F : len == 3 ? lead & 0x0F : lead & 7;
-    bool ok = len != 0 && i + len <= utf8.size();
-    for (size_t k = 1; ok && k < len; ++k) {
-      auto c = static_cast<uint8_t>(utf8[i + k]);
-      if ((c & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    // Overlong forms, surrogates and values past the Unicode range are not characters.
-    if (ok && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-               (cp >= 0xD800 && cp <= 0xDFFF))) {
-      ok = false;
-    }
-    if (!ok) {
+    const Utf8Char c = DecodeUtf8(utf8.substr(i));
+    if (c.kind != Utf8Char::Kind::kChar) {
       out.push_back('?');
       ++i;
       // Skip the continuation bytes of the broken character as well.
       while (i < utf8.size() && (static_cast<uint8_t>(utf8[i]) & 0xC0) == 0x80) ++i;
       continue;
     }
-    auto b = UnicodeToCp437(cp);
+    auto b = UnicodeToCp437(c.code_point);
     out.push_back(b ? static_cast<char>(*b) : '?');
-    i += len;
+    i += c.length;
   }
   return out;
 }

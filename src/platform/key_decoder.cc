@@ -113,15 +113,13 @@ Decoded AltDigit(int digit, size_t length) {
 
 // Alt scan codes of the letters and of the punctuation keys of a US keyboard.
 uint8_t AltScan(uint8_t c) {
-  static constexpr uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                           49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-  if (c >= 'a' && c <= 'z') return kLetters[c - 'a'];
-  if (c >= 'A' && c <= 'Z') return kLetters[c - 'A'];
+  if (c >= 'a' && c <= 'z') return scan::kAltLetters[c - 'a'];
+  if (c >= 'A' && c <= 'Z') return scan::kAltLetters[c - 'A'];
   switch (c) {
     case '-':
-      return 130;
+      return scan::kAltMinus;
     case '=':
-      return 131;
+      return scan::kAltEquals;
     case '[':
       return 26;
     case ']':
@@ -224,33 +222,6 @@ Decoded ModifiedChar(int64_t code, int mods, size_t length) {
   auto b = UnicodeToCp437(c);
   if (!b || *b == 0) return NoMatch(length);
   return MakeKey(Key{*b, 0, flags}, length);
-}
-
-// UTF-8 at the start of `s`: the code point and its length; 0 length when incomplete,
-// nullopt when broken.
-struct Utf8Char {
-  char32_t cp = 0;
-  size_t length = 0;
-};
-std::optional<Utf8Char> ReadUtf8(std::string_view s) {
-  auto lead = static_cast<uint8_t>(s[0]);
-  size_t len = lead >= 0xC2 && lead <= 0xDF   ? 2
-               : lead >= 0xE0 && lead <= 0xEF ? 3
-               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                              : 0;
-  if (len == 0) return std::nullopt;
-  char32_t cp = len == 2 ? lead & 0x1F : len == 3 ? lead & 0x0F : lead & 0x07;
-  for (size_t k = 1; k < len; ++k) {
-    if (k >= s.size()) return Utf8Char{};
-    auto c = static_cast<uint8_t>(s[k]);
-    if ((c & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-      (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  return Utf8Char{cp, len};
 }
 
 // Numeric parameters of a CSI sequence: "1;5" -> {1, 5}; kitty's sub-parameters after ':'
@@ -501,10 +472,10 @@ Decoded DecodeEscape(std::string_view s, bool timed_out, const DecoderOptions& o
     return inner;
   }
   if (c >= 0x80) {
-    auto u = ReadUtf8(s.substr(1));
-    if (!u) return lone_esc;
-    if (u->length == 0) return timed_out ? lone_esc : Incomplete();
-    auto d = AltChar(u->cp, 1 + u->length);
+    const Utf8Char u = DecodeUtf8(s.substr(1));
+    if (u.kind == Utf8Char::Kind::kBroken) return lone_esc;
+    if (u.kind == Utf8Char::Kind::kIncomplete) return timed_out ? lone_esc : Incomplete();
+    auto d = AltChar(u.code_point, 1 + u.length);
     return d ? *d : lone_esc;
   }
   auto d = AltChar(c, 2);
@@ -519,12 +490,14 @@ Decoded DecodeKey(std::string_view bytes, int64_t idle_ms, const DecoderOptions&
   auto b = static_cast<uint8_t>(bytes[0]);
   if (b == kEsc) return DecodeEscape(bytes, timed_out, options);
   if (b >= 0x80) {
-    auto u = ReadUtf8(bytes);
-    if (!u) return NoMatch(1);
-    if (u->length == 0) return timed_out ? NoMatch(bytes.size()) : Incomplete();
-    auto cp = UnicodeToCp437(u->cp);
-    if (!cp) return NoMatch(u->length);
-    return MakeKey(Key{*cp}, u->length);
+    const Utf8Char u = DecodeUtf8(bytes);
+    if (u.kind == Utf8Char::Kind::kBroken) return NoMatch(1);
+    if (u.kind == Utf8Char::Kind::kIncomplete) {
+      return timed_out ? NoMatch(bytes.size()) : Incomplete();
+    }
+    auto cp = UnicodeToCp437(u.code_point);
+    if (!cp) return NoMatch(u.length);
+    return MakeKey(Key{*cp}, u.length);
   }
   if (b == 127) return MakeKey(Key{8}, 1);              // Backspace as most terminals send it
   if (b == 0) return MakeKey(Key{0, 3, kFlagCtrl}, 1);  // Ctrl-@ / Ctrl-Space, as Ctrl-2

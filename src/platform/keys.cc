@@ -34,13 +34,10 @@ constexpr ScanName kScanNames[] = {
     {scan::kCtrlPgUp, "Ctrl-PgUp"},
 };
 
-// The DOS scan codes of Alt with a letter: the rows of the PC keyboard.
-constexpr std::array<uint8_t, 26> kAltLetterScan = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A..M
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N..Z
-};
+using scan::kAltEquals;
+using scan::kAltLetters;
+using scan::kAltMinus;
 constexpr uint8_t kAltDigitFirst = 120;  // Alt-1 .. Alt-9, Alt-0 are 120 .. 129
-constexpr uint8_t kAltMinus = 130, kAltEquals = 131;
 
 // Character codes with a name of their own.
 struct CharName {
@@ -169,7 +166,7 @@ std::optional<Key> AltName(std::string_view lower) {
   }
   if (lower.size() != 1) return std::nullopt;
   const char c = lower[0];
-  if (c >= 'a' && c <= 'z') return Extended(kAltLetterScan[c - 'a'], kShiftAlt);
+  if (c >= 'a' && c <= 'z') return Extended(kAltLetters[c - 'a'], kShiftAlt);
   if (c >= '1' && c <= '9') {
     return Extended(static_cast<uint8_t>(kAltDigitFirst + c - '1'), kShiftAlt);
   }
@@ -244,8 +241,8 @@ std::string KeyName(const Key& key) {
   if (s >= scan::kAltF1 && s < scan::kAltF1 + 10) {
     return "Alt-F" + std::to_string(s - scan::kAltF1 + 1);
   }
-  for (size_t i = 0; i < kAltLetterScan.size(); ++i) {
-    if (s == kAltLetterScan[i]) return std::string("Alt-") + static_cast<char>('A' + i);
+  for (size_t i = 0; i < kAltLetters.size(); ++i) {
+    if (s == kAltLetters[i]) return std::string("Alt-") + static_cast<char>('A' + i);
   }
   if (s >= kAltDigitFirst && s < kAltDigitFirst + 10) {
     return std::string("Alt-") +

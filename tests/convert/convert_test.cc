@@ -116,7 +116,7 @@ TEST_F(ConvertTest, DialogueAndProgressStandWhereTheUserExpectsThem) {
   EXPECT_EQ(t.Row(6), "");
   EXPECT_EQ(t.Row(7), "Enter A NAME or DESCRIPTION for the Document");
   EXPECT_EQ(t.Row(8), ": Guide");
-  EXPECT_EQ(t.Row(11), "Enter the PATH (Directory Name) where you want to put ZevodEzodaded");
+  EXPECT_EQ(t.Row(11), "Enter the PATH (Directory Name) where you want to put Document");
   EXPECT_EQ(t.Row(12), ": C:\\DOCS") << t.Screen();
   EXPECT_FALSE(t.Exists("docfiles.fv"));
 }
@@ -244,6 +244,18 @@ TEST_F(ConvertTest, Utf8SourceBecomesCodePage437AndDosBytesStay) {
   std::filesystem::create_directories(t.Path("DOCS"));
   f = FrameAt(ConvertGuide("caf\x82 \x8E\r\n"), 1);
   EXPECT_EQ(f.lines[0], "caf\x82 \x8E");
+}
+
+TEST_F(ConvertTest, Utf8CharacterAcrossTheDetectionsReadPieceIsStillUtf8) {
+  // 65535 bytes of ASCII lines put the first byte of the é at the end of the first 64 KiB
+  // piece and its second byte at the start of the next.
+  std::string source;
+  for (int i = 0; i < 1310; ++i) source += std::string(48, 'x') + "\r\n";
+  source += std::string(33, 'y') + "\r\n";
+  ASSERT_EQ(source.size(), 65535u);
+  source += "\xC3\xA9\r\n";
+  // Line 1312 is line 12 of frame 66.
+  EXPECT_EQ(FrameAt(ConvertGuide(source), 66).lines[11], "\x82");
 }
 
 TEST_F(ConvertTest, Utf8Detection) {

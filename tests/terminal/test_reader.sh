@@ -29,7 +29,7 @@ fv_type "Big Text"
 fv_keys Enter
 fv_wait_text "Enter the PATH (Directory Name)"
 [ "$(fv_row 7)" = "Enter A NAME or DESCRIPTION for the Document" ] || fv_fail "row 7: $(fv_row 7)"
-[ "$(fv_row 11)" = "Enter the PATH (Directory Name) where you want to put ZevodEzodaded" ] ||
+[ "$(fv_row 11)" = "Enter the PATH (Directory Name) where you want to put Document" ] ||
   fv_fail "row 11: $(fv_row 11)"
 read -r cx cy <<<"$(fv_tmux display-message -p -t fv '#{cursor_x} #{cursor_y}')"
 [ "$cx $cy" = "2 11" ] || fv_fail "cursor at $cx $cy, not after the colon of row 12"
