@@ -349,6 +349,9 @@ class Menu {
   }
 
   void BlockEntry() {
+    // Copy, Move, Write and Read may do nothing or leave the body alone (no block, a
+    // pending link, a refusal, a file name not given): the box must not stay over the text.
+    if (entry_ != entry::kMarkBegin && entry_ != entry::kMarkFrame) ClearAndRedraw(s_);
     switch (entry_) {
       case entry::kMarkBegin:
         ClearStatusRow(s_);
@@ -403,9 +406,9 @@ class Menu {
         ShowFrameLinks(s_);
         break;
       case entry::kDeleteLink:
-        if (s_.link_pending) break;
+        // Refused while a link is pending; the box goes all the same.
         ClearAndRedraw(s_);
-        DeleteLink(s_);
+        if (!s_.link_pending) DeleteLink(s_);
         break;
       default:
         break;

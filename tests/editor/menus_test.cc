@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -417,6 +418,159 @@ TEST(ConfigTest, AFileThatCannotBeCreatedIsReported) {
   EditUntilIdle(after, std::string(kConfig) + "y x");
   ExpectBar(after, "Other");
   EXPECT_EQ(Runs(after, 5), "51-58");
+}
+
+// The menu on a session state set up by hand, for the flags that decide whether an entry
+// runs.
+struct MenuOnState {
+  MenuOnState() : s(tp.platform()) {
+    s.ui.InitScreen();
+    s.line_count = 3;
+    for (int i = 0; i < 3; ++i)
+      s.frame.lines[static_cast<size_t>(i)] = "line " + std::to_string(i + 1);
+    s.cursor_line = s.frame.lines[0];
+  }
+  // Runs the menu on `keys`; false when it was still waiting for a key as they ran out.
+  bool Run(std::string_view keys) {
+    tp.Keys(keys);
+    try {
+      EditorMenu(s);
+      return true;
+    } catch (const testing::ScriptExhausted&) {
+      return false;
+    }
+  }
+  TestPlatform tp;
+  EditorState s;
+};
+
+TEST(MenuStateTest, MenuModeLastsFromOpeningToClosing) {
+  MenuOnState m;
+  EXPECT_FALSE(m.Run("Right Enter"));
+  EXPECT_TRUE(m.s.menu_mode);
+  EXPECT_TRUE(m.Run("Esc Esc"));
+  EXPECT_FALSE(m.s.menu_mode);
+  EXPECT_EQ(m.tp.Text(1, 1, 11), " Edit Mode ") << m.tp.Screen();
+  EXPECT_EQ(m.tp.screen().cursor_shape(), platform::CursorShape::kUnderline);
+}
+
+TEST(MenuStateTest, EntriesWhoseConditionsFailCloseTheMenuWithoutAction) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    BlockAction block;
+    bool link_pending;
+  } cases[] = {
+      {"Move without a block", "b Enter Down Down Enter", BlockAction::kNone, false},
+      {"Move with a block for copying", "b Enter Down Down Enter", BlockAction::kCopy, false},
+      {"Write with a block for moving", "b Enter Up Up Up Enter", BlockAction::kMove, false},
+      {"Read while a link is pending", "b Enter Up Up Enter", BlockAction::kNone, true},
+      {"Delete link while a link is pending", "l Enter Up Enter", BlockAction::kNone, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuOnState m;
+    m.s.pending_block_action = c.block;
+    m.s.block_line_count = 3;
+    m.s.link_pending = c.link_pending;
+    m.s.pending_link_text = "Intro";
+    EXPECT_TRUE(m.Run(c.keys)) << m.tp.Screen();
+    EXPECT_FALSE(m.s.menu_mode);
+    EXPECT_EQ(m.s.pending_block_action, c.block);
+    EXPECT_EQ(m.tp.Row(1), c.link_pending ? "F5 To Link From Intro" : " Edit Mode     Insert")
+        << m.tp.Screen();
+    // The pull-down does not stay over the text.
+    EXPECT_EQ(BodyRow(m.tp, 3), "line 3");
+    EXPECT_EQ(BodyRow(m.tp, 4), "");
+  }
+}
+
+TEST(MenuStateTest, MoveIsRefusedWhenTheBlockDoesNotFit) {
+  struct Case {
+    int line_count;
+    const char* cursor_line;
+    int block_lines;
+    bool fits;
+  } cases[] = {
+      {17, "x", 3, true},
+      {18, "x", 3, false},
+      {1, "", 20, true},  // the block replaces the single empty line
+      {1, "x", 20, false},
+  };
+  constexpr char kMove[] = "b Enter Down Down Enter ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line_count);
+    SCOPED_TRACE(c.cursor_line);
+    auto make = [&c] {
+      auto m = std::make_unique<MenuOnState>();
+      m->s.line_count = c.line_count;
+      m->s.cursor_line = c.cursor_line;
+      m->s.pending_block_action = BlockAction::kMove;
+      m->s.block_line_count = c.block_lines;
+      return m;
+    };
+    auto asked = make();
+    const bool returned = asked->Run(kMove);
+    if (c.fits) {
+      EXPECT_FALSE(asked->tp.ScreenHas("Not Enough Room")) << asked->tp.Screen();
+      continue;
+    }
+    EXPECT_FALSE(returned);
+    EXPECT_EQ(asked->tp.Row(1), "Not Enough Room In Frame For Move - Press A Key")
+        << asked->tp.Screen();
+    auto answered = make();
+    EXPECT_TRUE(answered->Run(std::string(kMove) + "x"));
+    EXPECT_EQ(answered->tp.Text(1, 1, 11), " Edit Mode ") << answered->tp.Screen();
+    EXPECT_EQ(answered->s.pending_block_action, BlockAction::kMove);
+  }
+}
+
+TEST(MenuStateTest, IndexSearchWaitsWhileTheIndexIsBeingUpdated) {
+  MenuOnState m;
+  m.s.index_changed = true;
+  EXPECT_FALSE(m.Run("s Enter Enter"));
+  EXPECT_EQ(m.tp.Row(1), "Index Is Being Updated, Cannot Search - Press A Key") << m.tp.Screen();
+
+  MenuOnState after;
+  after.s.index_changed = true;
+  EXPECT_TRUE(after.Run("s Enter Enter x"));
+  EXPECT_EQ(after.tp.Text(1, 1, 11), " Edit Mode ") << after.tp.Screen();
+  EXPECT_EQ(BodyRow(after.tp, 1), "line 1");
+  EXPECT_EQ(BodyRow(after.tp, 2), "line 2");
+}
+
+TEST(MenuStateTest, RepeatCharTakesTheNextKey) {
+  MenuOnState m;
+  EXPECT_FALSE(m.Run("m Enter Down Enter"));
+  EXPECT_EQ(m.tp.Row(1), "Enter a character:") << m.tp.Screen();
+  EXPECT_EQ(m.tp.CursorCol(), 20);
+  EXPECT_EQ(m.tp.CursorRow(), 1);
+  EXPECT_NE(m.tp.screen().cursor_shape(), platform::CursorShape::kHidden);
+  // The pull-down is gone before the question.
+  EXPECT_EQ(BodyRow(m.tp, 2), "line 2");
+
+  MenuOnState extended;
+  extended.Run("m Enter Down Enter F5");
+  EXPECT_EQ(extended.s.repeat_char, platform::scan::kF5);
+  MenuOnState typed;
+  typed.Run("m Enter Down Enter x");
+  EXPECT_EQ(typed.s.repeat_char, 'x');
+
+  // Esc gives up the repeat mode; the menu closes.
+  MenuOnState esc;
+  EXPECT_TRUE(esc.Run("m Enter Down Enter Esc"));
+  EXPECT_EQ(esc.tp.Text(1, 1, 11), " Edit Mode ") << esc.tp.Screen();
+  EXPECT_FALSE(esc.s.show_repeat);
+}
+
+TEST(MenuStateTest, QuitDoesNothingWhileALinkIsPending) {
+  MenuOnState m;
+  m.s.link_pending = true;
+  EXPECT_FALSE(m.Run("q Enter"));
+  EXPECT_FALSE(m.s.quit);
+  EXPECT_EQ(m.tp.Row(1), kBar) << m.tp.Screen();
+  EXPECT_EQ(Runs(m.tp, 1), "58-61");
+  EXPECT_EQ(m.tp.screen().cursor_shape(), platform::CursorShape::kHidden);
 }
 
 }  // namespace
