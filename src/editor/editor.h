@@ -218,6 +218,9 @@ void LinkToDocument(EditorState& s);
 void GotoFrameNumber(EditorState& s);
 void MarkFrameForDeletion(EditorState& s);
 void DeleteMarkedFrames(EditorState& s);
+// Whether frame f has links: a location record, a line in SessionLinks, or a pending text
+// link started on it.
+bool FrameHasLinks(EditorState& s, int32_t frame);
 // document_info.cc
 void DocumentInfoForm(EditorState& s);
 
