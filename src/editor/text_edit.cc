@@ -1,35 +1,539 @@
-// Typing and line editing on the current frame.
+// Typing and line editing on the current frame: cursor movement, insert and overwrite typing
+// with word wrap, Enter, Tab, Backspace, Del, line deletion, and the protection of link
+// markers through the session's CursorOnLink flag.
+#include <algorithm>
+#include <string>
+
+#include "docstore/links.h"
 #include "editor/editor.h"
+#include "strings/strings.h"
 
 namespace fv::editor {
+namespace {
+
+using docstore::IsEndMarker;
+using docstore::IsLinkChar;
+using docstore::IsStartMarker;
+
+constexpr uint8_t kBlank = ' ';
+
+int Length(const EditorState& s) { return static_cast<int>(s.cursor_line.size()); }
+
+std::string& FrameLine(EditorState& s, int row) {
+  return s.frame.lines[static_cast<size_t>(row - 1)];
+}
+
+// The column after the end of a line of `length` characters, kept on the screen: lines read
+// from a file may hold 80 characters.
+int ColumnAfter(int length) { return std::min(length + 1, kStoredLine); }
+
+// Whether a break or an insertion in front of column `col` would cut a link of `line`
+// apart, i.e. `col` lies after a link's start marker and not after its end marker. Links
+// never span lines, so only closed links on this line count.
+bool CutsLink(const std::string& line, int col) {
+  int start = 0;
+  uint8_t end = 0;
+  for (int i = 1; i <= static_cast<int>(line.size()); ++i) {
+    const auto c = static_cast<uint8_t>(line[static_cast<size_t>(i - 1)]);
+    if (start == 0) {
+      if (IsStartMarker(c)) {
+        start = i;
+        end = c == docstore::kTextLinkStart      ? docstore::kTextLinkEnd
+              : c == docstore::kProgramLinkStart ? docstore::kProgramLinkEnd
+                                                 : docstore::kDocumentLinkMarker;
+      }
+    } else if (c == end) {
+      if (start < col && col <= i) return true;
+      start = 0;
+    }
+  }
+  return false;
+}
+
+// Whether the cursor stands on a closed link of the cursor line, from its start marker to its
+// end marker. Used where the cursor lands on text without a rule of its own for the flag.
+bool OnLink(const EditorState& s) {
+  return IsStartMarker(CharAt(s, s.col)) || CutsLink(s.cursor_line, s.col);
+}
+
+// The end of every operation: the movement rules leave the flag unset in a few places where
+// the cursor does stand on a link (the start marker in column 1 after Home or Ctrl-End, an
+// end marker reached by Up or Down, the text of a document link entered with Right, a start
+// marker reached by overwriting), and there Del or typing would break the link apart.
+void Finish(EditorState& s) {
+  if (OnLink(s)) s.cursor_on_link = true;
+  PlaceCursor(s);
+}
+
+// Row `r` of the body window as the frame holds it: the cursor line at the cursor row,
+// nothing below the last line.
+void ShowRow(EditorState& s, int r) {
+  if (r == s.row) {
+    WriteCursorLine(s);
+    return;
+  }
+  const std::string text = r <= s.line_count ? FrameLine(s, r) : std::string();
+  std::string cells = text.substr(0, kStoredLine);
+  cells.resize(kStoredLine, kBlank);
+  s.ui.BodyWindow();
+  s.ui.PutText(1, r, cells);
+}
+
+void ShowRowsFrom(EditorState& s, int from) {
+  for (int r = std::max(from, 1); r <= kFrameRows; ++r) ShowRow(s, r);
+}
+
+// Inserts `text` as line n; the lines from n on move down one (the caller checked that the
+// frame has fewer than 20 lines).
+void InsertFrameLine(EditorState& s, int n, std::string text) {
+  for (int i = kFrameRows; i > n; --i) FrameLine(s, i) = std::move(FrameLine(s, i - 1));
+  FrameLine(s, n) = std::move(text);
+  s.line_count = std::min(std::max(s.line_count, n - 1) + 1, kFrameRows);
+}
+
+// Removes line n; the lines below move up one and line 20 becomes empty.
+void RemoveFrameLine(EditorState& s, int n) {
+  for (int i = n; i < kFrameRows; ++i) FrameLine(s, i) = std::move(FrameLine(s, i + 1));
+  FrameLine(s, kFrameRows).clear();
+  s.line_count = std::max(s.line_count - 1, 1);
+}
+
+void ChangeRow(EditorState& s, int row) {
+  StoreCursorLine(s);
+  s.row = row;
+  LoadCursorLine(s);
+}
+
+// After Up and Down: going left from the cursor, a start marker met before an end marker
+// means the cursor is inside a link (240 counts as a start here).
+void LinkScan(EditorState& s) {
+  if (s.cursor_line.empty()) return;
+  for (int c = s.col; c >= 1; --c) {
+    const uint8_t ch = CharAt(s, c);
+    if (IsStartMarker(ch)) {
+      s.cursor_on_link = true;
+      return;
+    }
+    if (IsEndMarker(ch)) return;
+  }
+}
+
+void TypeInto(EditorState& s, uint8_t ch) {
+  if (s.cursor_on_link) {
+    s.ui.Beep();
+    return;
+  }
+  // Columns past 78 are reached only with End and the word moves on lines read from a file;
+  // they wrap like column 78 so that no typed line grows past the stored width.
+  if (s.col >= kWrapColumn) {
+    WrapWord(s, ch);
+    return;
+  }
+  if (Length(s) < s.col - 1) s.cursor_line.resize(static_cast<size_t>(s.col - 1), kBlank);
+  const auto at = static_cast<size_t>(s.col - 1);
+  if (!s.insert_mode) {
+    if (IsStartMarker(CharAt(s, s.col))) {
+      s.ui.Beep();
+      return;
+    }
+    if (at < s.cursor_line.size()) {
+      s.cursor_line[at] = static_cast<char>(ch);
+    } else {
+      s.cursor_line.push_back(static_cast<char>(ch));
+    }
+    ++s.col;
+    WriteCursorLine(s);
+    return;
+  }
+  // A full line (78, or more when read from a file) splits at the cursor instead of growing.
+  if (Length(s) < kMaxTypedLine) {
+    s.cursor_line.insert(at, 1, static_cast<char>(ch));
+    ++s.col;
+    WriteCursorLine(s);
+    return;
+  }
+  if (s.line_count >= kFrameRows) return;
+  InsertFrameLine(s, s.row + 1, s.cursor_line.substr(at));
+  s.cursor_line.resize(at);
+  s.cursor_line.push_back(static_cast<char>(ch));
+  StoreCursorLine(s);
+  ++s.col;
+  ShowRowsFrom(s, s.row);
+}
+
+}  // namespace
 
 void SetTabStops(EditorState& s) {
   s.tab_stops.fill(false);
   s.tab_stops[1] = true;
-  for (int c = kTabWidth; c <= kMaxTypedLine; c += kTabWidth) s.tab_stops[static_cast<size_t>(c)] = true;
+  for (int c = kTabWidth; c <= kMaxTypedLine; c += kTabWidth) {
+    s.tab_stops[static_cast<size_t>(c)] = true;
+  }
 }
-void TypeCharacter(EditorState&, uint8_t) {}
-void WrapWord(EditorState&, uint8_t) {}
-void Enter(EditorState&) {}
-void Tab(EditorState&) {}
-void DeleteLeft(EditorState&) {}
-void DeleteCharacter(EditorState&) {}
-void DeleteCharacterAsked(EditorState&) {}
-void DeleteLine(EditorState&) {}
-void CursorUp(EditorState&) {}
-void CursorDown(EditorState&) {}
-void CursorLeft(EditorState&) {}
-void CursorRight(EditorState&) {}
-void CursorHome(EditorState&) {}
-void CursorEnd(EditorState&) {}
-void CtrlHome(EditorState&) {}
-void WordLeft(EditorState&) {}
-void WordRight(EditorState&) {}
-void LastLine(EditorState&) {}
-void WriteCursorLine(EditorState&, int) {}
+
 uint8_t CharAt(const EditorState& s, int col) {
   if (col < 1 || col > static_cast<int>(s.cursor_line.size())) return 0;
   return static_cast<uint8_t>(s.cursor_line[static_cast<size_t>(col - 1)]);
+}
+
+void WriteCursorLine(EditorState& s, int blanks) {
+  // The whole row is written, so whatever a longer line left behind goes whatever `blanks`
+  // asks for; the blanks still count where a caller's line is longer than the screen.
+  std::string cells = s.cursor_line.substr(0, kStoredLine);
+  cells += strings::Spaces(blanks);
+  cells.resize(kStoredLine, kBlank);
+  s.ui.BodyWindow();
+  s.ui.PutText(1, s.row, cells);
+}
+
+void TypeCharacter(EditorState& s, uint8_t ch) {
+  s.ui.SetCursorShape(0);
+  TypeInto(s, ch);
+  s.ui.SetCursorShape(1);
+  Finish(s);
+}
+
+void WrapWord(EditorState& s, uint8_t ch) {
+  if (s.line_count >= kFrameRows || s.row >= kFrameRows) return;
+  // The last blank before column 78 that is not inside a link: a link never spans lines.
+  int p = 0;
+  const int last = std::min(Length(s), kWrapColumn - 1);
+  for (int c = last; c >= 1; --c) {
+    if (CharAt(s, c) == kBlank && !CutsLink(s.cursor_line, c)) {
+      p = c;
+      break;
+    }
+  }
+  if (p == 0) return;
+  std::string moved = s.cursor_line.substr(static_cast<size_t>(p));
+  moved.push_back(static_cast<char>(ch));
+  s.cursor_line.resize(static_cast<size_t>(p - 1));
+  StoreCursorLine(s);
+  const int from = s.row;
+  const int next = s.row + 1;
+  if (!s.insert_mode) {
+    if (next <= s.line_count) {
+      std::string& line = FrameLine(s, next);
+      if (line.size() < moved.size()) line.resize(moved.size(), kBlank);
+      line.replace(0, moved.size(), moved);
+    } else {
+      FrameLine(s, next) = moved;
+      s.line_count = next;
+    }
+  } else if (s.row < s.line_count) {
+    InsertFrameLine(s, next, moved);
+  } else {
+    FrameLine(s, next) = moved;
+    s.line_count = next;
+  }
+  s.row = next;
+  LoadCursorLine(s);
+  s.col = static_cast<int>(moved.size()) + 1;
+  ShowRowsFrom(s, from);
+}
+
+void Enter(EditorState& s) {
+  const int from = s.row;
+  if (!s.insert_mode) {
+    s.cursor_on_link = false;
+    if (s.row < s.line_count) {
+      ChangeRow(s, s.row + 1);
+      s.col = 1;
+    } else if (s.row < kFrameRows) {
+      StoreCursorLine(s);
+      ++s.row;
+      ++s.line_count;
+      FrameLine(s, s.row).clear();
+      s.cursor_line.clear();
+      s.col = 1;
+    }
+  } else if (s.line_count < kFrameRows) {
+    if (s.row < s.line_count && s.col < Length(s)) {
+      // A link keeps its markers on one line.
+      if (CutsLink(s.cursor_line, s.col)) {
+        s.ui.Beep();
+        Finish(s);
+        return;
+      }
+      s.cursor_on_link = false;
+      std::string rest = s.cursor_line.substr(static_cast<size_t>(s.col - 1));
+      s.cursor_line.resize(static_cast<size_t>(s.col - 1));
+      StoreCursorLine(s);
+      InsertFrameLine(s, s.row + 1, std::move(rest));
+    } else if (s.row < s.line_count) {
+      s.cursor_on_link = false;
+      StoreCursorLine(s);
+      InsertFrameLine(s, s.row + 1, std::string());
+    } else {
+      s.cursor_on_link = false;
+      StoreCursorLine(s);
+      InsertFrameLine(s, s.row + 1, std::string());
+    }
+    ++s.row;
+    LoadCursorLine(s);
+    s.col = 1;
+  } else {
+    s.cursor_on_link = false;
+  }
+  if (s.row == kFrameRows) s.line_count = kFrameRows;
+  if (IsStartMarker(CharAt(s, s.col))) s.cursor_on_link = true;
+  ShowRowsFrom(s, from);
+  Finish(s);
+}
+
+void Tab(EditorState& s) {
+  int target = 1;
+  for (int c = s.col + 1; c <= kStoredLine; ++c) {
+    if (s.tab_stops[static_cast<size_t>(c)]) {
+      target = c;
+      break;
+    }
+  }
+  if (s.insert_mode) {
+    if (target > s.col) {
+      // Blanks inside a link would change its text, which its definition line must match.
+      if (CutsLink(s.cursor_line, s.col)) {
+        s.ui.Beep();
+        Finish(s);
+        return;
+      }
+      const int n = target - s.col;
+      if (std::max(Length(s), s.col - 1) + n > kMaxTypedLine) {
+        Finish(s);
+        return;
+      }
+      if (Length(s) < s.col - 1) s.cursor_line.resize(static_cast<size_t>(s.col - 1), kBlank);
+      s.cursor_line.insert(static_cast<size_t>(s.col - 1), static_cast<size_t>(n), kBlank);
+    }
+    // The wrap to column 1 changes no text.
+    s.col = target;
+    s.cursor_on_link = false;
+    WriteCursorLine(s);
+  } else {
+    s.col = target;
+    s.cursor_on_link = false;
+    for (int c = 1; c <= target; ++c) {
+      const uint8_t ch = CharAt(s, c);
+      if (IsStartMarker(ch)) s.cursor_on_link = true;
+      if (IsEndMarker(ch)) s.cursor_on_link = false;
+    }
+    if (IsLinkChar(CharAt(s, target))) s.cursor_on_link = true;
+    if (Length(s) < target - 1) {
+      s.cursor_line.resize(static_cast<size_t>(target - 1), kBlank);
+    }
+    WriteCursorLine(s);
+  }
+  Finish(s);
+}
+
+void DeleteLeft(EditorState& s) {
+  if (s.cursor_on_link) {
+    s.ui.Beep();
+  } else if (s.row == 1 && s.col == 1) {
+    // Nothing to the left.
+  } else if (IsEndMarker(CharAt(s, s.col - 1))) {
+    s.ui.Beep();
+  } else if (s.col == 1) {
+    const std::string line = strings::TrimTrailingBlanks(s.cursor_line);
+    const std::string above = FrameLine(s, s.row - 1);
+    if (above.size() + line.size() <= static_cast<size_t>(kMaxTypedLine)) {
+      s.line_count = std::max(s.line_count, s.row);
+      RemoveFrameLine(s, s.row);
+      --s.row;
+      s.cursor_line = above + line;
+      StoreCursorLine(s);
+      s.col = static_cast<int>(above.size()) + 1;
+      s.cursor_on_link = false;
+      ShowRowsFrom(s, s.row);
+    }
+  } else {
+    // Past the line's end there is no character to remove: the cursor only moves.
+    if (s.col - 1 <= Length(s)) s.cursor_line.erase(static_cast<size_t>(s.col - 2), 1);
+    --s.col;
+    WriteCursorLine(s, 1);
+  }
+  Finish(s);
+}
+
+void DeleteCharacter(EditorState& s) {
+  if (s.cursor_on_link) {
+    s.ui.Beep();
+    Finish(s);
+    return;
+  }
+  if (s.cursor_line.empty() && s.row < s.line_count) {
+    RemoveFrameLine(s, s.row);
+    LoadCursorLine(s);
+    ShowRowsFrom(s, s.row);
+  } else if (s.col <= Length(s)) {
+    s.cursor_line.erase(static_cast<size_t>(s.col - 1), 1);
+    WriteCursorLine(s, 1);
+  } else if (s.row < s.line_count) {
+    const std::string& next = FrameLine(s, s.row + 1);
+    if (s.cursor_line.size() + next.size() <= static_cast<size_t>(kMaxTypedLine)) {
+      s.cursor_line += next;
+      RemoveFrameLine(s, s.row + 1);
+      StoreCursorLine(s);
+      ShowRowsFrom(s, s.row);
+    }
+  }
+  if (IsStartMarker(CharAt(s, s.col))) s.cursor_on_link = true;
+  Finish(s);
+}
+
+void DeleteCharacterAsked(EditorState& s) {
+  s.ui.ShowMessage("Delete This Character (y/n) ?");
+  const char answer = s.ui.ReadChoice();
+  if (answer == 'Y' || answer == 'y') {
+    bool remove = true;
+    if (IsLinkChar(CharAt(s, s.col))) {
+      s.ui.ShowMessage("WARNING: Character is a Link Character - Delete For Sure (y/n) ?", true);
+      const char sure = s.ui.ReadChoice();
+      remove = sure == 'Y' || sure == 'y';
+      if (remove) s.cursor_on_link = false;
+    }
+    if (remove && s.col <= Length(s)) {
+      s.cursor_line.erase(static_cast<size_t>(s.col - 1), 1);
+      WriteCursorLine(s, 1);
+    }
+  }
+  RestoreStatus(s);
+}
+
+void DeleteLine(EditorState& s) {
+  const bool has_link = std::any_of(s.cursor_line.begin(), s.cursor_line.end(),
+                                    [](char c) { return IsStartMarker(static_cast<uint8_t>(c)); });
+  if (has_link) {
+    s.ui.Beep();
+  } else if (s.row >= s.line_count) {
+    s.cursor_line.clear();
+    StoreCursorLine(s);
+    s.cursor_on_link = false;
+    ShowRow(s, s.row);
+  } else {
+    RemoveFrameLine(s, s.row);
+    LoadCursorLine(s);
+    s.cursor_on_link = false;
+    ShowRowsFrom(s, s.row);
+  }
+  Finish(s);
+}
+
+void CursorUp(EditorState& s) {
+  if (s.row > 1) {
+    s.cursor_on_link = false;
+    ChangeRow(s, s.row - 1);
+    LinkScan(s);
+  }
+  Finish(s);
+}
+
+void CursorDown(EditorState& s) {
+  if (s.row < kFrameRows && s.row < s.line_count) {
+    s.cursor_on_link = false;
+    ChangeRow(s, s.row + 1);
+    LinkScan(s);
+  }
+  Finish(s);
+}
+
+void CursorLeft(EditorState& s) {
+  if (s.col > 1) {
+    if (IsStartMarker(CharAt(s, s.col))) s.cursor_on_link = false;
+    --s.col;
+    if (IsEndMarker(CharAt(s, s.col))) s.cursor_on_link = true;
+  }
+  Finish(s);
+}
+
+void CursorRight(EditorState& s) {
+  if (s.col + 1 < kWrapColumn) {
+    ++s.col;
+    if (IsStartMarker(CharAt(s, s.col))) s.cursor_on_link = true;
+    if (IsEndMarker(CharAt(s, s.col - 1))) s.cursor_on_link = false;
+  }
+  Finish(s);
+}
+
+void CursorHome(EditorState& s) {
+  if (s.col == 1) {
+    ChangeRow(s, 1);
+  } else {
+    s.col = 1;
+  }
+  s.cursor_on_link = IsEndMarker(CharAt(s, s.col));
+  Finish(s);
+}
+
+void CursorEnd(EditorState& s) {
+  s.col = ColumnAfter(Length(s));
+  s.cursor_on_link = false;
+  Finish(s);
+}
+
+void CtrlHome(EditorState& s) {
+  if (s.col != 1) CursorHome(s);
+  CursorHome(s);
+}
+
+void WordRight(EditorState& s) {
+  const int length = Length(s);
+  if (s.col > length) {
+    if (s.row < s.line_count) {
+      ChangeRow(s, s.row + 1);
+      s.cursor_on_link = false;
+      s.col = 1;
+      while (s.col <= Length(s) && CharAt(s, s.col) == kBlank) ++s.col;
+      if (s.col > Length(s)) s.col = 1;
+      if (IsStartMarker(CharAt(s, s.col))) s.cursor_on_link = true;
+    }
+    Finish(s);
+    return;
+  }
+  int c = s.col;
+  if (CharAt(s, c) != kBlank) {
+    while (c <= length && CharAt(s, c) != kBlank) ++c;
+  }
+  while (c <= length && CharAt(s, c) == kBlank) ++c;
+  c = std::min(c, ColumnAfter(length));
+  for (int i = s.col; i < c; ++i) {
+    if (IsEndMarker(CharAt(s, i))) s.cursor_on_link = false;
+  }
+  s.col = c;
+  if (IsStartMarker(CharAt(s, s.col))) s.cursor_on_link = true;
+  Finish(s);
+}
+
+void WordLeft(EditorState& s) {
+  if (IsStartMarker(CharAt(s, s.col))) s.cursor_on_link = false;
+  if (s.col == 1) {
+    if (s.row > 1) {
+      ChangeRow(s, s.row - 1);
+      s.col = ColumnAfter(Length(s));
+      s.cursor_on_link = false;
+    }
+    Finish(s);
+    return;
+  }
+  // Columns after the line's end count as blanks.
+  const auto blank = [&s](int c) { return c > Length(s) || CharAt(s, c) == kBlank; };
+  int c = s.col - 1;
+  while (c >= 1 && blank(c)) --c;
+  while (c >= 1 && !blank(c)) --c;
+  const int target = c + 1;
+  for (int i = target; i < s.col; ++i) {
+    if (IsEndMarker(CharAt(s, i))) s.cursor_on_link = true;
+  }
+  s.col = target;
+  if (IsStartMarker(CharAt(s, s.col))) s.cursor_on_link = true;
+  Finish(s);
+}
+
+void LastLine(EditorState& s) {
+  ChangeRow(s, s.line_count);
+  s.col = 1;
+  s.cursor_on_link = false;
+  Finish(s);
 }
 
 }  // namespace fv::editor
