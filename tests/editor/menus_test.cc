@@ -248,6 +248,29 @@ TEST(MenuBarTest, QuitAsksAndNoReturnsToTheBar) {
   EXPECT_EQ(StoredFrame(yes, 1).lines[0], FullLines()[0]);
 }
 
+TEST(MenuEntryTest, DeleteEntriesWorkOnTheFrameAndCloseTheMenu) {
+  TestPlatform line;
+  InstallDocument(line, {FixtureFrame{{"one", "two", "three"}}});
+  EditUntilIdle(line, "Esc d Enter Down Enter");
+  EXPECT_EQ(line.Text(1, 1, 11), " Edit Mode ") << line.Screen();
+  EXPECT_EQ(BodyRow(line, 1), "two");
+  EXPECT_EQ(BodyRow(line, 2), "three");
+  EXPECT_EQ(BodyRow(line, 3), "");
+  EXPECT_EQ(line.screen().cursor_shape(), platform::CursorShape::kUnderline);
+
+  TestPlatform asked;
+  InstallDocument(asked, {FixtureFrame{{"one", "two"}}});
+  EditUntilIdle(asked, "Esc d Enter Enter");
+  EXPECT_EQ(asked.Row(1), "Delete This Character (y/n) ?") << asked.Screen();
+  EXPECT_NE(asked.screen().cursor_shape(), platform::CursorShape::kHidden);
+
+  TestPlatform stored;
+  InstallDocument(stored, {FixtureFrame{{"one", "two"}}});
+  EditToEnd(stored, "Esc d Enter Enter y F10 y");
+  EXPECT_EQ(StoredFrame(stored, 1).lines[0], "ne");
+  EXPECT_EQ(StoredFrame(stored, 1).lines[1], "two");
+}
+
 // Other, Colors: Esc, Other, Enter (its pull-down), Enter (Colors).
 constexpr char kColors[] = "Esc o Enter Enter ";
 
