@@ -27,6 +27,30 @@ bool ReadUpToCr(platform::DosFile& f, std::string* line) {
 
 }  // namespace
 
+bool LinkLineReader::Next(std::string* line, int64_t* start) {
+  line->clear();
+  int c = file_.ReadByte();
+  if (c < 0) return false;
+  if (start) *start = pos_;
+  while (c >= 0) {
+    ++pos_;
+    if (c == kCr) {
+      const int next = file_.ReadByte();
+      if (next == kLf) {
+        ++pos_;
+        return true;
+      }
+      // A lone carriage return belongs to the line; the byte after it is looked at next.
+      if (line->size() < kMaxLinkLine) line->push_back(static_cast<char>(c));
+      c = next;
+      continue;
+    }
+    if (line->size() < kMaxLinkLine) line->push_back(static_cast<char>(c));
+    c = file_.ReadByte();
+  }
+  return true;
+}
+
 bool IsStartMarker(uint8_t c) {
   return c == kTextLinkStart || c == kProgramLinkStart || c == kDocumentLinkMarker;
 }
@@ -105,8 +129,9 @@ std::vector<std::string> LinkFile::FrameLinesEditor(int64_t offset) {
   std::vector<std::string> lines;
   if (offset < 0 || offset >= file_.ByteSize()) return lines;
   file_.Seek(offset);
+  LinkLineReader reader(file_);
   std::string line;
-  while (file_.ReadLine(&line, kMaxLinkLine)) {
+  while (reader.Next(&line)) {
     if (!lines.empty() && !line.empty() && line[0] == kHash) break;
     lines.push_back(line);
   }
@@ -137,8 +162,9 @@ std::vector<std::string> LinkFile::FrameLinesListing(int64_t offset, size_t max_
   std::vector<std::string> lines;
   if (offset < 0 || offset >= file_.ByteSize()) return lines;
   file_.Seek(offset);
+  LinkLineReader reader(file_);
   std::string line;
-  while (lines.size() < max_lines && file_.ReadLine(&line, kMaxLinkLine)) {
+  while (lines.size() < max_lines && reader.Next(&line)) {
     if (line == "#") break;
     lines.push_back(line);
   }
@@ -186,28 +212,35 @@ void RebuildLocationFile(const platform::DosFileSystem& fs, std::string_view lin
   platform::DosFile links;
   int rc = links.Open(fs, link_path, platform::OpenMode::kRead, 1);
   if (rc != 0) throw platform::IoError(rc, std::string(link_path));
-  LocationFile locations;
-  rc = locations.Open(fs, location_path, true);
+  platform::DosFile locations;
+  rc = locations.Open(fs, location_path, platform::OpenMode::kReadWrite, 1);
   if (rc != 0) throw platform::IoError(rc, std::string(location_path));
-  const int32_t records = locations.RecordCount();
 
-  int64_t p = 0;
+  // The records are changed in memory and written back in one piece: a document of many
+  // frames would otherwise cost one write per group.
+  const int64_t records = locations.ByteSize() / 4;
+  std::string bytes(static_cast<size_t>(records * 4), '\0');
+  if (locations.ReadBytes(bytes.data(), bytes.size()) != bytes.size()) {
+    throw platform::IoError(platform::dos::kDiskReadError, std::string(location_path));
+  }
+  LinkLineReader reader(links);
   std::string line;
-  while (links.ReadLine(&line, kMaxLinkLine)) {
-    if (line != "#") {
-      p += static_cast<int64_t>(line.size()) + 2;
-      continue;
-    }
-    p += 3;
-    if (!links.ReadLine(&line, kMaxLinkLine)) break;
+  int64_t start = 0;
+  while (reader.Next(&line)) {
+    if (line != "#") continue;
+    if (!reader.Next(&line, &start)) break;
     const int32_t f = SourceFrame(line);
     // A source frame outside the document (a damaged line) would grow the file without
     // bound; only the frames the location file already has are set.
-    if (f >= 0 && f < records && p <= INT32_MAX) locations.Write(f, static_cast<int32_t>(p));
-    p += static_cast<int64_t>(line.size()) + 2;
+    if (f >= 0 && f < records && start <= INT32_MAX) {
+      EncodeInt32(reinterpret_cast<uint8_t*>(bytes.data()) + 4 * static_cast<size_t>(f),
+                  static_cast<int32_t>(start));
+    }
   }
-  locations.Close();
   links.Close();
+  locations.Seek(0);
+  locations.WriteBytes(bytes.data(), bytes.size());
+  locations.Close();
 }
 
 }  // namespace fv::docstore

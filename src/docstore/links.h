@@ -38,6 +38,25 @@ int FindDefinitionLine(const std::vector<std::string>& lines, std::string_view m
 // Lines longer than this in a damaged link file are cut.
 constexpr size_t kMaxLinkLine = 255;
 
+// The one line rule of the link file for the editor, the rewrite passes and the location
+// rebuild: a line ends only at carriage return followed by line feed (or at the file's end).
+// A lone CR or LF is a byte of the line, so the offset of every line is exactly where the
+// reader finds it, whatever a damaged file holds. Bytes after kMaxLinkLine are dropped from
+// the line but still counted in the offsets.
+class LinkLineReader {
+ public:
+  // Reads `file` (record size 1) from its current position.
+  explicit LinkLineReader(platform::DosFile& file) : file_(file), pos_(file.Position()) {}
+  // The next line; `*start` gets the byte offset of its first byte. False at the end.
+  bool Next(std::string* line, int64_t* start = nullptr);
+  // The offset of the byte after the last line read.
+  int64_t position() const { return pos_; }
+
+ private:
+  platform::DosFile& file_;
+  int64_t pos_;
+};
+
 // The link file, read by byte offset (record size 1).
 class LinkFile {
  public:
@@ -79,7 +98,8 @@ class LocationFile {
 };
 
 // Rewrites the location records from the link file's groups (records of frames without a
-// group keep their value).
+// group keep their value): each group's first line gets its true byte offset. Only records
+// the location file already has are set. Throws IoError when a file cannot be opened.
 void RebuildLocationFile(const platform::DosFileSystem& fs, std::string_view link_path,
                          std::string_view location_path);
 
