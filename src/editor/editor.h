@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "docstore/catalogue.h"
 #include "docstore/frame_file.h"
@@ -98,6 +99,14 @@ struct EditorState {
   bool index_changed = false;  // IndexChanged
   BlockAction pending_block_action = BlockAction::kNone;
   int block_line_count = 0;
+  // The block of lines (BlockBuffer): slots 1..block_line_count hold its lines, first line in
+  // slot 1; slot 0 is unused.
+  std::array<std::string, kFrameRows + 1> block_buffer{};
+  int block_start_row = 1;           // BlockStartRow: the row on which the marking began
+  int32_t block_from_frame = 0;      // BlockFromFrame: the frame a moved block was cut from
+  bool block_carries_links = false;  // BlockCarriesLinks: the cut block held link markers
+  // MovedLinkLines: the definition lines a cut block took along (also added to DeletedLinks).
+  std::vector<std::string> moved_link_lines;
 
   // Set when the session must end without questions (the terminal closed, the system
   // shuts down): a pending text link's markers are dropped and no key is waited for.
