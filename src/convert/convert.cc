@@ -336,9 +336,7 @@ bool RegisterDocument(ConvertState& s) {
   docstore::Catalogue catalogue;
   const int rc = catalogue.Open(fs);
   if (rc == platform::dos::kFileNotFound) {
-    try {
-      catalogue.Create(fs);
-    } catch (const IoError&) {
+    if (catalogue.Create(fs) != 0) {
       // Nothing is registered, so the empty link file made for the document goes too.
       s.link_file.Close();
       platform::EraseFile(fs, DocumentFile(s, ".LNK"));

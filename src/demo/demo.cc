@@ -364,7 +364,9 @@ void WriteDemoDocument(const platform::DosFileSystem& fs, const DemoDocument& do
 void WriteDemo(const platform::DosFileSystem& fs) {
   const std::vector<DemoDocument> docs = DemoDocuments();
   docstore::Catalogue catalogue;
-  catalogue.Create(fs);
+  if (const int rc = catalogue.Create(fs); rc != 0) {
+    throw platform::IoError(rc, docstore::kCatalogueName);
+  }
   int32_t record = 1;
   for (const DemoDocument& doc : docs) {
     WriteDemoDocument(fs, doc);

@@ -47,11 +47,21 @@ int Catalogue::OpenReadOnly(const platform::DosFileSystem& fs) {
   return file_.Open(fs, kCatalogueName, platform::OpenMode::kRead, kCatalogueRecordSize);
 }
 
-void Catalogue::Create(const platform::DosFileSystem& fs) {
+int Catalogue::Create(const platform::DosFileSystem& fs) {
   file_.Close();
   const int rc = file_.Create(fs, kCatalogueName, kCatalogueRecordSize);
-  if (rc != 0) throw platform::IoError(rc, kCatalogueName);
-  Write(0, CatalogueHeader());
+  if (rc != 0) return rc;
+  try {
+    Write(0, CatalogueHeader());
+    file_.Flush();
+  } catch (const platform::IoError& err) {
+    try {
+      file_.Close();
+    } catch (const platform::IoError&) {
+    }
+    return err.code();
+  }
+  return 0;
 }
 
 int32_t Catalogue::Count() { return static_cast<int32_t>(file_.RecordCount()); }
@@ -87,7 +97,9 @@ int32_t RecordForNewDocument(Catalogue& catalogue, const platform::DosFileSystem
                              bool upper_case) {
   const int rc = catalogue.Open(fs);
   if (rc == kFileNotFound) {
-    catalogue.Create(fs);
+    if (const int created = catalogue.Create(fs); created != 0) {
+      throw platform::IoError(created, kCatalogueName);
+    }
     return 1;
   }
   if (rc != 0) throw platform::IoError(rc, kCatalogueName);

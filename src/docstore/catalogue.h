@@ -28,8 +28,9 @@ class Catalogue {
   // reading only when writing is not allowed); returns the DOS code.
   int Open(const platform::DosFileSystem& fs);
   int OpenReadOnly(const platform::DosFileSystem& fs);
-  // Creates it empty and writes the header record. Throws IoError on failure.
-  void Create(const platform::DosFileSystem& fs);
+  // Creates it empty and writes the header record. Returns the DOS code; after a failure
+  // the catalogue is not open.
+  int Create(const platform::DosFileSystem& fs);
   void Close() { file_.Close(); }
   bool is_open() const { return file_.is_open(); }
 

@@ -30,7 +30,16 @@ int FrameFile::Create(const platform::DosFileSystem& fs, std::string_view path) 
   file_.Close();
   const int rc = file_.Create(fs, path, kFrameRecordSize);
   if (rc != 0) return rc;
-  Write(0, HeaderFrame());
+  try {
+    Write(0, HeaderFrame());
+    file_.Flush();
+  } catch (const platform::IoError& err) {
+    try {
+      file_.Close();
+    } catch (const platform::IoError&) {
+    }
+    return err.code();
+  }
   return 0;
 }
 

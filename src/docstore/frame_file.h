@@ -14,7 +14,8 @@ FrameRecord HeaderFrame();
 class FrameFile {
  public:
   int Open(const platform::DosFileSystem& fs, std::string_view path, bool writable);
-  // Creates the file empty and writes the header frame as record 0. Returns the DOS code.
+  // Creates the file empty and writes the header frame as record 0. Returns the DOS code;
+  // after a failure the file is not open.
   int Create(const platform::DosFileSystem& fs, std::string_view path);
   void Close() { file_.Close(); }
   bool is_open() const { return file_.is_open(); }

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
+#include "docstore/frame_file.h"
+#include "docstore/links.h"
+
 #include "support/docstore_fixtures.h"
 #include "support/test_platform.h"
 
@@ -109,6 +115,53 @@ TEST(Catalogue, ATruncatedRecordIsNotCountedAndReadingItIsAnIoError) {
   ASSERT_EQ(c.Open(tp.platform().fs), 0);
   EXPECT_EQ(c.Count(), 2);
   EXPECT_THROW(c.Read(2), platform::IoError);
+}
+
+// Every Create of the store reports a failure as its DOS code and leaves nothing open.
+TEST(Catalogue, CreateFunctionsReturnTheDosCode) {
+  struct Case {
+    const char* name;
+    const char* path;  // the file to create, in the installation folder
+    std::function<int(TestPlatform&)> create;
+    std::function<bool()> is_open;
+  };
+  Catalogue c;
+  FrameFile ff;
+  LocationFile loc;
+  const Case cases[] = {
+      {"catalogue", "docfiles.fv", [&](TestPlatform& tp) { return c.Create(tp.platform().fs); },
+       [&] { return c.is_open(); }},
+      {"frame file", "1.DOC",
+       [&](TestPlatform& tp) { return ff.Create(tp.platform().fs, "1.DOC"); },
+       [&] { return ff.is_open(); }},
+      {"location file", "1.LOC",
+       [&](TestPlatform& tp) { return loc.Create(tp.platform().fs, "1.LOC"); },
+       [&] { return loc.is_open(); }},
+  };
+  for (const auto& k : cases) {
+    {
+      TestPlatform tp;
+      std::filesystem::create_directory(tp.Path(k.path));
+      EXPECT_EQ(k.create(tp), 5) << k.name;
+      EXPECT_FALSE(k.is_open()) << k.name;
+    }
+    {
+      // The header record cannot be written to a full disk.
+      TestPlatform tp;
+      std::filesystem::create_symlink("/dev/full", tp.Path(k.path));
+      const int rc = k.create(tp);
+      if (std::string(k.name) != "location file") {
+        EXPECT_NE(rc, 0) << k.name;
+        EXPECT_FALSE(k.is_open()) << k.name;
+      }
+    }
+    TestPlatform tp;
+    EXPECT_EQ(k.create(tp), 0) << k.name;
+    EXPECT_TRUE(k.is_open()) << k.name;
+  }
+  c.Close();
+  ff.Close();
+  loc.Close();
 }
 
 }  // namespace
