@@ -50,8 +50,8 @@ bool CutsLink(const std::string& line, int col) {
   return false;
 }
 
-// Whether the cursor stands on a closed link of the cursor line, from its start marker to its
-// end marker. Used where the cursor lands on text without a rule of its own for the flag.
+// Whether the cursor stands on a start marker or on a closed link of the cursor line, from its
+// start marker to its end marker.
 bool OnLink(const EditorState& s) {
   return IsStartMarker(CharAt(s, s.col)) || CutsLink(s.cursor_line, s.col);
 }
@@ -123,8 +123,8 @@ void TypeInto(EditorState& s, uint8_t ch) {
     s.ui.Beep();
     return;
   }
-  // Columns past 78 are reached only with End and the word moves on lines read from a file;
-  // they wrap like column 78 so that no typed line grows past the stored width.
+  // Columns past 78 (End and the word moves on long lines read from a file) wrap like column
+  // 78, so that typing never makes a line longer than the stored width.
   if (s.col >= kWrapColumn) {
     WrapWord(s, ch);
     return;
@@ -176,11 +176,10 @@ uint8_t CharAt(const EditorState& s, int col) {
   return static_cast<uint8_t>(s.cursor_line[static_cast<size_t>(col - 1)]);
 }
 
-void WriteCursorLine(EditorState& s, int blanks) {
-  // The whole row is written, so whatever a longer line left behind goes whatever `blanks`
-  // asks for; the blanks still count where a caller's line is longer than the screen.
+void WriteCursorLine(EditorState& s, int /*blanks*/) {
+  // The row is written to its end, which clears whatever blanks a caller asks for and anything
+  // else a longer line left there.
   std::string cells = s.cursor_line.substr(0, kStoredLine);
-  cells += strings::Spaces(blanks);
   cells.resize(kStoredLine, kBlank);
   s.ui.BodyWindow();
   s.ui.PutText(1, s.row, cells);
@@ -260,11 +259,8 @@ void Enter(EditorState& s) {
       s.cursor_line.resize(static_cast<size_t>(s.col - 1));
       StoreCursorLine(s);
       InsertFrameLine(s, s.row + 1, std::move(rest));
-    } else if (s.row < s.line_count) {
-      s.cursor_on_link = false;
-      StoreCursorLine(s);
-      InsertFrameLine(s, s.row + 1, std::string());
     } else {
+      // After the line's last character, and on the last line, the row stays whole.
       s.cursor_on_link = false;
       StoreCursorLine(s);
       InsertFrameLine(s, s.row + 1, std::string());

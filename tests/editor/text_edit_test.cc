@@ -210,12 +210,19 @@ TEST(LinkProtectionTest, F8OnTheEndMarkerAsksTwiceAndRemovesIt) {
 
 TEST(LinkProtectionTest, LinesAndWordsNeverCutALinkApart) {
   // Enter inside a link beeps instead of splitting it; Tab cannot push blanks into its text.
-  const std::string doc_link = DocumentLinkMarkup("Other Doc");
+  for (const char* keys : {"Enter", "Tab", "Right Right Right Right Enter"}) {
+    TestPlatform tp;
+    Install(tp, {"go " + kLink + " on", "end"});
+    EditToEnd(tp, std::string("C-Right Right Right ") + keys + " F10 y");
+    EXPECT_EQ(tp.beeps(), 1) << keys;
+    EXPECT_EQ(StoredLines(tp), (Lines{"go " + kLink + " on", "end"})) << keys;
+  }
+  // In front of the start marker both go ahead.
   TestPlatform tp;
   Install(tp, {"go " + kLink + " on", "end"});
-  EditToEnd(tp, "C-Right Right Right Enter F10 y");
-  EXPECT_EQ(tp.beeps(), 1);
-  EXPECT_EQ(StoredLines(tp), (Lines{"go " + kLink + " on", "end"}));
+  EditToEnd(tp, "C-Right Tab Enter F10 y");
+  EXPECT_EQ(tp.beeps(), 0);
+  EXPECT_EQ(StoredLines(tp), (Lines{"go", kLink + " on", "end"}));
 
   // Word wrap looks for a blank outside links: the blank inside "Read me" stays.
   const std::string read_me = TextLinkMarkup("Read me");
