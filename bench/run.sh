@@ -8,4 +8,6 @@ if [ ! -x "$bin" ]; then
   echo "no $bin: configure the build with -DFV_BENCH=ON" >&2
   exit 1
 fi
+# Bytes written to a real terminal per key in the editor.
+bash "$(dirname "$0")/editor_keys.sh" "$(cd "$build/bin" && pwd)" || true
 exec "$bin" "${@:2}"
