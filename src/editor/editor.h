@@ -195,6 +195,10 @@ void EndLinkSession(EditorState& s);
 void AddSessionLink(EditorState& s, std::string line);
 // Whether a new link may be made; otherwise the two "Link Array is Full" messages are shown.
 bool RoomForNewLink(EditorState& s);
+// Whether TakeFrameLinks(frame) and then `new_lines` more lines fit in the 125 slots of
+// SessionLinks; otherwise "Link Array is Full" and the advice to end the session are shown.
+// A command that takes a frame's lines asks first, so that a refusal changes nothing.
+bool RoomForFrameLinks(EditorState& s, int32_t frame, int new_lines);
 
 // ---- tools still to come: each does nothing yet -----------------------------------------
 // blocks.cc
