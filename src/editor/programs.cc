@@ -119,8 +119,7 @@ int RunNew(platform::Platform& p, const platform::Args&) {
     int32_t record = 0;
     code = s.catalogue.Open(fs);
     if (code == dos::kFileNotFound) {
-      s.catalogue.Create(fs);
-      if (!s.catalogue.is_open()) {
+      if (s.catalogue.Create(fs) != 0) {
         MessageAt(s, field_col, field_row, "Can't Write DOCFILES.FV - Press A Key");
         break;
       }
