@@ -1,0 +1,251 @@
+// Going to a frame by number, marking frames and deleting the marked ones, through fvedit and
+// fvnew: the screens, the frame and location files, OLDHDOC and OLDLOC, and the refusals.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "docstore/catalogue.h"
+#include "docstore/links.h"
+#include "docstore/records.h"
+#include "editor/editor.h"
+#include "editor/editor_scenario.h"
+#include "support/docstore_fixtures.h"
+#include "support/test_platform.h"
+
+namespace fv::editor {
+namespace {
+
+using testing::FixtureFrame;
+using testing::TestPlatform;
+
+std::vector<FixtureFrame> Frames(int n) {
+  std::vector<FixtureFrame> frames;
+  for (int k = 1; k <= n; ++k) frames.push_back({{"Frame " + std::to_string(k) + " text"}});
+  return frames;
+}
+
+// "Frame: n" of the bottom row.
+std::string FrameRow(const TestPlatform& tp) {
+  const std::string row = tp.Row(24);
+  return row.substr(0, row.find(' ', 7));
+}
+
+int32_t CatalogueStartFrame(const TestPlatform& tp, int32_t record) {
+  const std::string bytes = tp.ReadFile("docfiles.fv");
+  return docstore::DecodeEntry(reinterpret_cast<const uint8_t*>(bytes.data()) +
+                               record * docstore::kCatalogueRecordSize)
+      .start_frame;
+}
+
+const char kMark[] = "\x14";
+
+TEST(GotoFrameTest, FramesByNumberIncludingTheHeaderFrame) {
+  struct Case {
+    const char* typed;
+    const char* body_row_1;
+    const char* frame;
+  };
+  const Case cases[] = {
+      {"'4' Enter", "Frame 4 text", "Frame: 4"},
+      {"'5' Enter", "Frame 5 text", "Frame: 5"},  // the last frame, LastFrame stays off
+      {"'0' Enter", "", "Frame: 0"},
+      {"'x' Enter", "", "Frame: 0"},          // not a number: 0
+      {"Enter", "Frame 2 text", "Frame: 2"},  // nothing typed: nothing happens
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    InstallDocument(tp, Frames(5), {}, 2);
+    EditUntilIdle(tp, std::string("C-F3 ") + c.typed);
+    EXPECT_EQ(BodyRow(tp, 1), c.body_row_1) << c.typed;
+    EXPECT_EQ(FrameRow(tp), c.frame) << c.typed;
+    EXPECT_EQ(tp.Text(60, 1, 9), "         ") << c.typed;
+    EXPECT_EQ(tp.Row(1).substr(0, 11), " Edit Mode ") << c.typed;
+    EXPECT_EQ(tp.CursorCol(), 1);
+    EXPECT_EQ(tp.CursorRow(), 3);
+  }
+  // The header frame as created.
+  TestPlatform tp;
+  InstallDocument(tp, Frames(5));
+  EditUntilIdle(tp, "C-F3 '0' Enter");
+  EXPECT_EQ(BodyRow(tp, 3), "     This document was created with");
+}
+
+TEST(GotoFrameTest, NoSuchFrameKeepsTheFrameAndTheEditedLine) {
+  TestPlatform tp;
+  InstallDocument(tp, Frames(5));
+  EditUntilIdle(tp, "PgDn PgDn End 'X' C-F3 '7' Enter");
+  EXPECT_EQ(tp.Row(1), "No Such Frame Number - Press A Key To Continue");
+  EXPECT_EQ(tp.beeps(), 1);
+
+  TestPlatform tp2;
+  InstallDocument(tp2, Frames(5));
+  EditToEnd(tp2, "PgDn PgDn End 'X' C-F3 '7' Enter Enter 'Y' F10 y");
+  EXPECT_EQ(StoredFrame(tp2, 3).lines[0], "Frame 3 textXY");
+  EXPECT_EQ(StoredFrame(tp2, 1).lines[0], "Frame 1 text");
+}
+
+TEST(MarkFrameTest, MarkReplacesLineOneAndIsStoredWithTheFrame) {
+  TestPlatform tp;
+  InstallDocument(tp, Frames(3));
+  EditUntilIdle(tp, "PgDn C-F6 y");
+  EXPECT_EQ(tp.Row(1), "Frame Marked For Deletion - Press A Key");
+  // Only the first cell is rewritten; the rest of the row shows the old text until redrawn.
+  EXPECT_EQ(BodyRow(tp, 1), std::string(kMark) + "rame 2 text");
+
+  TestPlatform tp2;
+  InstallDocument(tp2, Frames(3));
+  EditToEnd(tp2, "PgDn C-F6 n C-F6 y Enter PgDn F10 y");
+  EXPECT_EQ(StoredFrame(tp2, 2).lines[0], kMark);
+  EXPECT_EQ(StoredFrame(tp2, 3).lines[0], "Frame 3 text");
+}
+
+TEST(DeleteFramesTest, FramesTwoAndFourOfFive) {
+  // Until the session ends: the new numbering, an open ring, all location records 0.
+  TestPlatform tp;
+  InstallDocument(tp, Frames(5), {}, 5);
+  const std::string old_frames = tp.ReadFile("1.DOC");
+  const std::string old_locations = tp.ReadFile("1.LOC");
+  // The session starts on frame 5, the start frame.
+  EditUntilIdle(tp, "C-F3 '2' Enter C-F6 y Enter C-F3 '4' Enter C-F6 y Enter C-F7 y");
+  EXPECT_EQ(tp.Row(1), "All Marked Frames Deleted - Press A Key");
+  EXPECT_EQ(BodyRow(tp, 1), "Frame 1 text");
+  EXPECT_EQ(FrameRow(tp), "Frame: 1");
+  EXPECT_TRUE(tp.delays().empty());
+
+  ASSERT_EQ(tp.ReadFile("1.DOC").size(), 4u * docstore::kFrameRecordSize);
+  const char* expected[] = {"Frame 1 text", "Frame 3 text", "Frame 5 text"};
+  for (int n = 1; n <= 3; ++n) {
+    const docstore::FrameRecord f = StoredFrame(tp, n);
+    EXPECT_EQ(f.lines[0], expected[n - 1]);
+    EXPECT_EQ(f.prev_frame, n == 1 ? 1 : n - 1);
+    EXPECT_EQ(f.next_frame, n + 1);
+  }
+  // The header frame is copied as it was.
+  EXPECT_EQ(tp.ReadFile("1.DOC").substr(0, docstore::kFrameRecordSize),
+            old_frames.substr(0, docstore::kFrameRecordSize));
+  EXPECT_EQ(StoredLocations(tp), std::vector<int32_t>(4, 0));
+  // OLDHDOC is the frame file as it stood when the deletion started, marks included.
+  EXPECT_EQ(tp.ReadFile("OLDHDOC").size(), 6u * docstore::kFrameRecordSize);
+  for (int f = 1; f <= 5; ++f) {
+    const std::string line = StoredFrame(tp, f, "OLDHDOC").lines[0];
+    EXPECT_EQ(line, f == 2 || f == 4 ? kMark : "Frame " + std::to_string(f) + " text");
+  }
+  EXPECT_EQ(tp.ReadFile("OLDLOC"), old_locations);
+  // The catalogue's start frame 5 names no frame any more.
+  EXPECT_EQ(CatalogueStartFrame(tp, 1), 1);
+
+  // After the session: the ring closed over the three frames.
+  TestPlatform tp2;
+  InstallDocument(tp2, Frames(5), {}, 3);
+  EditToEnd(tp2,
+            "C-F3 '2' Enter C-F6 y Enter C-F3 '4' Enter C-F6 y Enter C-F7 y Enter PgDn 'Z' F10 y");
+  EXPECT_EQ(StoredFrame(tp2, 1).prev_frame, 3);
+  EXPECT_EQ(StoredFrame(tp2, 1).next_frame, 2);
+  EXPECT_EQ(StoredFrame(tp2, 2).lines[0], "ZFrame 3 text");
+  EXPECT_EQ(StoredFrame(tp2, 3).prev_frame, 2);
+  EXPECT_EQ(StoredFrame(tp2, 3).next_frame, 1);
+  EXPECT_EQ(StoredLocations(tp2), std::vector<int32_t>(4, 0));
+  // Start frame 3 still exists; the catalogue keeps it.
+  EXPECT_EQ(CatalogueStartFrame(tp2, 1), 3);
+  // No temporary file stays behind.
+  EXPECT_FALSE(tp2.Exists("NEWHDOC"));
+  EXPECT_FALSE(tp2.Exists("NEWLOC"));
+  EXPECT_FALSE(tp2.Exists("OLDHDOC.TMP"));
+  EXPECT_FALSE(tp2.Exists("OLDLOC.TMP"));
+}
+
+TEST(DeleteFramesTest, CurrentFrameMarkedAndTypedMarkAreDeletedToo) {
+  struct Case {
+    const char* keys;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      // The mark of the frame being edited reaches the file before the deletion.
+      {"PgDn PgDn C-F6 y Enter C-F7 y Enter F10 y",
+       {"Frame 1 text", "Frame 2 text", "Frame 4 text"}},
+      // A first line typed to begin with character 20.
+      {"PgDn Alt+20 C-F7 y Enter F10 y", {"Frame 1 text", "Frame 3 text", "Frame 4 text"}},
+      // Nothing marked: the same frames again.
+      {"C-F7 y Enter F10 y", {"Frame 1 text", "Frame 2 text", "Frame 3 text", "Frame 4 text"}},
+      {"PgDn C-F6 y Enter C-F7 n F10 y", {"Frame 1 text", kMark, "Frame 3 text", "Frame 4 text"}},
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    InstallDocument(tp, Frames(4));
+    EditToEnd(tp, c.keys);
+    const int n = static_cast<int>(c.left.size());
+    ASSERT_EQ(tp.ReadFile("1.DOC").size(), static_cast<size_t>(n + 1) * docstore::kFrameRecordSize)
+        << c.keys;
+    for (int k = 1; k <= n; ++k) EXPECT_EQ(StoredFrame(tp, k).lines[0], c.left[k - 1]) << c.keys;
+    EXPECT_EQ(StoredFrame(tp, 1).prev_frame, n) << c.keys;
+    EXPECT_EQ(StoredFrame(tp, n).next_frame, 1) << c.keys;
+    EXPECT_EQ(StoredLocations(tp).size(), static_cast<size_t>(n + 1)) << c.keys;
+  }
+}
+
+TEST(DeleteFramesTest, EveryFrameMarkedIsRefusedAndNothingChanges) {
+  TestPlatform tp;
+  InstallDocument(tp, Frames(2));
+  EditUntilIdle(tp, "C-F6 y Enter PgDn C-F6 y Enter C-F7 y");
+  EXPECT_EQ(tp.Row(1), "Every Frame Is Marked, Cannot Delete Frames - Press A Key");
+  EXPECT_EQ(FrameRow(tp), "Frame: 2");
+  EXPECT_EQ(tp.ReadFile("1.DOC").size(), 3u * docstore::kFrameRecordSize);
+  EXPECT_FALSE(tp.Exists("OLDHDOC"));
+  EXPECT_FALSE(tp.Exists("NEWHDOC"));
+}
+
+TEST(DeleteFramesTest, FramesWithLinksAreNeitherMarkedNorDeleted) {
+  std::vector<FixtureFrame> frames = Frames(4);
+  frames[2].lines = {"See " + testing::TextLinkMarkup("Intro")};
+  const std::map<int32_t, std::vector<std::string>> links = {
+      {3, {docstore::TextLinkLine(3, "Intro", 1)}}};
+
+  TestPlatform tp;
+  InstallDocument(tp, frames, links);
+  EditUntilIdle(tp, "PgDn PgDn C-F6 y");
+  EXPECT_EQ(tp.Row(1), "Frame Has Links, Cannot Mark For Deletion - Press A Key");
+
+  TestPlatform tp2;
+  InstallDocument(tp2, frames, links);
+  const std::string before = tp2.ReadFile("1.DOC");
+  EditUntilIdle(tp2, "PgDn C-F6 y Enter C-F7 y");
+  EXPECT_EQ(tp2.Row(1), "Frame 3 Has Links, Cannot Delete Frames - Press A Key");
+  EXPECT_FALSE(tp2.Exists("OLDHDOC"));
+  // Only the marked frame was saved; the numbering is as before.
+  EXPECT_EQ(tp2.ReadFile("1.DOC").size(), before.size());
+  EXPECT_EQ(StoredFrame(tp2, 3).lines[0], frames[2].lines[0]);
+}
+
+TEST(DeleteFramesTest, NewDocumentWithADocumentLinkOnFrameThree) {
+  // In fvnew the link lives only in the session's list.
+  TestPlatform tp;
+  testing::WriteCatalogue(tp, {testing::MakeEntry("Manual", "", "MAN")});
+  tp.Keys("'Notes' Enter Enter C-Enter C-Enter C-F5 y '1' Enter Enter C-F6 y");
+  EXPECT_THROW(RunNew(tp.platform(), {}), testing::ScriptExhausted) << tp.Screen();
+  EXPECT_EQ(tp.Row(1), "Frame Has Links, Cannot Mark For Deletion - Press A Key");
+
+  TestPlatform tp2;
+  testing::WriteCatalogue(tp2, {testing::MakeEntry("Manual", "", "MAN")});
+  tp2.Keys("'Notes' Enter Enter C-Enter C-Enter C-F5 y '1' Enter Enter PgUp C-F7 y");
+  EXPECT_THROW(RunNew(tp2.platform(), {}), testing::ScriptExhausted) << tp2.Screen();
+  EXPECT_EQ(tp2.Row(1), "Frame 3 Has Links, Cannot Delete Frames - Press A Key");
+}
+
+TEST(DeleteFramesTest, NewDocumentDeletesAndWritesStartFrameOneAtItsEnd) {
+  TestPlatform tp;
+  tp.Keys("'Notes' Enter Enter 'one' C-Enter 'two' C-Enter 'three' C-F3 '2' Enter C-F6 y Enter");
+  tp.Keys("C-F7 y Enter Ctrl-PgDn F10 y");
+  EXPECT_EQ(RunNew(tp.platform(), {}), 0) << tp.Screen();
+  EXPECT_EQ(tp.ReadFile("1.DOC").size(), 3u * docstore::kFrameRecordSize);
+  EXPECT_EQ(StoredFrame(tp, 1).lines[0], "one");
+  EXPECT_EQ(StoredFrame(tp, 2).lines[0], "three");
+  EXPECT_EQ(StoredFrame(tp, 1).prev_frame, 2);
+  EXPECT_EQ(StoredFrame(tp, 2).next_frame, 1);
+  EXPECT_EQ(StoredLocations(tp), std::vector<int32_t>(3, 0));
+  EXPECT_EQ(tp.ReadFile("1.LNK"), "0\r\n");
+  EXPECT_EQ(CatalogueStartFrame(tp, 1), 1);
+}
+
+}  // namespace
+}  // namespace fv::editor
