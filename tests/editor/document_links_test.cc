@@ -1,0 +1,253 @@
+// The link listing of a frame and links to other documents, through fvedit and fvnew: the
+// catalogue list and its pages, the inserted link text and definition line, and refusals.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "docstore/links.h"
+#include "docstore/records.h"
+#include "editor/editor.h"
+#include "editor/editor_scenario.h"
+#include "support/docstore_fixtures.h"
+#include "support/test_platform.h"
+
+namespace fv::editor {
+namespace {
+
+using testing::FixtureFrame;
+using testing::TestPlatform;
+
+const std::string kMarker = "\xF0";
+const std::string kManualLink = kMarker + "Manual" + kMarker;
+
+// Document 1 ("Test Document") with one frame holding `line`, in a catalogue of `records`
+// records: record 3 is "Manual", every other one "Doc n".
+void InstallWithCatalogue(TestPlatform& tp, const std::string& line, int records = 5) {
+  const docstore::CatalogueEntry doc = InstallDocument(tp, {{{line}}});
+  std::vector<docstore::CatalogueEntry> entries = {doc};
+  for (int n = 2; n < records; ++n) {
+    entries.push_back(testing::MakeEntry(n == 3 ? "Manual" : "Doc " + std::to_string(n), "",
+                                         "D" + std::to_string(n)));
+  }
+  testing::WriteCatalogue(tp, entries);
+}
+
+TEST(LinkToDocumentTest, CatalogueListPagesOfEighteen) {
+  struct Case {
+    const char* keys;
+    int first, last;
+  };
+  const Case cases[] = {
+      {"", 1, 18},
+      {"PgDn", 19, 36},
+      {"PgDn PgDn", 37, 39},
+      {"PgDn PgDn PgDn", 37, 39},  // nothing after the last page
+      {"PgDn PgDn PgUp", 1, 18},
+      {"PgDn Down End F1", 19, 36},  // other extended keys do nothing
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    InstallWithCatalogue(tp, "Some text", 40);
+    EditUntilIdle(tp, std::string("C-F5 y ") + c.keys);
+    const int rows = c.last - c.first + 1;
+    for (int r = 1; r <= rows; ++r) {
+      const int n = c.first + r - 1;
+      const std::string description = n == 1   ? "Test Document"
+                                      : n == 3 ? "Manual"
+                                               : "Doc " + std::to_string(n);
+      EXPECT_EQ(BodyRow(tp, r), std::to_string(n) + ". " + description) << c.keys;
+    }
+    EXPECT_EQ(BodyRow(tp, rows + 1), "") << c.keys;
+    EXPECT_EQ(BodyRow(tp, rows + 2), "Link To :") << c.keys;
+    EXPECT_EQ(tp.Row(1), "Current Document is : Test Document") << c.keys;
+  }
+}
+
+TEST(LinkToDocumentTest, ChosenRecordInsertsItsDescriptionAtTheCursor) {
+  // In fvedit: the frame at once, the link file at the session end.
+  TestPlatform tp;
+  InstallWithCatalogue(tp, "See here");
+  EditUntilIdle(tp, "Right Right Right Right C-F5 y '3' Enter");
+  EXPECT_EQ(tp.Row(1), "Document Link Added - Press A Key To Continue");
+
+  TestPlatform tp2;
+  InstallWithCatalogue(tp2, "See here");
+  EditToEnd(tp2, "Right Right Right Right C-F5 y '3' Enter Enter F10 y");
+  EXPECT_EQ(StoredFrame(tp2, 1).lines[0], "See " + kManualLink + "here");
+  EXPECT_EQ(tp2.ReadFile("1.LNK"), "#\r\n1@" + kMarker + "Manual\r\n");
+  EXPECT_EQ(StoredLocations(tp2), (std::vector<int32_t>{0, 3}));
+}
+
+TEST(LinkToDocumentTest, CursorReturnsToTheFirstMarker) {
+  TestPlatform tp;
+  InstallWithCatalogue(tp, "See here");
+  EditUntilIdle(tp, "Right Right Right Right C-F5 y '3' Enter Enter");
+  EXPECT_EQ(BodyRow(tp, 1), "See " + kManualLink + "here");
+  EXPECT_EQ(tp.Row(1).substr(0, 11), " Edit Mode ");
+  EXPECT_EQ(tp.CursorCol(), 5);
+  EXPECT_EQ(tp.CursorRow(), 3);
+}
+
+TEST(LinkToDocumentTest, LineLengthLimitAndReplacementNearTheEnd) {
+  // 74 characters take a link (here it covers the 8 characters after the cursor); 75 do not.
+  const std::string line74(74, 'a');
+  TestPlatform tp;
+  InstallWithCatalogue(tp, line74);
+  EditToEnd(tp, "C-F5 y '3' Enter Enter F10 y");
+  EXPECT_EQ(StoredFrame(tp, 1).lines[0], kManualLink + line74.substr(8));
+
+  TestPlatform tp2;
+  InstallWithCatalogue(tp2, line74 + "b");
+  EditUntilIdle(tp2, "C-F5 y");
+  EXPECT_EQ(tp2.Row(1).substr(0, 11), " Edit Mode ");
+  EXPECT_EQ(BodyRow(tp2, 1), line74 + "b");
+
+  // 70 characters and Manual: 78 in all, so the link replaces the 8 characters after it.
+  const std::string line70 = "0123456789" + std::string(60, 'x');
+  TestPlatform tp3;
+  InstallWithCatalogue(tp3, line70);
+  EditToEnd(tp3, Repeat("Right", 10) + "C-F5 y '3' Enter Enter F10 y");
+  const std::string stored = StoredFrame(tp3, 1).lines[0];
+  EXPECT_EQ(stored, line70.substr(0, 10) + kManualLink + line70.substr(18));
+
+  // Shorter, and the rest of the line moves right.
+  TestPlatform tp4;
+  InstallWithCatalogue(tp4, std::string(69, 'y'));
+  EditToEnd(tp4, "Right C-F5 y '3' Enter Enter F10 y");
+  EXPECT_EQ(StoredFrame(tp4, 1).lines[0], "y" + kManualLink + std::string(68, 'y'));
+}
+
+TEST(LinkToDocumentTest, RefusedChoicesInsertNothing) {
+  struct Case {
+    const char* keys;
+    const char* message;  // nullptr: no message, back to editing
+  };
+  const Case cases[] = {
+      {"'0' Enter", "No Such Document - Press A Key To Continue"},
+      {"'5' Enter", "No Such Document - Press A Key To Continue"},  // past the last record
+      {"'x' Enter", "No Such Document - Press A Key To Continue"},
+      {"'3' Esc", nullptr},
+      {"Enter", nullptr},
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    InstallWithCatalogue(tp, "See here");
+    EditUntilIdle(tp, std::string("C-F5 y ") + c.keys);
+    if (c.message != nullptr) {
+      EXPECT_EQ(tp.Row(1), c.message) << c.keys;
+    } else {
+      EXPECT_EQ(tp.Row(1).substr(0, 11), " Edit Mode ") << c.keys;
+    }
+    EXPECT_EQ(BodyRow(tp, 1), "See here") << c.keys;
+
+    TestPlatform tp2;
+    InstallWithCatalogue(tp2, "See here");
+    EditToEnd(tp2, std::string("C-F5 y ") + c.keys + (c.message ? " Enter" : "") + " F10 y");
+    EXPECT_EQ(StoredFrame(tp2, 1).lines[0], "See here") << c.keys;
+    EXPECT_EQ(tp2.ReadFile("1.LNK"), "0\r\n") << c.keys;
+  }
+  // The question answered no.
+  TestPlatform tp;
+  InstallWithCatalogue(tp, "See here");
+  EditUntilIdle(tp, "C-F5 n");
+  EXPECT_EQ(tp.Row(1).substr(0, 11), " Edit Mode ");
+}
+
+TEST(LinkToDocumentTest, LinkThatWouldLoseItsEndOrCoverALinkIsRefused) {
+  // A description that would put the closing marker past column 80.
+  TestPlatform tp;
+  const docstore::CatalogueEntry doc = InstallDocument(tp, {{{"abcdefghij"}}});
+  testing::WriteCatalogue(tp, {doc, testing::MakeEntry(std::string(70, 'L'), "", "L")});
+  EditToEnd(tp, "End C-F5 y '2' Enter Enter F10 y");
+  EXPECT_EQ(StoredFrame(tp, 1).lines[0], "abcdefghij");
+  EXPECT_EQ(tp.ReadFile("1.LNK"), "0\r\n");
+
+  TestPlatform tp2;
+  const docstore::CatalogueEntry doc2 = InstallDocument(tp2, {{{"abcdefghij"}}});
+  testing::WriteCatalogue(tp2, {doc2, testing::MakeEntry(std::string(70, 'L'), "", "L")});
+  EditUntilIdle(tp2, "End C-F5 y '2' Enter");
+  EXPECT_EQ(tp2.Row(1), "Document Description Too Long For This Line - Press A Key");
+  EXPECT_EQ(BodyRow(tp2, 1), "abcdefghij");
+
+  // Replacing the characters after the cursor would take the start of a text link.
+  const std::string line = "0123456789" + testing::TextLinkMarkup("Intro") + std::string(53, 'x');
+  TestPlatform tp3;
+  InstallDocument(tp3, {{{line}}}, {{1, {docstore::TextLinkLine(1, "Intro", 1)}}});
+  EditUntilIdle(tp3, Repeat("Right", 10) + "C-F5 y '1' Enter");
+  EXPECT_EQ(tp3.Row(1), "The Link Would Cover Another Link - Press A Key");
+  EXPECT_EQ(BodyRow(tp3, 1), line);
+}
+
+TEST(ShowFrameLinksTest, LinkFileLinesOfTheFrameInFvedit) {
+  std::vector<FixtureFrame> frames = {{{"One"}}, {{"Two"}}};
+  const std::vector<std::string> lines = {docstore::TextLinkLine(2, "A", 1),
+                                          docstore::ProgramLinkLine(2, "B", "ls"),
+                                          docstore::DocumentLinkLine(2, "Manual")};
+  const std::map<int32_t, std::vector<std::string>> links = {
+      {1, {docstore::TextLinkLine(1, "Z", 2)}}, {2, lines}};
+  TestPlatform tp;
+  InstallDocument(tp, frames, links);
+  EditUntilIdle(tp, "PgDn C-F2");
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(BodyRow(tp, r), lines[static_cast<size_t>(r - 1)]);
+  EXPECT_EQ(BodyRow(tp, 4), "");
+  EXPECT_EQ(tp.Row(1), "Links:Frame 2");
+  EXPECT_EQ(tp.screen().cursor_shape(), platform::CursorShape::kHidden);
+
+  // After the key the frame is back with the cursor.
+  TestPlatform tp2;
+  InstallDocument(tp2, frames, links);
+  EditUntilIdle(tp2, "PgDn C-F2 Enter");
+  EXPECT_EQ(BodyRow(tp2, 1), "Two");
+  EXPECT_EQ(BodyRow(tp2, 2), "");
+  EXPECT_EQ(tp2.Row(1).substr(0, 11), " Edit Mode ");
+  EXPECT_NE(tp2.screen().cursor_shape(), platform::CursorShape::kHidden);
+
+  // A frame without links.
+  TestPlatform tp3;
+  InstallDocument(tp3, {{{"One"}}, {{"Two"}}, {{"Three"}}}, links);
+  EditUntilIdle(tp3, "PgDn PgDn C-F2");
+  EXPECT_EQ(tp3.Row(1), "No Links For This Frame - Press A Key To Continue");
+}
+
+TEST(ShowFrameLinksTest, MoreThanTwentyLinesScroll) {
+  std::vector<std::string> lines;
+  for (int k = 1; k <= 23; ++k)
+    lines.push_back(docstore::TextLinkLine(1, "L" + std::to_string(k), 1));
+  TestPlatform tp;
+  InstallDocument(tp, {{{"One"}}}, {{1, lines}});
+  EditUntilIdle(tp, "C-F2");
+  EXPECT_EQ(BodyRow(tp, 1), lines[3]);
+  EXPECT_EQ(BodyRow(tp, 20), lines[22]);
+}
+
+TEST(ShowFrameLinksTest, FrameWhoseLinesWereTakenShowsNoneUntilTheSessionEnds) {
+  TestPlatform tp;
+  const docstore::CatalogueEntry doc =
+      InstallDocument(tp, {{{"A B C"}}},
+                      {{1,
+                        {docstore::TextLinkLine(1, "A", 1), docstore::TextLinkLine(1, "B", 1),
+                         docstore::TextLinkLine(1, "C", 1)}}});
+  testing::WriteCatalogue(tp, {doc, testing::MakeEntry("Manual", "", "MAN")});
+  EditUntilIdle(tp, "End C-F5 y '2' Enter Enter C-F2");
+  EXPECT_EQ(tp.Row(1), "No Links For This Frame - Press A Key To Continue");
+}
+
+TEST(ShowFrameLinksTest, SessionLinesOfTheFrameInFvnew) {
+  TestPlatform tp;
+  testing::WriteCatalogue(
+      tp, {testing::MakeEntry("Manual", "", "MAN"), testing::MakeEntry("Guide", "", "GUI")});
+  // One link on frame 1, two on frame 2, one more on frame 1.
+  tp.Keys("'Notes' Enter Enter C-F5 y '1' Enter Enter C-Enter");
+  tp.Keys("C-F5 y '1' Enter Enter End C-F5 y '2' Enter Enter PgUp End C-F5 y '2' Enter Enter");
+  tp.Keys("PgDn C-F2");
+  EXPECT_THROW(RunNew(tp.platform(), {}), testing::ScriptExhausted) << tp.Screen();
+  EXPECT_EQ(BodyRow(tp, 1), "2@" + kMarker + "Manual");
+  EXPECT_EQ(BodyRow(tp, 2), "2@" + kMarker + "Guide");
+  EXPECT_EQ(BodyRow(tp, 3), "");
+  EXPECT_EQ(tp.Row(1), "Links:Frame 2");
+}
+
+}  // namespace
+}  // namespace fv::editor
