@@ -1,8 +1,32 @@
-// The document information form inside the editor. Not built yet.
+// The document information form inside the editor (Alt-F8, File / Edit Document Info). The
+// session goes on under the names the form gives: its frame, link and location files stay
+// open across a rename (an open file follows its new name), and the session end builds the
+// link file, its temporary files and the index from the entry, so they land under the new
+// base name as well.
+#include "docinfo/docinfo.h"
 #include "editor/editor.h"
+#include "platform/dos_error.h"
 
 namespace fv::editor {
 
-void DocumentInfoForm(EditorState&) {}
+void DocumentInfoForm(EditorState& s) {
+  docstore::CatalogueEntry entry = s.entry;
+  docinfo::FormOptions options;
+  options.files_open = true;
+  const docinfo::FormResult result = docinfo::EditEntry(s.ui, entry, options);
+  if (!result.changed) return;
+  // fvedit keeps the catalogue open for the session and fvnew too; fvnew writes the entry
+  // again at the session end. Written now, the catalogue agrees with the renamed files even
+  // if the session never ends in order.
+  if (s.catalogue.is_open()) {
+    try {
+      s.catalogue.Write(s.entry_record, entry);
+    } catch (const platform::IoError&) {
+      docinfo::UndoRenames(s.ui.platform().fs, result);
+      throw;
+    }
+  }
+  s.entry = entry;
+}
 
 }  // namespace fv::editor

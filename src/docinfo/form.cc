@@ -1,0 +1,225 @@
+// The document information form: one catalogue entry edited field by field, and the
+// document's files renamed when its frame file name changes.
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "docinfo/docinfo.h"
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/keys.h"
+#include "strings/strings.h"
+
+namespace fv::docinfo {
+
+namespace {
+
+using docstore::CatalogueEntry;
+using platform::DosFileSystem;
+
+constexpr int kBoxCol = 6, kBoxRow = 5, kBoxWidth = 14, kBoxHeight = 7;
+constexpr int kLabelCol = 7, kFieldCol = 21;
+constexpr int kDescriptionRow = 7, kPathRow = 8, kDiskNameRow = 9, kNameOnlyRow = 10,
+              kFirstFrameRow = 11;
+constexpr int kDescriptionMax = 60, kPathMax = 60, kDiskNameMax = 12, kNameOnlyMax = 8,
+              kFirstFrameMax = 10;
+constexpr int kDirectoryField = 128, kBaseNameField = 8, kFramePathCut = 79;
+constexpr char kFrameExtension[] = ".DOC";
+
+constexpr const char* kLabels[] = {
+    "Description : ", "Path        : ", "Disk Name   : ", "Name Only   : ", "First Frame : "};
+
+std::string HostPath(const DosFileSystem& fs, const std::string& dos_path) {
+  std::string host;
+  if (fs.ToHost(dos_path, &host) != 0) return {};
+  return host;
+}
+
+// Whether two DOS names lead to one existing file (the names may differ in case, or the
+// folders be links to one another).
+bool SameFile(const DosFileSystem& fs, const std::string& a, const std::string& b) {
+  const std::string ha = HostPath(fs, a), hb = HostPath(fs, b);
+  if (ha.empty() || hb.empty()) return false;
+  std::error_code ec;
+  if (!std::filesystem::exists(ha, ec)) return false;
+  if (ha == hb) return true;
+  return std::filesystem::equivalent(ha, hb, ec) && !ec;
+}
+
+bool NameTaken(const DosFileSystem& fs, const std::string& path) {
+  return platform::FileExists(fs, path) || platform::DirectoryExists(fs, path);
+}
+
+std::string FileName(const std::string& path) {
+  const platform::PathParts parts = DosFileSystem::SplitPath(path);
+  return parts.name + parts.ext;
+}
+
+void ClearField(toolkit::Ui& ui, int row) {
+  ui.GotoXY(kFieldCol, row);
+  ui.ClrEol();
+}
+
+// A message in place of a field's value, until a key is pressed.
+void FieldMessage(toolkit::Ui& ui, int row, const std::string& text) {
+  ui.Beep();
+  ClearField(ui, row);
+  ui.PutText(kFieldCol, row, text);
+  ui.WaitKey();
+  ClearField(ui, row);
+}
+
+// ReadField at the field's place. A field left with Esc comes back empty, also when Esc was
+// the first key (ReadField then hands back the value it was given).
+std::string EditField(toolkit::Ui& ui, int row, std::string value, int max_length) {
+  ui.GotoXY(kFieldCol, row);
+  ui.ReadField(value, max_length, 1);
+  if (ui.key_ch == platform::ch::kEsc) value.clear();
+  ui.key_ch = ui.key_scan = 0;
+  return value;
+}
+
+void DrawForm(toolkit::Ui& ui, const CatalogueEntry& e) {
+  ui.BodyWindow();
+  ui.ClrScr();
+  ui.GotoXY(kBoxCol, kBoxRow);
+  ui.DrawBox(kBoxWidth, kBoxHeight);
+  const std::string values[] = {e.description, e.directory, e.frame_file, e.base_name,
+                                strings::NumberText(e.start_frame)};
+  ui.PutText(kLabelCol, kDescriptionRow - 1, strings::Spaces(15));
+  for (int i = 0; i < 5; ++i) {
+    ui.PutText(kLabelCol, kDescriptionRow + i, std::string(kLabels[i]) + values[i]);
+  }
+  ui.PutText(kLabelCol, kFirstFrameRow + 1, strings::Spaces(15));
+}
+
+}  // namespace
+
+std::string RenameDocumentFiles(const DosFileSystem& fs, const CatalogueEntry& from,
+                                const CatalogueEntry& to,
+                                std::vector<std::pair<std::string, std::string>>* renamed) {
+  struct Move {
+    std::string from, to;
+  };
+  // The frame file goes by its own name: an imported document's need not be base + ".DOC".
+  const Move all[] = {
+      {from.directory + from.frame_file, to.directory + to.frame_file},
+      {docstore::LinkFilePath(from), docstore::LinkFilePath(to)},
+      {docstore::LocationFilePath(from), docstore::LocationFilePath(to)},
+      {docstore::IndexFilePath(from), docstore::IndexFilePath(to)},
+  };
+
+  // Everything is checked first, so a refusal leaves no file half way.
+  std::vector<Move> moves;
+  for (const Move& m : all) {
+    if (SameFile(fs, m.from, m.to)) continue;
+    // A new name in use belongs to another document; a missing file of this one would adopt
+    // it (a link file or index written later would land in it).
+    if (NameTaken(fs, m.to)) return FileName(m.to) + " Exists - Files Not Renamed - Press A Key";
+    if (platform::FileExists(fs, m.from)) moves.push_back(m);
+  }
+
+  std::vector<Move> done;
+  for (const Move& m : moves) {
+    if (platform::RenameFile(fs, m.from, m.to) != 0) {
+      for (auto it = done.rbegin(); it != done.rend(); ++it)
+        platform::RenameFile(fs, it->to, it->from);
+      return "Can't Rename " + FileName(m.from) + " - Files Not Renamed - Press A Key";
+    }
+    done.push_back(m);
+  }
+  if (renamed != nullptr) {
+    for (const Move& m : done) renamed->emplace_back(m.from, m.to);
+  }
+  return {};
+}
+
+void UndoRenames(const DosFileSystem& fs, const FormResult& result) {
+  for (auto it = result.renamed.rbegin(); it != result.renamed.rend(); ++it) {
+    platform::RenameFile(fs, it->second, it->first);
+  }
+}
+
+FormResult EditEntry(toolkit::Ui& ui, CatalogueEntry& entry, const FormOptions& options) {
+  const DosFileSystem& fs = ui.platform().fs;
+  FormResult result;
+  DrawForm(ui, entry);
+
+  const std::string description =
+      EditField(ui, kDescriptionRow, entry.description, kDescriptionMax);
+  if (description.empty()) return result;
+
+  std::string directory = entry.directory;
+  const std::string path = EditField(ui, kPathRow, entry.directory, kPathMax);
+  if (!path.empty()) {
+    std::string typed = strings::UpperCase(path);
+    if (typed.back() != '\\') typed += '\\';
+    directory = strings::LeftText(typed, kDirectoryField);
+  }
+  // An open session cannot follow its files to another folder: they stay where they are.
+  if (options.files_open && directory != entry.directory &&
+      !SameFile(fs, entry.directory + entry.frame_file, directory + entry.frame_file)) {
+    FieldMessage(ui, kPathRow, "Document Is Open - Path Not Changed - Press A Key");
+    ui.PutText(kFieldCol, kPathRow, entry.directory);
+    directory = entry.directory;
+  }
+
+  std::string disk_name = entry.frame_file;
+  platform::PathParts parts;
+  while (true) {
+    disk_name = EditField(ui, kDiskNameRow, disk_name, kDiskNameMax);
+    parts =
+        DosFileSystem::SplitPath(strings::LeftText(strings::UpperCase(disk_name), kFramePathCut));
+    if (parts.ext == kFrameExtension && !parts.name.empty()) break;
+    FieldMessage(ui, kDiskNameRow,
+                 std::string("Extension Must Be '") + kFrameExtension + "' - Press A Key");
+  }
+
+  CatalogueEntry renamed_entry = entry;
+  renamed_entry.directory = directory;
+  renamed_entry.frame_file = parts.name + parts.ext;
+  renamed_entry.base_name = strings::LeftText(parts.name, kBaseNameField);
+  // The files are looked for under the folder as edited.
+  CatalogueEntry old_names = entry;
+  old_names.directory = directory;
+  const std::string refusal = RenameDocumentFiles(fs, old_names, renamed_entry, &result.renamed);
+  if (!refusal.empty()) {
+    // The entry keeps the names its files still have.
+    FieldMessage(ui, kDiskNameRow, refusal);
+    ui.PutText(kFieldCol, kDiskNameRow, entry.frame_file);
+    renamed_entry.frame_file = entry.frame_file;
+    renamed_entry.base_name = entry.base_name;
+  }
+
+  // Name Only always follows the frame file's name; what is typed here is not kept. The
+  // field shows the name the entry will hold.
+  if (renamed_entry.base_name != entry.base_name) {
+    ClearField(ui, kNameOnlyRow);
+    ui.PutText(kFieldCol, kNameOnlyRow, renamed_entry.base_name);
+  }
+  EditField(ui, kNameOnlyRow, renamed_entry.base_name, kNameOnlyMax);
+
+  const std::string first_frame =
+      EditField(ui, kFirstFrameRow, strings::NumberText(entry.start_frame), kFirstFrameMax);
+  if (!first_frame.empty()) renamed_entry.start_frame = strings::TextToNumber(first_frame);
+
+  renamed_entry.description = description;
+  entry = renamed_entry;
+  result.changed = true;
+  return result;
+}
+
+void DocumentInfoForm(toolkit::Ui& ui, docstore::Catalogue& catalogue, int32_t record,
+                      const FormOptions& options) {
+  docstore::CatalogueEntry entry = catalogue.Read(record);
+  const FormResult result = EditEntry(ui, entry, options);
+  if (!result.changed) return;
+  try {
+    catalogue.Write(record, entry);
+  } catch (const platform::IoError&) {
+    UndoRenames(ui.platform().fs, result);
+    throw;
+  }
+}
+
+}  // namespace fv::docinfo

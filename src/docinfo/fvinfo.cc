@@ -1,0 +1,211 @@
+// fvinfo: one catalogue operation per run, chosen from a menu: change an entry through the
+// document information form, import a frame file as a new document, or mark an entry
+// deleted.
+#include <string>
+
+#include "docinfo/docinfo.h"
+#include "docstore/config.h"
+#include "platform/dos_file.h"
+#include "strings/strings.h"
+#include "toolkit/catalogue_list.h"
+
+namespace fv::docinfo {
+
+namespace {
+
+using platform::DosFileSystem;
+
+constexpr int kMenuCol = 10;
+constexpr int kListPage = 16;
+constexpr int kImportDescriptionMax = 65, kImportPathMax = 60;
+constexpr int kImportPathCut = 79, kDirectoryField = 128, kFrameFileField = 12, kBaseNameField = 8;
+constexpr int kOpenRecordSize = 128;  // the open only proves the file is there
+// Start frame 1 needs a header frame and a frame 1.
+constexpr int64_t kSmallestFrameFile = 2 * docstore::kFrameRecordSize;
+// A file named without a folder lies in the installation folder, which is every program's
+// current folder; stored relative, the entry moves with the installation.
+constexpr char kInstallationDir[] = ".\\";
+
+void ClearWholeScreen(toolkit::Ui& ui) {
+  ui.FullWindow();
+  ui.ClrScr();
+}
+
+bool OpenCatalogue(InfoState& s) {
+  if (s.catalogue.Open(s.ui.platform().fs) == 0) return true;
+  s.ui.MessageAndWait("No Document Files In Use - Press A Key", true);
+  return false;
+}
+
+// A message that ends the program with the screen left as it is.
+void FinalMessage(InfoState& s, const std::string& text) {
+  s.ui.TextMessageAndWait(text, true);
+  s.clear_at_end = false;
+}
+
+}  // namespace
+
+const char kMenuTitle[] = "Document Information Editor";
+
+int RunInfo(platform::Platform& p, const platform::Args& /*args*/) {
+  InfoState s(p);
+  InfoMain(s);
+  return 0;
+}
+
+void InfoMain(InfoState& s) {
+  toolkit::Ui& ui = s.ui;
+  ui.InitScreen();
+  const docstore::Colors colors = docstore::ReadConfig(ui.platform().fs);
+  ui.SetColors(colors.text, colors.background);
+
+  ui.FullWindow();
+  ui.ClrScr();
+  ui.GotoXY(1, 1);
+  ui.Write(kMenuTitle);
+  ui.GotoXY(1, 2);
+  ui.WriteSeparator();
+  ui.BodyWindow();
+  ui.ClrScr();
+  ui.GotoXY(kMenuCol, 2);
+  ui.Write("1. Change Document Information");
+  ui.GotoXY(kMenuCol, 3);
+  ui.Write("2. Import A Document");
+  ui.GotoXY(kMenuCol, 4);
+  ui.Write("3. Delete A Document");
+  ui.GotoXY(1, 6);
+  ui.Write("Select : ");
+
+  uint8_t c = 0, scan = 0;
+  do {
+    ui.GetKey(c, scan);
+  } while (c == 0);
+  switch (c) {
+    case '1':
+      if (OpenCatalogue(s)) ChangeDocument(s);
+      break;
+    case '2':
+      ImportDocument(s);
+      break;
+    case '3':
+      if (OpenCatalogue(s)) DeleteDocument(s);
+      break;
+    default:  // Esc and every other key end the run
+      break;
+  }
+
+  if (s.catalogue.is_open()) s.catalogue.Close();
+  if (s.clear_at_end) ClearWholeScreen(ui);
+}
+
+std::optional<int32_t> ChooseCatalogueEntry(InfoState& s, std::string_view title) {
+  toolkit::Ui& ui = s.ui;
+  ui.ShowMessage(title);
+  ui.BodyWindow();
+  ui.ClrScr();
+  const int32_t count = s.catalogue.Count();
+  const toolkit::ListChoice choice = toolkit::ChooseFromCatalogue(
+      ui, count,
+      [&s](int32_t n) { return toolkit::CatalogueRowText(n, s.catalogue.Read(n).description); },
+      toolkit::ListPageStyle{kListPage, "Select : ", /*echo_selection=*/true});
+  if (choice.cancelled || choice.selection.empty()) return std::nullopt;
+
+  // Text that is no number would pick the header record 0; neither it nor a number past the
+  // end names a document.
+  const int32_t record = strings::TextToNumber(choice.selection);
+  if (record < 1 || record >= count) {
+    ui.TextMessageAndWait("Document " + choice.selection + " Does Not Exist - Press A Key", true);
+    return std::nullopt;
+  }
+  return record;
+}
+
+void ChangeDocument(InfoState& s) {
+  const std::optional<int32_t> record = ChooseCatalogueEntry(s, "Change Document Information");
+  if (!record) return;
+  if (docstore::IsDeleted(s.catalogue.Read(*record))) {
+    s.ui.MessageAndWait("Cannot change information for a deleted document - Press A Key", true);
+    return;
+  }
+  s.ui.BodyWindow();
+  s.ui.ClrScr();
+  DocumentInfoForm(s.ui, s.catalogue, *record);
+}
+
+void DeleteDocument(InfoState& s) {
+  const std::optional<int32_t> record = ChooseCatalogueEntry(s, "Delete Document");
+  if (!record) return;
+  // Only the description changes; the document's files stay where they are.
+  s.catalogue.MarkDeleted(*record);
+}
+
+std::string ImportRefusal(const DosFileSystem& fs, std::string_view path) {
+  const platform::PathParts parts =
+      DosFileSystem::SplitPath(strings::LeftText(path, kImportPathCut));
+  // A longer name would be cut in the entry and name a file that is not there.
+  if (static_cast<int>(parts.name.size()) > kBaseNameField ||
+      static_cast<int>(parts.name.size() + parts.ext.size()) > kFrameFileField) {
+    return "File Name Is Longer Than 8.3 - Press A Key";
+  }
+  platform::DosFile file;
+  if (file.Open(fs, path, platform::OpenMode::kRead, docstore::kFrameRecordSize) != 0) {
+    return "File Not Found - Press A Key";
+  }
+  const int64_t size = file.ByteSize();
+  if (size % docstore::kFrameRecordSize != 0 || size < kSmallestFrameFile) {
+    return "Not A Document Frame File - Press A Key";
+  }
+  return {};
+}
+
+void ImportDocument(InfoState& s) {
+  toolkit::Ui& ui = s.ui;
+  const DosFileSystem& fs = ui.platform().fs;
+  ui.ShowMessage("Import Document");
+  ui.BodyWindow();
+  ui.ClrScr();
+
+  ui.Write("Enter Document Description: ");
+  std::string description;
+  ui.ReadField(description, kImportDescriptionMax, 1);
+  if (description.empty()) return;
+  ui.WriteLn();
+  ui.Write("Enter Document Path\\Disk Name: ");
+  std::string path;
+  ui.ReadField(path, kImportPathMax, 1);
+  if (path.empty()) return;
+
+  {
+    platform::DosFile file;
+    const int rc = file.Open(fs, path, platform::OpenMode::kRead, kOpenRecordSize);
+    file.Close();
+    if (rc != 0) {
+      FinalMessage(s, "File Not Found - Press A Key");
+      return;
+    }
+  }
+  // The reader could not open the document such an entry would name.
+  if (const std::string refusal = ImportRefusal(fs, path); !refusal.empty()) {
+    FinalMessage(s, refusal);
+    return;
+  }
+
+  // Taken as typed: no change of case.
+  const platform::PathParts parts =
+      DosFileSystem::SplitPath(strings::LeftText(path, kImportPathCut));
+  std::string directory = parts.dir.empty() ? kInstallationDir : parts.dir;
+  if (directory.back() != '\\') directory += '\\';
+
+  const int32_t record = docstore::RecordForNewDocument(s.catalogue, fs);
+  docstore::CatalogueEntry entry;
+  entry.description = description;
+  entry.directory = strings::LeftText(directory, kDirectoryField);
+  entry.frame_file = strings::LeftText(parts.name + parts.ext, kFrameFileField);
+  entry.base_name = strings::LeftText(parts.name, kBaseNameField);
+  entry.start_frame = 1;
+  s.catalogue.Write(record, entry);
+
+  ui.MessageAndWait("Document Added To Folivane System - Press A Key");
+}
+
+}  // namespace fv::docinfo

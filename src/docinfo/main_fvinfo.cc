@@ -1,0 +1,8 @@
+#include "docinfo/docinfo.h"
+#include "platform/program.h"
+
+int main(int argc, char** argv) {
+  const fv::platform::ProgramInfo info{
+      "fvinfo", "Changes, imports and deletes the documents of the catalogue.", "fvinfo"};
+  return fv::platform::RunProgram(argc, argv, info, fv::docinfo::RunInfo);
+}
