@@ -217,6 +217,18 @@ TEST(DeleteFramesTest, FramesWithLinksAreNeitherMarkedNorDeleted) {
   EXPECT_EQ(StoredFrame(tp2, 3).lines[0], frames[2].lines[0]);
 }
 
+TEST(DeleteFramesTest, PendingTextLinkCountsAsALinkOfItsSourceFrame) {
+  // The pending link names frame 2 by number; renumbering would give F5 a wrong source.
+  TestPlatform tp;
+  InstallDocument(tp, Frames(4));
+  EditUntilIdle(tp, "PgDn F4 y Right Right F4 PgDn C-F7 y");
+  EXPECT_EQ(tp.Row(1), "Frame 2 Has Links, Cannot Delete Frames - Press A Key");
+  TestPlatform tp2;
+  InstallDocument(tp2, Frames(4));
+  EditUntilIdle(tp2, "PgDn F4 y Right Right F4 C-F6 y");
+  EXPECT_EQ(tp2.Row(1), "Frame Has Links, Cannot Mark For Deletion - Press A Key");
+}
+
 TEST(DeleteFramesTest, NewDocumentWithADocumentLinkOnFrameThree) {
   // In fvnew the link lives only in the session's list.
   TestPlatform tp;
