@@ -1,17 +1,416 @@
 // Text and program links, link deletion and the rewrite of the link files.
+#include "docstore/links.h"
+
+#include <string>
+#include <vector>
+
+#include "docstore/link_writer.h"
 #include "editor/editor.h"
+#include "platform/keys.h"
+#include "platform/orderly_end.h"
+#include "strings/strings.h"
 
 namespace fv::editor {
 
-void TakeFrameLinks(EditorState&, int32_t) {}
-void MakeTextLink(EditorState&) {}
-void CompleteTextLink(EditorState&) {}
-void MakeProgramLink(EditorState&) {}
-void DeleteLink(EditorState&) {}
-void EndLinkSession(EditorState&) {}
+namespace {
+
+namespace ch = platform::ch;
+namespace scan = platform::scan;
+
+constexpr char kBar = '|';
+constexpr char kLinkArrayFull[] = "Link Array is Full - Press A Key";
+constexpr char kSaveBeforeAdding[] =
+    "Save & Exit Current Session Before Adding More Links - Press A Key";
+constexpr char kSaveThenResume[] =
+    "Save Current Edit Session, Then Resume - Press A Key To Continue";
+constexpr char kNotALinkContinue[] = "Not A Link - Press A Key To Continue";
+
+int Length(const EditorState& s) { return static_cast<int>(s.cursor_line.size()); }
+
+bool AskYes(EditorState& s, std::string_view question) {
+  s.ui.ShowMessage(question);
+  const char answer = s.ui.ReadChoice();
+  return answer == 'y' || answer == 'Y';
+}
+
+// A message, a key, then a second message from the start of the same row and a key.
+void TwoMessages(EditorState& s, std::string_view first, std::string_view second) {
+  s.ui.ShowMessage(first, true);
+  s.ui.WaitKey();
+  s.ui.StatusWindow();
+  s.ui.GotoXY(1, 1);
+  s.ui.Write(second);
+  s.ui.WaitKey();
+}
+
+// The cursor line's character at `col` drawn on its own, in the video state asked for.
+void DrawCell(EditorState& s, int col, bool reverse) {
+  s.ui.BodyWindow();
+  s.ui.SetReverse(reverse);
+  s.ui.PutText(col, s.row, s.cursor_line.substr(static_cast<size_t>(col - 1), 1));
+}
+
+void InsertAt(std::string& line, int col, uint8_t c) {
+  line.insert(static_cast<size_t>(col - 1), 1, static_cast<char>(c));
+}
+
+// The definition lines TakeFrameLinks would move into the session for `frame`.
+size_t LinesToTake(EditorState& s, int32_t frame) {
+  if (!s.link_file_present || !s.links.is_open() || s.taken_frames.count(frame) != 0) return 0;
+  const int32_t offset = LinkOffset(s, frame);
+  if (offset == 0) return 0;
+  return s.links.FrameLinesEditor(offset).size();
+}
+
+std::vector<std::string> Slots(const std::string* first, int n) {
+  return std::vector<std::string>(first + 1, first + 1 + n);
+}
+
+}  // namespace
+
+bool RoomForNewLink(EditorState& s) {
+  if (s.session_link_count < kNewLinkLimit) return true;
+  TwoMessages(s, kLinkArrayFull, kSaveBeforeAdding);
+  return false;
+}
+
+bool RoomForFrameLinks(EditorState& s, int32_t frame, int new_lines) {
+  const size_t needed = LinesToTake(s, frame) + static_cast<size_t>(new_lines);
+  if (static_cast<size_t>(s.session_link_count) + needed <= kSessionLinkSlots) return true;
+  TwoMessages(s, kLinkArrayFull, new_lines > 0 ? kSaveBeforeAdding : kSaveThenResume);
+  return false;
+}
+
 void AddSessionLink(EditorState& s, std::string line) {
+  // The callers make room first; a slot past the list is never written.
+  if (s.session_link_count >= kSessionLinkSlots) return;
   s.session_links[static_cast<size_t>(++s.session_link_count)] = std::move(line);
 }
-bool RoomForNewLink(EditorState& s) { return s.session_link_count < kNewLinkLimit; }
+
+void TakeFrameLinks(EditorState& s, int32_t frame) {
+  if (!s.link_file_present || !s.links.is_open() || s.taken_frames.count(frame) != 0) return;
+  const int32_t offset = LinkOffset(s, frame);
+  if (offset == 0) return;
+  // An offset outside the file (a damaged location file) gives no lines: the frame counts
+  // as taken without links, and its record is cleared at the session end.
+  const std::vector<std::string> lines = s.links.FrameLinesEditor(offset);
+  // Lines that do not all fit are not taken at all; RoomForFrameLinks refuses the command
+  // before it gets here.
+  if (static_cast<size_t>(s.session_link_count) + lines.size() > kSessionLinkSlots) return;
+  for (const std::string& line : lines) AddSessionLink(s, line);
+  // The file keeps the old offset until the session end rewrites it.
+  s.taken_frames.insert(frame);
+}
+
+void MakeTextLink(EditorState& s) {
+  if (!RoomForNewLink(s)) {
+    RestoreStatus(s);
+    return;
+  }
+  if (s.link_pending || Length(s) > kMaxLinkStartLine) return;
+  if (!RoomForFrameLinks(s, s.current_frame, 1)) {
+    RestoreStatus(s);
+    return;
+  }
+  if (!AskYes(s, "Establish Text Link (y/n) ? ")) {
+    RestoreStatus(s);
+    return;
+  }
+  const int c = s.col;
+  if (c > Length(s)) {
+    // No character to mark: the question stays on the status line.
+    PlaceCursor(s);
+    return;
+  }
+
+  s.ui.ShowMessage("Mark Link - Press F4 To Finish");
+  InsertAt(s.cursor_line, c, docstore::kTextLinkStart);
+  s.cursor_on_link = false;
+  WriteCursorLine(s);
+  s.links_changed = true;
+  int m = c + 1;
+  s.ui.BodyWindow();
+  s.ui.GotoXY(m, s.row);
+  s.ui.SetReverse(true);
+
+  const auto cancel = [&] {
+    s.ui.SetReverse(false);
+    RestoreStatus(s);
+    s.cursor_line.erase(static_cast<size_t>(c - 1), 1);
+    WriteCursorLine(s, 1);
+    PlaceCursor(s);
+  };
+  while (true) {
+    uint8_t key = 0, sc = 0;
+    try {
+      s.ui.GetKey(key, sc);
+    } catch (const platform::EndRequested&) {
+      // The session ends without a half-marked link in the frame.
+      cancel();
+      throw;
+    }
+    if (key == ch::kEsc) {
+      cancel();
+      return;
+    }
+    if (key == 0 && sc == scan::kF4) break;
+    if (key == 0 && sc == scan::kRight && m <= Length(s)) {
+      // A "|" would make the target start inside the link text.
+      if (s.cursor_line[static_cast<size_t>(m - 1)] == kBar) {
+        s.ui.Beep();
+      } else {
+        DrawCell(s, m, true);
+        ++m;
+      }
+    } else if (key == 0 && sc == scan::kEnd) {
+      while (m <= Length(s) && s.cursor_line[static_cast<size_t>(m - 1)] != kBar) {
+        DrawCell(s, m, true);
+        ++m;
+      }
+      if (m <= Length(s)) s.ui.Beep();
+    } else if (key == 0 && sc == scan::kLeft && m > c + 1) {
+      --m;
+      DrawCell(s, m, false);
+      s.ui.SetReverse(true);
+    }
+    s.ui.BodyWindow();
+    s.ui.GotoXY(m, s.row);
+  }
+
+  s.ui.SetReverse(false);
+  InsertAt(s.cursor_line, m, docstore::kTextLinkEnd);
+  WriteCursorLine(s);
+  TakeFrameLinks(s, s.current_frame);
+  const std::string marked =
+      s.cursor_line.substr(static_cast<size_t>(c - 1), static_cast<size_t>(m - c));
+  s.pending_link_record = strings::NumberText(s.current_frame) + "@" + marked + kBar;
+  s.pending_link_text = marked + static_cast<char>(docstore::kTextLinkEnd);
+  s.link_pending = true;
+  s.col = c;
+  RestoreStatus(s);
+}
+
+void CompleteTextLink(EditorState& s) {
+  if (!s.link_pending) return;
+  s.link_pending = false;
+  // The target is the frame being edited, the source frame itself included.
+  AddSessionLink(s, s.pending_link_record + strings::NumberText(s.current_frame));
+  ShowStatus(s, status::kLinkEstablished);
+  s.ui.WaitKey();
+  RestoreStatus(s);
+}
+
+void MakeProgramLink(EditorState& s) {
+  s.cursor_line = strings::TrimTrailingBlanks(s.cursor_line);
+  StoreCursorLine(s);
+  if (!AskYes(s, "Establish Program Link (y/n) ? ")) {
+    RestoreStatus(s);
+    return;
+  }
+  if (!RoomForNewLink(s)) {
+    RestoreStatus(s);
+    return;
+  }
+  if (s.link_pending || Length(s) > kMaxLinkStartLine) {
+    RestoreStatus(s);
+    return;
+  }
+  const int c = s.col;
+  if (Length(s) <= c) {
+    s.ui.MessageAndWait("No Text To Mark - Press A Key To Continue", true);
+    RestoreStatus(s);
+    return;
+  }
+  if (!RoomForFrameLinks(s, s.current_frame, 1)) {
+    RestoreStatus(s);
+    return;
+  }
+  s.ui.ShowMessage("Enter Program Path\\Name: ");
+  std::string command;
+  s.ui.ReadField(command, 60, 1);
+  if (command.empty()) {
+    RestoreStatus(s);
+    return;
+  }
+
+  s.links_changed = true;
+  InsertAt(s.cursor_line, c, docstore::kProgramLinkStart);
+  s.cursor_on_link = false;
+  TakeFrameLinks(s, s.current_frame);
+  s.ui.ShowMessage("Mark Text - Press F6 to Finish Marking");
+  WriteCursorLine(s);
+  s.col = c + 1;
+  int m = c + 1;
+  std::string marked;
+  s.ui.BodyWindow();
+  s.ui.GotoXY(m, s.row);
+  while (true) {
+    uint8_t key = 0, sc = 0;
+    try {
+      s.ui.GetKey(key, sc);
+    } catch (const platform::EndRequested&) {
+      s.ui.SetReverse(false);
+      s.cursor_line.erase(static_cast<size_t>(c - 1), 1);
+      s.col = c;
+      WriteCursorLine(s, 1);
+      throw;
+    }
+    if (key == 0 && sc == scan::kF6) break;
+    if (key == 0 && sc == scan::kRight && m <= Length(s)) {
+      if (s.cursor_line[static_cast<size_t>(m - 1)] == kBar) {
+        s.ui.Beep();
+      } else {
+        DrawCell(s, m, true);
+        s.ui.SetReverse(false);
+        marked += s.cursor_line[static_cast<size_t>(m - 1)];
+        ++m;
+      }
+    } else if (key == 0 && sc == scan::kLeft && m > c + 1) {
+      --m;
+      DrawCell(s, m, false);
+      marked.pop_back();
+    }
+    s.ui.BodyWindow();
+    s.ui.GotoXY(m, s.row);
+  }
+  s.ui.SetReverse(false);
+  InsertAt(s.cursor_line, m, docstore::kProgramLinkEnd);
+  WriteCursorLine(s);
+  AddSessionLink(s, docstore::ProgramLinkLine(s.current_frame, marked, command));
+  s.col = c + 1;
+  RestoreStatus(s);
+}
+
+void DeleteLink(EditorState& s) {
+  if (s.link_pending) return;
+  const int c = s.col;
+  const uint8_t at = CharAt(s, c);
+  if (!docstore::IsLinkChar(at)) {
+    s.ui.ShowMessage("Not A Link - Press A Key");
+    s.ui.WaitKey();
+    // Only the mode and the insert indicator come back here.
+    s.ui.StatusWindow();
+    s.ui.GotoXY(1, 1);
+    s.ui.ClrEol();
+    s.ui.SetReverse(true);
+    s.ui.Write(" Edit Mode ");
+    s.ui.SetReverse(false);
+    if (s.insert_mode) {
+      s.ui.GotoXY(16, 1);
+      s.ui.Write("Insert");
+    }
+    PlaceCursor(s);
+    return;
+  }
+  if (s.deleted_link_count >= kDeletedLinkLimit) {
+    TwoMessages(s, "Maximum Deleted Links Entered - Press A Key", kSaveThenResume);
+    RestoreStatus(s);
+    return;
+  }
+  if (!AskYes(s, "Delete Link (y/n) ? ")) {
+    RestoreStatus(s);
+    return;
+  }
+  const char end =
+      static_cast<char>(at == docstore::kTextLinkStart      ? docstore::kTextLinkEnd
+                        : at == docstore::kProgramLinkStart ? docstore::kProgramLinkEnd
+                                                            : docstore::kDocumentLinkMarker);
+  if (!RoomForFrameLinks(s, s.current_frame, 0)) {
+    RestoreStatus(s);
+    return;
+  }
+  TakeFrameLinks(s, s.current_frame);
+  if (s.session_link_count > 1) SortLinkRecords(s.session_links, s.session_link_count);
+
+  const auto not_a_link = [&] {
+    s.ui.MessageAndWait(kNotALinkContinue);
+    RestoreStatus(s);
+  };
+  // The frame's lines: the run of lines of this source frame in the sorted list.
+  std::vector<std::string> frame_lines;
+  for (int i = 1; i <= s.session_link_count; ++i) {
+    const std::string& line = s.session_links[static_cast<size_t>(i)];
+    if (docstore::SourceFrame(line) == s.current_frame) {
+      frame_lines.push_back(line);
+    } else if (!frame_lines.empty()) {
+      break;
+    }
+  }
+  if (frame_lines.empty()) return not_a_link();
+  const size_t stop = s.cursor_line.find(end, static_cast<size_t>(c));
+  if (stop == std::string::npos) return not_a_link();
+  const std::string marked =
+      s.cursor_line.substr(static_cast<size_t>(c - 1), stop - static_cast<size_t>(c - 1));
+  const int found = docstore::FindDefinitionLine(frame_lines, marked);
+  if (found < 0) return not_a_link();
+
+  s.deleted_links[static_cast<size_t>(++s.deleted_link_count)] =
+      frame_lines[static_cast<size_t>(found)];
+  s.deletions_pending = true;
+  s.links_changed = true;
+  s.cursor_line.erase(static_cast<size_t>(c - 1), 1);
+  s.cursor_line.erase(s.cursor_line.find(end, static_cast<size_t>(c - 1)), 1);
+  WriteCursorLine(s, 2);
+  s.cursor_line = strings::TrimTrailingBlanks(s.cursor_line);
+  StoreCursorLine(s);
+  s.cursor_on_link = false;
+  RestoreStatus(s);
+}
+
+void EndLinkSession(EditorState& s) {
+  const platform::DosFileSystem& fs = s.ui.platform().fs;
+  if (!s.links_changed) {
+    if (!s.link_file_present) {
+      docstore::WriteEmptyLinkFile(fs, docstore::LinkFilePath(s.entry),
+                                   docstore::MergeFilePath(s.entry));
+      s.locations.Close();
+    }
+    return;
+  }
+  if (s.session_link_count > 1) SortLinkRecords(s.session_links, s.session_link_count);
+
+  docstore::LinkSessionEnd end;
+  end.lines = Slots(s.session_links.data(), s.session_link_count);
+  // A frame with lines in the session whose old group was never taken would lose that
+  // group in the merge; its old lines go in front of the session's instead.
+  if (s.link_file_present && s.links.is_open()) {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < end.lines.size(); ++i) {
+      const int32_t f = docstore::SourceFrame(end.lines[i]);
+      if ((i == 0 || docstore::SourceFrame(end.lines[i - 1]) != f) &&
+          s.taken_frames.count(f) == 0) {
+        if (const int32_t offset = LinkOffset(s, f); offset != 0) {
+          for (auto& old : s.links.FrameLinesEditor(offset)) lines.push_back(std::move(old));
+        }
+        s.taken_frames.insert(f);
+      }
+      lines.push_back(end.lines[i]);
+    }
+    end.lines = std::move(lines);
+  }
+  if (s.deletions_pending) end.deleted = Slots(s.deleted_links.data(), s.deleted_link_count);
+  end.taken_frames.assign(s.taken_frames.begin(), s.taken_frames.end());
+  end.merge = s.link_file_present && s.links.is_open() && s.links.ByteSize() > 3;
+  s.links.Close();
+  s.locations.Close();
+
+  const docstore::DeletionResult result = docstore::RewriteLinkFiles(fs, s.entry, end);
+  s.deletions_pending = false;
+  if (result == docstore::DeletionResult::kNotALinkFile) {
+    // The deletions were not applied; the location file was rebuilt all the same.
+    s.ui.FullWindow();
+    s.ui.GotoXY(1, 1);
+    if (s.ending_on_signal) {
+      s.ui.WriteLn("ERROR in Link File");
+      return;
+    }
+    s.ui.WriteLn("ERROR in Link File - Press A Key");
+    try {
+      s.ui.WaitKey();
+    } catch (const platform::EndRequested&) {
+      // The rest of the session end still has to run.
+    }
+  }
+}
 
 }  // namespace fv::editor
