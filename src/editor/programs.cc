@@ -4,6 +4,7 @@
 
 #include "docstore/catalogue.h"
 #include "docstore/config.h"
+#include "docstore/link_writer.h"
 #include "docstore/links.h"
 #include "editor/editor.h"
 #include "platform/dos_error.h"
@@ -240,6 +241,8 @@ int RunEdit(platform::Platform& p, const platform::Args&) {
     EndOnClearScreen(s);
     return 0;
   }
+  // A session end stopped between its two file replaces is finished before a link is read.
+  docstore::RecoverLinkFiles(fs, s.entry);
   // The catalogue stays open for the session: document links list it.
   RunSession(s);
   s.catalogue.Close();
