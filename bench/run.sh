@@ -10,4 +10,8 @@ if [ ! -x "$bin" ]; then
 fi
 # Bytes written to a real terminal per key in the editor.
 bash "$(dirname "$0")/editor_keys.sh" "$(cd "$build/bin" && pwd)" || true
-exec "$bin" "${@:2}"
+"$bin" "${@:2}"
+# The editor's link-file session end against cp of the same files.
+if [ -x "$build/link_session_bench" ]; then
+  "$build/link_session_bench" "${@:2}"
+fi
