@@ -423,5 +423,18 @@ TEST(BlockMoveTest, MoveWhoseFrameLinksFindNoRoomInTheSessionChangesNothing) {
                 {{1, first}, {2, group(2, "b", 30)}, {3, {docstore::TextLinkLine(3, "a0", 3)}}}));
 }
 
+TEST(BlockMoveTest, NewDocumentMovesALinkMadeInTheSession) {
+  // fvnew has no link file yet: the link made in frame 1 moves with its line to frame 2.
+  TestPlatform tp;
+  tp.Keys("'My Notes' Enter Enter 'See Intro' Home Right Right Right Right F4 y " +
+          Repeat("Right", 5) + "F4 C-Enter F5 Enter PgUp C-k b End C-k k m PgDn C-k v F10 y");
+  EXPECT_EQ(RunNew(tp.platform(), {}), 0) << tp.Screen();
+  EXPECT_EQ(tp.KeysLeft(), 0u);
+  EXPECT_EQ(StoredLines(tp, 1), std::vector<std::string>{""});
+  EXPECT_EQ(StoredLines(tp, 2),
+            (std::vector<std::string>{"See " + testing::TextLinkMarkup("Intro"), ""}));
+  EXPECT_EQ(tp.ReadFile("1.LNK"), "#\r\n" + docstore::TextLinkLine(2, "Intro", 2) + "\r\n");
+}
+
 }  // namespace
 }  // namespace fv::editor
