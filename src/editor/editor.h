@@ -107,6 +107,12 @@ struct EditorState {
   bool block_carries_links = false;  // BlockCarriesLinks: the cut block held link markers
   // MovedLinkLines: the definition lines a cut block took along (also added to DeletedLinks).
   std::vector<std::string> moved_link_lines;
+  // The text search: its text in upper case (LastTextSearch) and the frame of its last find,
+  // 0 when the next search starts at frame 1 (TextSearchFrame).
+  std::string last_text_search;
+  int32_t text_search_frame = 0;
+  // The box style ChooseBoxStyle chose for BoxMode: 1 single, 2 double, 0 none (given up).
+  int box_style = 0;
 
   // Set when the session must end without questions (the terminal closed, the system
   // shuts down): a pending text link's markers are dropped and no key is waited for.
@@ -210,6 +216,9 @@ void InsertMovedBlock(EditorState& s);
 void RepeatMode(EditorState& s);
 void ChooseBoxStyle(EditorState& s);
 void BoxMode(EditorState& s);
+// Whether the cursor column of the cursor line holds a link character or lies inside a link,
+// from its start marker to its end marker; for operations that move the cursor on their own.
+bool CursorWithinLink(const EditorState& s);
 // index_terms.cc
 void AddIndexTerm(EditorState& s);
 void FindInIndex(EditorState& s);
@@ -218,6 +227,8 @@ void WriteSessionIndex(EditorState& s);  // the index merge of the session end
 // text_search.cc
 void CtrlQCommand(EditorState& s);
 void FindText(EditorState& s);
+// Clears the text search state; the session start calls it.
+void ResetSearchState(EditorState& s);
 // text_files.cc
 void ImportTextFile(EditorState& s);
 void WriteBlockFile(EditorState& s);
