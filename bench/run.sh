@@ -15,3 +15,7 @@ bash "$(dirname "$0")/editor_keys.sh" "$(cd "$build/bin" && pwd)" || true
 if [ -x "$build/link_session_bench" ]; then
   "$build/link_session_bench" "${@:2}"
 fi
+# Frame deletion: fvedit's Ctrl-F7 on a 10,000-frame document against cp of its frame file.
+if [ -x "$build/frames_bench" ]; then
+  "$build/frames_bench" "${@:2}"
+fi
