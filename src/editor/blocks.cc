@@ -306,7 +306,7 @@ void MarkBlockLines(EditorState& s) {
       WriteRow(s, s.row);
       s.col = std::min(static_cast<int>(s.cursor_line.size()) + 1, kStoredLine);
       end_marked = true;
-    } else if (c == ch::kCtrlK) {
+    } else if (c == ch::kCtrlK || c == 'K' || c == 'k') {
       s.ui.SetReverse(false);
       while (result == MarkingEnd::kNone) {
         s.ui.GetKey(c, sc);

@@ -54,8 +54,9 @@ TEST(BlockMarkingTest, DownUpAndEndChooseTheRowsAndWhereTheCursorEnds) {
       {"Down Down Down End C-k k",
        {"L1", "L2", "L3", "L4", "L5", "L6", "L3", "L4", "L5", "L6"},
        10},
-      // Up gives back a row; Up on the first row of the block does nothing.
-      {"Down Down Up Up Up Down C-k C-k",
+      // Up gives back a row; Up on the first row of the block does nothing; K starts the
+      // finish as Ctrl-K does.
+      {"Down Down Up Up Up Down k C-k",
        {"L1", "L2", "L3", "L3", "L5", "L6", "L7", "L8", "L9", "L10"},
        4},
       // Up right after End takes back only the End: rows 3 and 4, the cursor on row 5.
