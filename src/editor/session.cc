@@ -100,7 +100,10 @@ void DropPendingLink(EditorState& s) {
     }
   };
   if (source == s.current_frame) {
+    // The markers may still be in the working copy of the cursor's line only.
+    StoreCursorLine(s);
     drop(s.frame);
+    LoadCursorLine(s);
   } else if (source >= 1 && source <= s.frames.LastFrame()) {
     docstore::FrameRecord f = s.frames.Read(source);
     drop(f);

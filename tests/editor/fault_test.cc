@@ -1,0 +1,141 @@
+// An editor that dies: killed at each file operation of its session end (a child process
+// that ends with _exit, as a kill would: buffers unflushed, no clean-up), or hung up in the
+// middle of a session. Afterwards the document's link and location files are both the old
+// ones or both the new ones, so every link reads as after one whole session.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "docstore/catalogue.h"
+#include "docstore/link_writer.h"
+#include "docstore/links.h"
+#include "editor/editor.h"
+#include "editor/editor_scenario.h"
+#include "support/docstore_fixtures.h"
+#include "support/test_platform.h"
+
+namespace fv::editor {
+namespace {
+
+using docstore::TextLinkLine;
+using testing::FixtureFrame;
+using testing::TestPlatform;
+using testing::TextLinkMarkup;
+
+// Frame 1 links to 2 and gets a second link to 2; frame 3's link back to 1 is deleted.
+constexpr char kSession[] =
+    "1 Enter End Left Left Left Left Left F4 y Right Right Right Right Right F4 PgDn F5 Enter "
+    "PgDn F9 y F10 y";
+
+void Install(TestPlatform& tp) {
+  InstallDocument(tp,
+                  {FixtureFrame{{"Go " + TextLinkMarkup("Two") + " or Fresh"}},
+                   FixtureFrame{{"Frame two"}}, FixtureFrame{{TextLinkMarkup("Back")}}},
+                  {{1, {TextLinkLine(1, "Two", 2)}}, {3, {TextLinkLine(3, "Back", 1)}}});
+}
+
+struct Files {
+  std::string lnk, loc;
+  bool operator==(const Files&) const = default;
+};
+
+Files Read(const TestPlatform& tp) { return {tp.ReadFile("1.LNK"), tp.ReadFile("1.LOC")}; }
+
+// The steps of a whole session end, and the files it leaves.
+std::vector<std::string> g_steps;
+
+TEST(EditorFaultTest, KilledAtEachStepOfTheSessionEndLeavesOldOrNewLinkFiles) {
+  Files old_files, new_files;
+  {
+    TestPlatform tp;
+    Install(tp);
+    old_files = Read(tp);
+    g_steps.clear();
+    docstore::link_rewrite_hook = [](std::string_view step) { g_steps.emplace_back(step); };
+    tp.Keys(kSession);
+    EXPECT_EQ(RunEdit(tp.platform(), {}), 0) << tp.Screen();
+    docstore::link_rewrite_hook = nullptr;
+    new_files = Read(tp);
+  }
+  ASSERT_NE(old_files, new_files);
+  ASSERT_GE(g_steps.size(), 3u);
+
+  for (size_t stop = 0; stop < g_steps.size(); ++stop) {
+    TestPlatform tp;
+    Install(tp);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      size_t seen = 0;
+      docstore::link_rewrite_hook = [&](std::string_view) {
+        if (seen++ == stop) _exit(77);
+      };
+      tp.Keys(kSession);
+      RunEdit(tp.platform(), {});
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 77) << "step " << g_steps[stop];
+
+    // What the next program to open the document finds, after it has completed or undone
+    // what the dead editor left.
+    docstore::RecoverLinkFiles(tp.platform().fs, docstore::CatalogueEntry{"", "", "1.DOC", "1", 1});
+    const Files after = Read(tp);
+    EXPECT_TRUE(after == old_files || after == new_files) << "killed before " << g_steps[stop];
+    for (const char* temp : {"1.MRG", "d.lnk", "1.NLO"}) {
+      EXPECT_FALSE(tp.Exists(temp)) << temp << " left after a kill before " << g_steps[stop];
+    }
+  }
+}
+
+TEST(EditorFaultTest, KilledInTheMiddleOfASessionLeavesTheFilesAsTheyWere) {
+  TestPlatform tp;
+  Install(tp);
+  const Files old_files = Read(tp);
+  const std::string old_doc = tp.ReadFile("1.DOC");
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Links taken, made and deleted, frames left and saved: then the end of the process.
+    tp.Keys("1 Enter End Left Left Left Left Left F4 y Right Right Right Right Right F4 PgDn F5 "
+            "Enter PgDn F9 y");
+    try {
+      RunEdit(tp.platform(), {});
+    } catch (...) {
+    }
+    _exit(77);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(Read(tp), old_files);
+  // Frames saved on the way may hold the new markers; the ring and the frame count are kept.
+  EXPECT_EQ(tp.ReadFile("1.DOC").size(), old_doc.size());
+  EXPECT_EQ(StoredFrame(tp, 1).prev_frame, 3);
+  EXPECT_EQ(StoredFrame(tp, 3).next_frame, 1);
+}
+
+TEST(EditorFaultTest, HangUpWithUnsavedLinksWritesThemAndDropsAPendingLink) {
+  TestPlatform tp;
+  Install(tp);
+  tp.hang_up_when_done = true;
+  // A link to frame 2 completed; a second one marked but still waiting for its target.
+  tp.Keys("1 Enter End Left Left Left Left Left F4 y Right Right Right Right Right F4 PgDn F5 "
+          "Enter 'Other text' Home F4 y Right Right Right Right Right F4");
+  EXPECT_EQ(RunEdit(tp.platform(), {}), 0);
+  const std::string lnk = tp.ReadFile("1.LNK");
+  EXPECT_NE(lnk.find(TextLinkLine(1, "Fresh", 2)), std::string::npos) << lnk;
+  EXPECT_EQ(lnk.find("\x11Other"), std::string::npos) << lnk;
+  EXPECT_EQ(StoredFrame(tp, 2).lines[0], "Other textFrame two");
+  EXPECT_EQ(StoredFrame(tp, 1).lines[0], "Go " + TextLinkMarkup("Two") + " or " +
+                                             TextLinkMarkup("Fresh"));
+}
+
+}  // namespace
+}  // namespace fv::editor
