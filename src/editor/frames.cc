@@ -77,6 +77,13 @@ void MarkFrameForDeletion(EditorState& s) {
     RestoreStatus(s);
     return;
   }
+  if (s.current_frame == 0) {
+    // The header frame is copied unchanged by the deletion: a mark would only destroy its
+    // first line.
+    s.ui.MessageAndWait("The Header Frame Cannot Be Deleted - Press A Key", true);
+    RestoreStatus(s);
+    return;
+  }
   if (FrameHasLinks(s, s.current_frame)) {
     s.ui.MessageAndWait("Frame Has Links, Cannot Mark For Deletion - Press A Key");
     RestoreStatus(s);
@@ -152,8 +159,10 @@ void DeleteMarkedFrames(EditorState& s) {
     return;
   }
 
-  // The old numbers are gone, and with them any record of frames taken into the session.
+  // The old numbers are gone, and with them any record of frames taken into the session and
+  // the frame a text search would go on from.
   s.taken_frames.clear();
+  s.text_search_frame = 0;
   const int32_t former_start = s.entry.start_frame;
   s.current_frame = 1;
   s.last_frame = frames_left;

@@ -100,6 +100,15 @@ TEST(MarkFrameTest, MarkReplacesLineOneAndIsStoredWithTheFrame) {
   EXPECT_EQ(StoredFrame(tp2, 3).lines[0], "Frame 3 text");
 }
 
+TEST(MarkFrameTest, HeaderFrameIsNotMarked) {
+  TestPlatform tp;
+  InstallDocument(tp, Frames(2));
+  EditUntilIdle(tp, "C-F3 '0' Enter C-F6 y");
+  EXPECT_EQ(tp.Row(1), "The Header Frame Cannot Be Deleted - Press A Key");
+  EXPECT_EQ(BodyRow(tp, 1), "");
+  EXPECT_EQ(BodyRow(tp, 3), "     This document was created with");
+}
+
 TEST(DeleteFramesTest, FramesTwoAndFourOfFive) {
   // Until the session ends: the new numbering, an open ring, all location records 0.
   TestPlatform tp;
