@@ -1,0 +1,147 @@
+#!/bin/bash
+# The life of a document in a real terminal: fvnew creates it, text is typed, a word becomes a
+# text link to a frame appended with Ctrl-Enter, F10 ends the session; fvread follows the
+# link; fvedit makes a second link and deletes the first, and the reader follows only the
+# second. On the way: the status line, the separator, the bottom row, Ins, the menu, and a
+# character entered with Alt and digits.
+. "$(dirname "$0")/lib.sh"
+fv_setup xterm-256color
+
+for p in fvnew fvedit fvread; do
+  [ -x "$FV_BIN_DIR/$p" ] || fv_fail "no $p in $FV_BIN_DIR"
+done
+unset COMSPEC
+INST=$FV_WORK/inst
+mkdir -p "$INST"
+SEP79=$(printf '─%.0s' $(seq 79))
+
+status_row() { fv_row 1 | sed 's/ *$//'; }
+cursor() { fv_tmux display-message -p -t fv '#{cursor_x} #{cursor_y}'; }
+
+# --- fvnew: a description, the default directory, text, a link, a new frame, F5, quit --------
+fv_run "cd '$INST' && stty -g >\$FV_WORK/tty0 && $FV_BIN_DIR/fvnew; echo fvnew-rc=\$?; stty -g >\$FV_WORK/tty1"
+fv_wait_text "Enter a NON-DOS Name or Description of the Document"
+[ "$(fv_row 1)" = "Create New Document" ] || fv_fail "title: $(fv_row 1)"
+fv_type "Life Story"
+fv_keys Enter
+fv_wait_text "Enter the PATH (Directory) of where you want the Document to be"
+fv_keys Enter
+fv_wait_text "Edit Mode"
+[ "$(status_row)" = " Edit Mode     Insert                                      LastFrame" ] ||
+  fv_fail "status: $(status_row)"
+[ "$(fv_row 2)" = "$SEP79" ] || fv_fail "separator: $(fv_row 2)"
+[ "$(fv_row 24)" = "Frame: 1                                                             ESC = Menu" ] ||
+  fv_fail "bottom row: $(fv_row 24)"
+[ "$(cursor)" = "0 2" ] || fv_fail "cursor at $(cursor)"
+
+fv_type "See the Intro here"
+fv_wait_text "See the Intro here"
+fv_keys Home Right Right Right Right Right Right Right Right
+fv_keys F4
+fv_wait_text "Establish Text Link (y/n) ?"
+fv_type "y"
+fv_wait_text "Mark Link - Press F4 To Finish"
+fv_keys Right Right Right Right Right F4
+fv_wait_text "F5 To Link From ◄Intro►"
+[ "$(fv_row 3 | sed 's/ *$//')" = "See the ◄Intro► here" ] || fv_fail "frame row: $(fv_row 3)"
+
+# Ctrl-Enter as xterm reports it with modifyOtherKeys: a new frame 2.
+fv_hex 1b 5b 32 37 3b 35 3b 31 33 7e
+fv_wait_text "Frame: 2"
+fv_type "Second frame"
+fv_keys F5
+fv_wait_text "Link Established - Press A Key To Continue"
+fv_keys Enter
+fv_wait_text "Edit Mode"
+
+# Ins switches the indicator off and on.
+fv_keys IC
+fv_wait_gone "Insert"
+fv_keys IC
+fv_wait_text "Insert"
+
+# Esc opens the menu bar; Esc closes it again.
+fv_keys Escape
+fv_wait_text " File  Mode  Block  Links  Index  Search  Delete  Other  Quit"
+fv_keys Escape
+fv_wait_text "Edit Mode"
+[ "$(fv_row 24)" = "Frame: 2                                                             ESC = Menu" ] ||
+  fv_fail "bottom row after the menu: $(fv_row 24)"
+
+# Alt with 1 and 3 enters character 13, which is typed, not taken as Enter.
+fv_keys End M-1 M-3 x
+fv_wait_text "Second frame♪x"
+fv_keys BSpace BSpace
+
+fv_keys F10
+fv_wait_text "Quit Editing (y/n) ?"
+fv_type "y"
+fv_wait_text "fvnew-rc=0"
+fv_wait_prompt
+cmp -s "$FV_WORK/tty0" "$FV_WORK/tty1" || fv_fail "terminal modes not restored"
+
+lnk=$(od -An -tx1 "$INST/1.LNK" | tr -d ' \n')
+[ "$lnk" = "230d0a314011496e74726f7c320d0a" ] || fv_fail "link file: $lnk"
+loc=$(od -An -tx1 "$INST/1.LOC" | tr -d ' \n')
+[ "$loc" = "000000000300000000000000" ] || fv_fail "location file: $loc"
+fv_run "clear"
+fv_wait_prompt
+
+# --- fvread follows the link ----------------------------------------------------------------
+fv_run "cd '$INST' && $FV_BIN_DIR/fvread; echo fvread-rc=\$?"
+fv_wait_text "1. Life Story"
+fv_type "1"
+fv_keys Enter
+fv_wait_text "See the ◄Intro► here"
+fv_keys Enter
+fv_wait_text "Second frame"
+fv_keys Escape
+fv_wait_text "fvread-rc=0"
+fv_wait_prompt
+fv_run "clear"
+fv_wait_prompt
+
+# --- fvedit: a second link to a new frame 3, the first deleted -------------------------------
+fv_run "cd '$INST' && $FV_BIN_DIR/fvedit; echo fvedit-rc=\$?"
+fv_wait_text "Choose a Document to Edit"
+fv_wait_text "1. Life Story"
+fv_type "1"
+fv_keys Enter
+fv_wait_text "See the ◄Intro► here"
+fv_keys End Left Left Left Left
+fv_keys F4
+fv_wait_text "Establish Text Link (y/n) ?"
+fv_type "y"
+fv_keys Right Right Right Right F4
+fv_wait_text "F5 To Link From ◄here►"
+fv_keys C-j # Ctrl-J is Ctrl-Enter on every terminal
+fv_wait_text "Frame: 3"
+fv_type "Third frame"
+fv_keys F5
+fv_wait_text "Link Established - Press A Key To Continue"
+fv_keys Enter
+fv_keys C-PPage
+fv_wait_text "See the ◄Intro► ◄here►"
+fv_keys Home Right Right Right Right Right Right Right Right F9
+fv_wait_text "Delete Link (y/n) ?"
+fv_type "y"
+fv_wait_text "See the Intro ◄here►"
+fv_keys F10
+fv_wait_text "Quit Editing (y/n) ?"
+fv_type "y"
+fv_wait_text "fvedit-rc=0"
+fv_wait_prompt
+fv_run "clear"
+fv_wait_prompt
+
+# --- the reader follows only the second link -------------------------------------------------
+fv_run "cd '$INST' && $FV_BIN_DIR/fvread 1.DOC; echo fvread-rc=\$?"
+fv_wait_text "See the Intro ◄here►"
+fv_keys Enter
+fv_wait_text "Third frame"
+fv_keys Escape
+fv_wait_text "fvread-rc=0"
+fv_wait_prompt
+grep -q $'\x11Intro' "$INST/1.LNK" && fv_fail "the deleted link is still in the link file"
+
+fv_pass
