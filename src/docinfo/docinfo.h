@@ -52,7 +52,8 @@ void UndoRenames(const platform::DosFileSystem& fs, const FormResult& result);
 // and index files by their base names. Either all files present are renamed or none: a new
 // name taken by another file, or a rename that fails, leaves every file as it was. Returns
 // an empty text on success, otherwise the message that says why nothing was renamed. Files
-// missing under their old names are skipped; a name that already leads to the file is no
+// missing under their old names are skipped (with none present, nothing is checked: the
+// entry is only pointed at the new names); a name that already leads to the file is no
 // change.
 std::string RenameDocumentFiles(const platform::DosFileSystem& fs,
                                 const docstore::CatalogueEntry& from,

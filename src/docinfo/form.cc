@@ -110,20 +110,28 @@ std::string RenameDocumentFiles(const DosFileSystem& fs, const CatalogueEntry& f
   };
 
   // Everything is checked first, so a refusal leaves no file half way.
-  std::vector<Move> moves;
+  std::vector<Move> changes, moves;
   for (const Move& m : all) {
     if (SameFile(fs, m.from, m.to)) continue;
-    // A new name in use belongs to another document; a missing file of this one would adopt
-    // it (a link file or index written later would land in it).
-    if (NameTaken(fs, m.to)) return FileName(m.to) + " Exists - Files Not Renamed - Press A Key";
+    changes.push_back(m);
     if (platform::FileExists(fs, m.from)) moves.push_back(m);
+  }
+  // With none of the files under the old names the entry is only pointed at the new ones
+  // (files renamed or moved by hand). Otherwise a new name in use belongs to another
+  // document: a file of this one would replace it, and a missing one would adopt it (a link
+  // file or index written later would land in it).
+  if (!moves.empty()) {
+    for (const Move& m : changes) {
+      if (NameTaken(fs, m.to)) return FileName(m.to) + " Exists - Files Not Renamed - Press A Key";
+    }
   }
 
   std::vector<Move> done;
   for (const Move& m : moves) {
     if (platform::RenameFile(fs, m.from, m.to) != 0) {
-      for (auto it = done.rbegin(); it != done.rend(); ++it)
+      for (auto it = done.rbegin(); it != done.rend(); ++it) {
         platform::RenameFile(fs, it->to, it->from);
+      }
       return "Can't Rename " + FileName(m.from) + " - Files Not Renamed - Press A Key";
     }
     done.push_back(m);

@@ -155,6 +155,30 @@ TEST(FormTest, PathIsStoredInUpperCaseWithABackslashAndTheFilesAreLookedForThere
             (std::set<std::string>{"GUIDE.DOC", "GUIDE.LNK", "GUIDE.LOC"}));
 }
 
+TEST(FormTest, FilesAlreadyUnderTheNewNamesAreOnlyPointedAt) {
+  TestPlatform t;
+  t.env().Set("FV_DRIVE_D", t.Path("DDRIVE"));
+  // Moved and renamed by hand: D:\DOCS holds GUIDE.*, the entry still names OLD\MANUAL.
+  FixtureDocument doc;
+  doc.directory = "DDRIVE\\DOCS\\";
+  doc.base_name = "GUIDE";
+  doc.frames = {{{"one"}}};
+  CatalogueEntry stale = testing::WriteDocument(t, doc, "Manual");
+  stale.directory = "OLD\\";
+  stale.frame_file = "MANUAL.DOC";
+  stale.base_name = "MANUAL";
+  testing::WriteCatalogue(t, {stale});
+  const auto files = Contents(t, "DDRIVE/DOCS");
+
+  InfoToEnd(t, Change("Enter 'd:\\docs' Enter 'GUIDE.DOC' Enter Enter Enter"));
+  EXPECT_EQ(Contents(t, "DDRIVE/DOCS"), files);
+  const CatalogueEntry e = StoredEntry(t, 1);
+  EXPECT_EQ(e.directory, "D:\\DOCS\\");
+  EXPECT_EQ(e.frame_file, "GUIDE.DOC");
+  EXPECT_EQ(e.base_name, "GUIDE");
+  EXPECT_EQ(t.beeps(), 0);
+}
+
 class EscapeTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(EscapeTest, EscInTheDescriptionEndsTheFormAndChangesNothing) {
