@@ -56,6 +56,15 @@ FrameRecord FrameFile::Read(int32_t n) {
   return DecodeFrame(r.data());
 }
 
+void FrameFile::ReadRecords(int32_t first, int32_t count, uint8_t* out) {
+  if (first < 0 || count < 0) throw platform::IoError(platform::dos::kDiskReadError, file_.name());
+  const size_t bytes = static_cast<size_t>(count) * kFrameRecordSize;
+  file_.Seek(first);
+  if (file_.ReadBytes(out, bytes) < bytes) {
+    throw platform::IoError(platform::dos::kDiskReadError, file_.name());
+  }
+}
+
 void FrameFile::Write(int32_t n, const FrameRecord& frame) {
   const auto r = EncodeFrame(frame);
   file_.Seek(n);

@@ -24,6 +24,9 @@ class FrameFile {
   int32_t LastFrame() { return RecordCount() - 1; }
   // Throws IoError for a record beyond the end or a short record.
   FrameRecord Read(int32_t n);
+  // Records first .. first + count - 1 as stored, undecoded, for scans over many frames.
+  // Throws IoError for records beyond the end.
+  void ReadRecords(int32_t first, int32_t count, uint8_t* out);
   // Writing record LastFrame() + 1 appends a frame.
   void Write(int32_t n, const FrameRecord& frame);
 

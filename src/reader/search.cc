@@ -1,6 +1,7 @@
 // Finding a frame without links: the index view, the index search and the text search.
 #include <string>
 
+#include "docstore/frame_search.h"
 #include "docstore/index_file.h"
 #include "platform/dos_file.h"
 #include "platform/keys.h"
@@ -170,35 +171,20 @@ void SearchFrames(ReaderState& s) {
   if (term != previous) s.search_frame = 0;
   s.search_term = term;
 
-  // Frames are read into a copy, so the frame shown stays as it is unless the text is found.
-  enum class Outcome { kFound, kNotFound, kStopped } outcome = Outcome::kNotFound;
-  int found_row = 0;
-  int found_col = 0;
-  const int32_t last = s.frames.is_open() ? s.frames.LastFrame() : 0;
-  int32_t f = s.search_frame < 0 ? 0 : s.search_frame;
-  while (outcome == Outcome::kNotFound && f < last) {
-    ++f;
-    const docstore::FrameRecord frame = s.frames.Read(f);
-    const int count = docstore::LineCount(frame);
-    for (int k = 1; k <= count; ++k) {
-      const size_t pos = strings::UpperCase(frame.lines[static_cast<size_t>(k - 1)]).find(term);
-      if (pos != std::string::npos) {
-        found_row = k;
-        found_col = static_cast<int>(pos) + 1;
-        outcome = Outcome::kFound;
-        break;
-      }
-      // Esc stops a long search at once; other keys typed meanwhile are dropped.
-      if (s.ui.KeyPressed()) {
+  // The frame shown stays as it is unless the text is found. Esc stops a long search at
+  // once; other keys typed meanwhile are dropped.
+  using Outcome = docstore::FrameSearchResult::Outcome;
+  const docstore::FrameSearchResult found =
+      docstore::SearchFrameText(s.frames, s.search_frame, term, [&s] {
+        if (!s.ui.KeyPressed()) return false;
         uint8_t ch = 0, scan = 0;
         s.ui.GetKey(ch, scan);
-        if (ch == kEsc) {
-          outcome = Outcome::kStopped;
-          break;
-        }
-      }
-    }
-  }
+        return ch == kEsc;
+      });
+  Outcome outcome = found.outcome;
+  const int32_t f = found.frame;
+  const int found_row = found.row;
+  const int found_col = found.col;
 
   if (outcome == Outcome::kFound) {
     s.search_frame = f;

@@ -1,0 +1,146 @@
+#include "docstore/frame_search.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "docstore/records.h"
+
+namespace fv::docstore {
+
+namespace {
+
+constexpr size_t kField = kLineWidth + 1;              // a line's length byte and its 80 bytes
+constexpr size_t kLineCountAt = kFrameLines * kField;  // the line count after the 20 lines
+constexpr int32_t kChunkFrames = 64;                   // records read at once
+
+uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+// How often a byte appears in ordinary text, roughly: the scan runs over the rarest byte of
+// the text and checks the rest only where that one stands.
+int Commonness(uint8_t c) {
+  static constexpr char kByFrequency[] = " ETAOINSHRDLCUMWFGYPBVKJXQZ";  // most common first
+  if (const char* p = std::strchr(kByFrequency, c); p != nullptr && c != 0) {
+    return 100 - static_cast<int>(p - kByFrequency);
+  }
+  if (c >= '0' && c <= '9') return 85;
+  if (c == '.' || c == ',') return 80;
+  return 0;
+}
+
+class Needle {
+ public:
+  explicit Needle(std::string_view upper) : text_(upper) {
+    for (size_t i = 1; i < text_.size(); ++i) {
+      if (Commonness(static_cast<uint8_t>(text_[i])) <
+          Commonness(static_cast<uint8_t>(text_[key_]))) {
+        key_ = i;
+      }
+    }
+    key_upper_ = static_cast<uint8_t>(text_[key_]);
+    key_lower_ =
+        key_upper_ >= 'A' && key_upper_ <= 'Z' ? static_cast<uint8_t>(key_upper_ + 32) : key_upper_;
+  }
+
+  // The first occurrence in lines 1..count of a stored record: sets the line and the column
+  // and returns true.
+  bool FindIn(const uint8_t* record, int count, int* row, int* col) const {
+    const size_t m = text_.size();
+    if (m == 0 || m > static_cast<size_t>(kLineWidth) || count <= 0) return false;
+    const uint8_t* const end = record + static_cast<size_t>(count) * kField;
+    const uint8_t* from = record + 1 + key_;
+    const uint8_t* up = Next(from, end, key_upper_);
+    const uint8_t* low = key_lower_ == key_upper_ ? nullptr : Next(from, end, key_lower_);
+    // Both spellings of the key byte are visited in the order they stand, so the first hit
+    // is the first occurrence of the first line that holds the text.
+    while (up != nullptr || low != nullptr) {
+      const bool take_up = low == nullptr || (up != nullptr && up < low);
+      const uint8_t* p = take_up ? up : low;
+      const size_t at = static_cast<size_t>(p - record);
+      const size_t line = at / kField;
+      const size_t text_at = line * kField + 1;
+      const size_t length = std::min<size_t>(record[line * kField], kLineWidth);
+      if (at >= text_at + key_) {
+        const size_t start = at - key_;
+        if (start + m <= text_at + length && Matches(record + start)) {
+          *row = static_cast<int>(line) + 1;
+          *col = static_cast<int>(start - text_at) + 1;
+          return true;
+        }
+      }
+      if (take_up) {
+        up = Next(p + 1, end, key_upper_);
+      } else {
+        low = Next(p + 1, end, key_lower_);
+      }
+    }
+    return false;
+  }
+
+ private:
+  static const uint8_t* Next(const uint8_t* from, const uint8_t* end, uint8_t c) {
+    if (from >= end) return nullptr;
+    return static_cast<const uint8_t*>(std::memchr(from, c, static_cast<size_t>(end - from)));
+  }
+
+  bool Matches(const uint8_t* p) const {
+    for (size_t j = 0; j < text_.size(); ++j) {
+      if (Upper(p[j]) != static_cast<uint8_t>(text_[j])) return false;
+    }
+    return true;
+  }
+
+  std::string_view text_;
+  size_t key_ = 0;
+  uint8_t key_upper_ = 0, key_lower_ = 0;
+};
+
+// The lines of a stored record that hold text, as LineCount gives them for a decoded frame.
+int StoredLineCount(const uint8_t* record) {
+  const auto count = static_cast<int16_t>(record[kLineCountAt] | (record[kLineCountAt + 1] << 8));
+  return std::clamp<int>(count, 0, kFrameLines);
+}
+
+}  // namespace
+
+FrameSearchResult SearchFrameText(FrameFile& frames, int32_t after, std::string_view upper_text,
+                                  const std::function<bool()>& stop) {
+  using Outcome = FrameSearchResult::Outcome;
+  FrameSearchResult result;
+  const Needle needle(upper_text);
+  const int32_t last = frames.is_open() ? frames.LastFrame() : 0;
+  std::vector<uint8_t> chunk;
+  int32_t f = std::max<int32_t>(after, 0) + 1;
+  while (f <= last) {
+    const int32_t n = std::min(kChunkFrames, last - f + 1);
+    chunk.resize(static_cast<size_t>(n) * kFrameRecordSize);
+    frames.ReadRecords(f, n, chunk.data());
+    for (int32_t i = 0; i < n; ++i, ++f) {
+      const uint8_t* record = chunk.data() + static_cast<size_t>(i) * kFrameRecordSize;
+      const int count = StoredLineCount(record);
+      int row = 0, col = 0;
+      const bool found = needle.FindIn(record, count, &row, &col);
+      // The lines before the find, or all of them, were examined in vain: each one gives the
+      // keyboard its look.
+      const int examined = found ? row - 1 : count;
+      for (int k = 0; k < examined; ++k) {
+        if (stop()) {
+          result.outcome = Outcome::kStopped;
+          result.frame = f;
+          return result;
+        }
+      }
+      if (found) {
+        result.outcome = Outcome::kFound;
+        result.frame = f;
+        result.row = row;
+        result.col = col;
+        return result;
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace fv::docstore
