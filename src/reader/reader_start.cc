@@ -5,6 +5,7 @@
 
 #include "docstore/catalogue.h"
 #include "docstore/config.h"
+#include "docstore/link_writer.h"
 #include "reader/reader.h"
 #include "strings/strings.h"
 #include "toolkit/catalogue_list.h"
@@ -94,6 +95,18 @@ int OpenDocumentFiles(ReaderState& s) {
   if (code != 0) return code;
   // A document without its link or location file is read without links.
   if (s.links.Open(fs, s.link_path) != 0) s.links.Close();
+  // An editor that died between putting its new link file and its new location file in
+  // place left the new location file beside them (the next editor completes the change);
+  // read that one, or the offsets would point into the wrong groups. Nothing is written
+  // here, so an editor ending its session meanwhile is never disturbed.
+  docstore::CatalogueEntry names;
+  names.base_name = s.link_path.substr(0, s.link_path.size() - 4);  // directory and base name
+  const std::string new_locations = docstore::NewLocationFilePath(names);
+  if (platform::FileExists(fs, new_locations) &&
+      !platform::FileExists(fs, docstore::MergeFilePath(names)) &&
+      s.locations.Open(fs, new_locations, false) == 0) {
+    return 0;
+  }
   if (s.locations.Open(fs, s.location_path, false) != 0) s.locations.Close();
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "docstore/links.h"
 #include "editor/editor.h"
 #include "editor/editor_scenario.h"
+#include "reader/reader.h"
 #include "support/docstore_fixtures.h"
 #include "support/test_platform.h"
 
@@ -84,7 +85,15 @@ TEST(EditorFaultTest, KilledAtEachStepOfTheSessionEndLeavesOldOrNewLinkFiles) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 77) << "step " << g_steps[stop];
 
-    // What the next program to open the document finds, after it has completed or undone
+    // The reader, which writes nothing, already sees one whole session: frame 3's link is
+    // there (old files) or deleted (new files), never another frame's group.
+    tp.Keys("C-F2");
+    EXPECT_THROW(reader::RunReader(tp.platform(), {"1.DOC", "3"}), testing::ScriptExhausted);
+    EXPECT_TRUE(tp.ScreenHas(TextLinkLine(3, "Back", 1)) ||
+                tp.ScreenHas("No Links For This Frame"))
+        << "killed before " << g_steps[stop] << "\n" << tp.Screen();
+
+    // What the next editor to open the document finds, after it has completed or undone
     // what the dead editor left.
     docstore::RecoverLinkFiles(tp.platform().fs, docstore::CatalogueEntry{"", "", "1.DOC", "1", 1});
     const Files after = Read(tp);

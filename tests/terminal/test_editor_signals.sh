@@ -17,7 +17,8 @@ cp "$INST/$BASE.LNK" "$FV_WORK/old.lnk"
 cp "$INST/$BASE.LOC" "$FV_WORK/old.loc"
 cp "$INST/$BASE.DOC" "$FV_WORK/old.doc"
 
-editor_pid() { pgrep -n -x fvedit; }
+# The editor started by this window's shell, not one of another test running meanwhile.
+editor_pid() { pgrep -P "$(fv_pane_pid)" -x fvedit; }
 
 # Opens the first document, takes frame 1's links into the session with a new text link to
 # a new frame, and leaves the link waiting to be written.
