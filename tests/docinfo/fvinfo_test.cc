@@ -55,6 +55,14 @@ TEST(InfoMenuTest, ShowsTheThreeOperationsAndWaitsAtSelect) {
   EXPECT_EQ(t.CursorRow(), BodyRow(6));
 }
 
+TEST(InfoMenuTest, TakesItsColoursFromTheConfiguration) {
+  TestPlatform t;
+  t.WriteFile("FV.CFG", std::string("\x0E\x01", 2));
+  InfoUntilIdle(t, "");
+  EXPECT_EQ(t.Attr(1, 1), 0x1E);  // yellow on blue
+  EXPECT_EQ(t.Attr(10, BodyRow(2)), 0x1E);
+}
+
 class MenuKeyTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(MenuKeyTest, EndsTheRunWithoutAnOperation) {
