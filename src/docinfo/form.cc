@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "docinfo/docinfo.h"
+#include "docstore/link_writer.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/keys.h"
@@ -190,6 +191,11 @@ FormResult EditEntry(toolkit::Ui& ui, CatalogueEntry& entry, const FormOptions& 
   // The files are looked for under the folder as edited.
   CatalogueEntry old_names = entry;
   old_names.directory = directory;
+  // A link-file rewrite that an editor left half done is finished under the old names first:
+  // its temporary files would not follow the rename.
+  if (docstore::LinkFilePath(old_names) != docstore::LinkFilePath(renamed_entry)) {
+    docstore::RecoverLinkFiles(fs, old_names);
+  }
   const std::string refusal = RenameDocumentFiles(fs, old_names, renamed_entry, &result.renamed);
   if (!refusal.empty()) {
     // The entry keeps the names its files still have.

@@ -179,6 +179,17 @@ TEST(FormTest, FilesAlreadyUnderTheNewNamesAreOnlyPointedAt) {
   EXPECT_EQ(t.beeps(), 0);
 }
 
+TEST(FormTest, ALinkRewriteLeftHalfDoneIsFinishedBeforeTheRename) {
+  TestPlatform t;
+  InstallManual(t);
+  // An editor died between replacing the link file and the location file.
+  const std::string new_locations("\0\0\0\0\3\0\0\0\0\0\0\0\0\0\0\0", 16);
+  t.WriteFile("DOCS/MANUAL.NLO", new_locations);
+  InfoToEnd(t, Change("Enter Enter 'GUIDE.DOC' Enter Enter Enter"));
+  EXPECT_EQ(FilesIn(t, "DOCS"), (std::set<std::string>{"GUIDE.DOC", "GUIDE.LNK", "GUIDE.LOC"}));
+  EXPECT_EQ(t.ReadFile("DOCS/GUIDE.LOC"), new_locations);
+}
+
 class EscapeTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(EscapeTest, EscInTheDescriptionEndsTheFormAndChangesNothing) {
