@@ -141,12 +141,6 @@ void CloseMenu(EditorState& s) {
   ShowStatus(s, status::kEditMode);
 }
 
-bool MoveFits(const EditorState& s) {
-  if (s.line_count + s.block_line_count <= kFrameRows) return true;
-  // A full block may replace the single empty line of a fresh frame.
-  return s.line_count == 1 && s.cursor_line.empty() && s.block_line_count == kFrameRows;
-}
-
 class Menu {
  public:
   explicit Menu(EditorState& s) : s_(s) {}
@@ -363,13 +357,8 @@ class Menu {
         PasteCopiedBlock(s_);
         break;
       case entry::kMove:
-        if (s_.pending_block_action != BlockAction::kMove) break;
-        if (MoveFits(s_)) {
-          InsertMovedBlock(s_);
-        } else {
-          s_.ui.MessageAndWait("Not Enough Room In Frame For Move - Press A Key");
-          ShowStatus(s_, status::kEditMode);
-        }
+        // The insertion makes the room check and says when the block does not fit.
+        if (s_.pending_block_action == BlockAction::kMove) InsertMovedBlock(s_);
         break;
       case entry::kWrite:
         if (s_.pending_block_action == BlockAction::kWrite) WriteBlockFile(s_);
