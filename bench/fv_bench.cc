@@ -136,3 +136,69 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   return 0;
 }
+
+// ---- The editor's text search (Ctrl-Q F in fvedit) over the same document against
+// LC_ALL=C grep -ci, both timed inside one benchmark so that their ratio comes from one run;
+// and the longest stretch of that scan between two looks at the keyboard, which bounds how
+// long an Esc typed during the search waits (the terminal adds at most its 5 ms poll).
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
+#include "docstore/frame_file.h"
+#include "docstore/frame_search.h"
+#include "editor/editor.h"
+
+namespace {
+
+double SecondsOf(const std::function<void()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void EditorSearch(const std::string& after) {
+  g_tp->Keys(std::string("1 Enter Ctrl-Q f '") + kNeedle + "' Enter " + after);
+  fv::editor::RunEdit(g_tp->platform(), {});
+}
+
+void BM_EditorSearchFramesVsGrep(benchmark::State& state) {
+  try {
+    EditorSearch("");  // waits on the frame found
+  } catch (const fv::testing::ScriptExhausted&) {
+  }
+  if (!g_tp->ScreenHas(std::string("holds the ") + kNeedle)) {
+    state.SkipWithError("the editor's search did not show the last frame");
+    return;
+  }
+  double editor = 0, grep = 0;
+  for (auto _ : state) {
+    editor += SecondsOf([] { EditorSearch("F10 y"); });
+    grep += SecondsOf([] {
+      Shell(std::string("LC_ALL=C grep -ci ") + kNeedle + " '" + g_text + "' > /dev/null");
+    });
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["editor_ms"] = editor * 1000 / n;
+  state.counters["grep_ms"] = grep * 1000 / n;
+  state.counters["editor/grep"] = grep > 0 ? editor / grep : 0;
+
+  fv::docstore::FrameFile frames;
+  if (frames.Open(g_tp->platform().fs, "C:\\DOCS\\BENCH.DOC", false) != 0) return;
+  auto last = std::chrono::steady_clock::now();
+  double longest = 0;
+  std::string upper(kNeedle);
+  std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+  fv::docstore::SearchFrameText(frames, 0, upper, [&] {
+    const auto now = std::chrono::steady_clock::now();
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+    last = now;
+    return false;
+  });
+  frames.Close();
+  state.counters["longest_poll_gap_ms"] = longest;
+}
+
+BENCHMARK(BM_EditorSearchFramesVsGrep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
