@@ -126,6 +126,19 @@ fv_keys Home Right Right Right Right Right Right Right Right F9
 fv_wait_text "Delete Link (y/n) ?"
 fv_type "y"
 fv_wait_text "See the Intro ◄here►"
+# Ctrl-F9 asks about the index; n goes back. Alt-F8 opens the document's form; Esc in its
+# first field leaves it unchanged.
+fv_keys C-F9
+fv_wait_text "Add To Index (y/n) ?"
+fv_type "n"
+fv_wait_text "Edit Mode"
+fv_keys M-F8
+fv_wait_text "Description : "
+fv_keys Escape
+fv_wait_gone "Description : "
+fv_wait_text "See the Intro ◄here►"
+[ "$(fv_row 24)" = "Frame: 1                                                             ESC = Menu" ] ||
+  fv_fail "bottom row after the form: $(fv_row 24)"
 fv_keys F10
 fv_wait_text "Quit Editing (y/n) ?"
 fv_type "y"
