@@ -1,0 +1,160 @@
+#!/bin/bash
+# The editor's drawing, help and shell in a real terminal: fvnew draws a box with F3 and the
+# cursor and corner keys, and fvread shows it in line-drawing glyphs; in fvedit F1 without a
+# help document shows the reader's own error and comes back, F1 with one (made by fvconv)
+# opens the editor help at frame 27 and Esc comes back to the same cursor position; Ctrl-F1
+# runs a real shell, and after exit the text typed before it is still there.
+. "$(dirname "$0")/lib.sh"
+fv_setup xterm-256color
+
+for p in fvnew fvedit fvread fvconv; do
+  [ -x "$FV_BIN_DIR/$p" ] || fv_fail "no $p in $FV_BIN_DIR"
+done
+unset COMSPEC
+INST=$FV_WORK/inst
+mkdir -p "$INST/HELPSRC"
+SEP80=$(printf '─%.0s' $(seq 80))
+# The box the keys below draw from column 3 of frame row 2.
+BOX1="  ┌───┐"
+BOX2="  │   │"
+BOX3="  └───┘"
+
+body_row() { fv_row $(($1 + 2)) | sed 's/ *$//'; }
+cursor_at() {
+  local x y
+  read -r x y <<<"$(fv_tmux display-message -p -t fv '#{cursor_x} #{cursor_y}')"
+  [ "$((x + 1)) $((y + 1))" = "$1 $2" ] || fv_fail "cursor at $((x + 1)) $((y + 1)), not $1 $2"
+}
+expect_box() {
+  [ "$(body_row 2)" = "$BOX1" ] || fv_fail "box row 1: $(body_row 2)"
+  [ "$(body_row 3)" = "$BOX2" ] || fv_fail "box row 2: $(body_row 3)"
+  [ "$(body_row 4)" = "$BOX3${1:-}" ] || fv_fail "box row 3: $(body_row 4)"
+}
+
+# --- fvnew: a single-line box drawn with F3 ----------------------------------------------
+fv_run "cd '$INST' && $FV_BIN_DIR/fvnew; echo fvnew-rc=\$?"
+fv_wait_text "Enter a NON-DOS Name or Description of the Document"
+fv_type "Tool Box"
+fv_keys Enter
+fv_wait_text "Enter the PATH (Directory) of where you want the Document to be"
+fv_keys Enter
+fv_wait_text "Edit Mode"
+fv_type "Box below"
+fv_keys Enter Right Right F3
+fv_wait_text "(S)ingle or (D)ouble :"
+fv_type "s"
+fv_wait_text "DrawBox"
+fv_keys Home Right Right Right PPage Down NPage Left Left Left End Up
+fv_wait_text "$BOX3"
+expect_box
+cursor_at 3 4 # back on the top-left corner
+fv_keys F3
+fv_wait_gone "DrawBox"
+fv_keys F10
+fv_wait_text "Quit Editing (y/n) ?"
+fv_type "y"
+fv_wait_text "fvnew-rc=0"
+fv_wait_prompt
+fv_run "clear"
+fv_wait_prompt
+
+# --- fvread shows the box in line-drawing glyphs -------------------------------------------
+fv_run "cd '$INST' && $FV_BIN_DIR/fvread 1.DOC; echo fvread-rc=\$?"
+fv_wait_text "Box below"
+expect_box
+fv_keys Escape
+fv_wait_text "fvread-rc=0"
+fv_wait_prompt
+fv_run "clear"
+fv_wait_prompt
+
+# --- fvedit: F1 without fvhelp.doc -----------------------------------------------------------
+fv_run "cd '$INST' && FV_PROMPT=child $FV_BIN_DIR/fvedit; echo fvedit-rc=\$?"
+fv_wait_text "1. Tool Box"
+fv_type "1"
+fv_keys Enter
+fv_wait_text "Box below"
+fv_keys Down End
+cursor_at 8 4
+fv_keys F1
+fv_wait_text "Error Opening Document - Press A Key"
+fv_keys Enter
+fv_wait_text "Box below"
+expect_box
+cursor_at 8 4
+fv_keys F10
+fv_wait_text "Quit Editing (y/n) ?"
+fv_type "y"
+fv_wait_text "fvedit-rc=0"
+fv_wait_prompt
+fv_run "clear"
+fv_wait_prompt
+
+# --- the help document: 30 frames by fvconv, frame 27 starts the editor's help ---------------
+awk 'BEGIN { for (f = 1; f <= 30; f++) for (l = 1; l <= 20; l++)
+  printf "Help frame %d, line %d\r\n", f, l }' >"$INST/HELPSRC/FVHELP.TXT"
+fv_run "cd '$INST' && $FV_BIN_DIR/fvconv; echo fvconv-rc=\$?"
+fv_wait_text "Enter PATH\\FILE NAME of document TO BE converted"
+fv_type "HELPSRC\\FVHELP.TXT"
+fv_keys Enter
+fv_wait_text "Enter A NAME or DESCRIPTION for the Document"
+fv_type "Editor Help"
+fv_keys Enter
+fv_wait_text "Enter the PATH (Directory Name)"
+fv_type "HELPSRC"
+fv_keys Enter
+fv_wait_text "Finished - Press A Key To Continue"
+fv_keys Enter
+fv_wait_text "fvconv-rc=0"
+fv_wait_prompt
+for ext in DOC LNK LOC; do
+  cp "$INST/HELPSRC/FVHELP.$ext" "$INST/fvhelp.$ext" || fv_fail "fvconv made no FVHELP.$ext"
+done
+mv "$INST/fvhelp.DOC" "$INST/fvhelp.doc"
+fv_run "clear"
+fv_wait_prompt
+
+# --- fvedit: F1 opens the help at frame 27; Ctrl-F1 runs a shell ---------------------------
+fv_run "cd '$INST' && FV_PROMPT=child $FV_BIN_DIR/fvedit; echo fvedit-rc=\$?"
+fv_wait_text "1. Tool Box"
+fv_type "1"
+fv_keys Enter
+fv_wait_text "Box below"
+fv_keys Down End
+cursor_at 8 4
+fv_keys F1
+fv_wait_text "Help frame 27, line 1"
+fv_wait_gone "Box below"
+fv_keys Escape
+fv_wait_text "Box below"
+expect_box
+[ "$(fv_row 2)" = "$SEP80" ] || fv_fail "separator: $(fv_row 2)"
+[ "$(fv_row 1 | cut -c1-11)" = " Edit Mode " ] || fv_fail "status: $(fv_row 1)"
+fv_wait_text "Frame: 1"
+cursor_at 8 4
+
+fv_keys Down Down End
+fv_type " kept"
+fv_wait_text "└───┘ kept"
+fv_keys C-F1
+fv_wait_text "child\$"
+fv_run "echo in-shell-\$((6 * 7))"
+fv_wait_text "in-shell-42"
+fv_run "exit"
+fv_wait_text "Box below"
+expect_box " kept"
+[ "$(fv_row 2)" = "$SEP80" ] || fv_fail "separator: $(fv_row 2)"
+cursor_at 13 6
+fv_keys F10
+fv_wait_text "Quit Editing (y/n) ?"
+fv_type "y"
+fv_wait_text "fvedit-rc=0"
+fv_wait_prompt
+
+fv_run "clear; $FV_BIN_DIR/fvread 1.DOC; echo fvread-rc=\$((40 + 2))"
+fv_wait_text "Box below"
+expect_box " kept"
+fv_keys Escape
+fv_wait_text "fvread-rc=42"
+fv_wait_prompt
+fv_pass
