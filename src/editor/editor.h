@@ -34,6 +34,7 @@ constexpr int kSessionLinkSlots = 125;
 constexpr int kNewLinkLimit = 100;  // new links are refused from this many lines on
 constexpr int kDeletedLinkSlots = 25;
 constexpr int kDeletedLinkLimit = 24;
+constexpr int kIndexEntrySlots = 100;
 
 // ShowStatus codes.
 namespace status {
@@ -113,6 +114,14 @@ struct EditorState {
   int32_t text_search_frame = 0;
   // The box style ChooseBoxStyle chose for BoxMode: 1 single, 2 double, 0 none (given up).
   int box_style = 0;
+  // Index terms added in this session (NewIndexEntries): slots 1..next_index_slot - 1 hold
+  // index lines in the order they were added; slot 0 is unused.
+  std::array<std::string, kIndexEntrySlots + 1> new_index_entries{};
+  int next_index_slot = 1;        // 1..101
+  std::string last_index_search;  // LastIndexSearch, in upper case once searched
+  // The index search's hold on the index file: open from the first search on, positioned
+  // after the line found last; closed when the list was shown and at the session end.
+  platform::DosFile index_search_file;
 
   // Set when the session must end without questions (the terminal closed, the system
   // shuts down): a pending text link's markers are dropped and no key is waited for.
@@ -224,6 +233,8 @@ void AddIndexTerm(EditorState& s);
 void FindInIndex(EditorState& s);
 void ShowIndexList(EditorState& s);
 void WriteSessionIndex(EditorState& s);  // the index merge of the session end
+// Empties the session's index terms and lets go of the index file; the session start calls it.
+void ResetIndexState(EditorState& s);
 // text_search.cc
 void CtrlQCommand(EditorState& s);
 void FindText(EditorState& s);
