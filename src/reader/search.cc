@@ -3,6 +3,7 @@
 
 #include "docstore/frame_search.h"
 #include "docstore/index_file.h"
+#include "docstore/index_search.h"
 #include "platform/dos_file.h"
 #include "platform/keys.h"
 #include "reader/reader.h"
@@ -108,13 +109,7 @@ void SearchIndex(ReaderState& s) {
     return;
   }
   std::string line;
-  bool found = false;
-  while (file.ReadLine(&line, kMaxIndexLine)) {
-    if (docstore::IndexLineMatches(line, term)) {
-      found = true;
-      break;
-    }
-  }
+  const bool found = docstore::FindIndexLine(file, term, &line);
   file.Close();
 
   bool jumped = false;
