@@ -205,13 +205,9 @@ FormResult EditEntry(toolkit::Ui& ui, CatalogueEntry& entry, const FormOptions& 
     renamed_entry.base_name = entry.base_name;
   }
 
-  // Name Only always follows the frame file's name; what is typed here is not kept. The
-  // field shows the name the entry will hold.
-  if (renamed_entry.base_name != entry.base_name) {
-    ClearField(ui, kNameOnlyRow);
-    ui.PutText(kFieldCol, kNameOnlyRow, renamed_entry.base_name);
-  }
-  EditField(ui, kNameOnlyRow, renamed_entry.base_name, kNameOnlyMax);
+  // Name Only is edited on the base name the entry held, like every field, but the entry
+  // always takes the frame file's name; what is typed here is not kept.
+  EditField(ui, kNameOnlyRow, entry.base_name, kNameOnlyMax);
 
   const std::string first_frame =
       EditField(ui, kFirstFrameRow, strings::NumberText(entry.start_frame), kFirstFrameMax);

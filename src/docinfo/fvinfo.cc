@@ -37,9 +37,11 @@ bool OpenCatalogue(InfoState& s) {
   return false;
 }
 
-// A message that ends the program with the screen left as it is.
+// A message that ends the program: after the key it stays on the screen, which is left as
+// it is.
 void FinalMessage(InfoState& s, const std::string& text) {
-  s.ui.TextMessageAndWait(text, true);
+  s.ui.ShowTextMessage(text, true);
+  s.ui.WaitKey();
   s.clear_at_end = false;
 }
 

@@ -303,18 +303,24 @@ TEST(FormTest, AFrameFileNotNamedAfterTheBaseNameIsRenamedByItsOwnName) {
   EXPECT_EQ(StoredEntry(t, 1).frame_file, "GUIDE.DOC");
 }
 
-TEST(FormTest, NameOnlyShowsTheNewBaseNameAndWhatIsTypedThereIsNotStored) {
+TEST(FormTest, NameOnlyIsEditedOnTheOldBaseNameAndWhatIsTypedThereIsNotStored) {
   {
-    TestPlatform u;
+    TestPlatform u;  // the files are renamed by now; the field still starts from MANUAL
     InstallManual(u);
     InfoUntilIdle(u, Change("Enter Enter 'GUIDE.DOC' Enter"));
-    EXPECT_EQ(u.Row(BodyRow(10)), FormRow("Name Only   : GUIDE"));
+    EXPECT_TRUE(u.Exists("DOCS/GUIDE.LNK"));
+    EXPECT_EQ(u.Row(BodyRow(10)), FormRow("Name Only   : MANUAL"));
+    EXPECT_EQ(u.CursorCol(), 21 + 6);
+    EXPECT_EQ(u.CursorRow(), BodyRow(10));
   }
-  TestPlatform t;
-  InstallManual(t);
-  InfoToEnd(t, Change("Enter Enter 'GUIDE.DOC' Enter 'OTHER' Enter Enter"));
-  EXPECT_EQ(StoredEntry(t, 1).base_name, "GUIDE");
-  EXPECT_TRUE(t.Exists("DOCS/GUIDE.LNK"));
+  for (const char* keys : {"'OTHER' Enter Enter", "Enter Enter", "Esc Enter"}) {
+    SCOPED_TRACE(keys);
+    TestPlatform t;
+    InstallManual(t);
+    InfoToEnd(t, Change(std::string("Enter Enter 'GUIDE.DOC' Enter ") + keys));
+    EXPECT_EQ(StoredEntry(t, 1).base_name, "GUIDE");
+    EXPECT_EQ(StoredEntry(t, 1).frame_file, "GUIDE.DOC");
+  }
 }
 
 }  // namespace

@@ -174,8 +174,8 @@ struct RefusedImport {
 
 class ImportRefusedTest : public ::testing::TestWithParam<RefusedImport> {};
 
-// Files the reader could not open as a document are not registered; the message stays until
-// a key, and the program ends leaving the screen as it stands.
+// Files the reader could not open as a document are not registered; the message waits for
+// a key, and the program ends leaving the screen as it stands, the message too.
 TEST_P(ImportRefusedTest, ShowsWhyAndRegistersNothing) {
   TestPlatform t;
   InstallCatalogue(t, 2);
@@ -198,8 +198,9 @@ TEST_P(ImportRefusedTest, ShowsWhyAndRegistersNothing) {
   EXPECT_EQ(RunInfo(t.platform(), {}), 0);
   EXPECT_EQ(t.beeps(), 1);
   EXPECT_EQ(t.ReadFile(docstore::kCatalogueName), before);
-  EXPECT_EQ(t.Row(1), "");
+  EXPECT_EQ(t.Row(1), message);
   EXPECT_EQ(t.Row(BodyRow(1)), "Enter Document Description: Guide");
+  EXPECT_EQ(t.Row(BodyRow(2)), std::string("Enter Document Path\\Disk Name: ") + GetParam().path);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -50,7 +50,11 @@ fv_wait_text "Description : Manual"
 fv_keys Enter Enter
 fv_type "GUIDE.DOC"
 fv_keys Enter
-fv_wait_text "Name Only   : GUIDE"
+# The files are renamed before Name Only is edited, on the base name the entry held.
+for _ in $(seq 50); do [ -e "$INST/DOCS/GUIDE.LOC" ] && break; sleep 0.1; done
+fv_wait_text "Name Only   : MANUAL"
+[ "$(fv_tmux display-message -p -t fv '#{cursor_x},#{cursor_y}')" = "26,11" ] ||
+  fv_fail "cursor at Name Only: $(fv_tmux display-message -p -t fv '#{cursor_x},#{cursor_y}')"
 fv_keys Enter Enter
 fv_wait_gone "Description :"
 [ "$(fv_row 3)" = "Line 1 of the manual" ] || fv_fail "frame not redrawn: $(fv_row 3)"
@@ -127,4 +131,26 @@ fv_wait_text "Book line 1"
 [ "$(fv_row 5)" = "Book line 3" ] || fv_fail "imported frame: $(fv_row 5)"
 fv_keys Escape
 fv_wait_text "read2-rc=0"
+fv_wait_prompt
+fv_run "clear"
+fv_wait_prompt
+
+# --- fvinfo: an import of a missing file ends with its message left on the screen -------
+cp "$INST/docfiles.fv" "$FV_WORK/docfiles.before"
+fv_run "$FV_BIN_DIR/fvinfo; echo info2-rc=\$?"
+fv_wait_text "3. Delete A Document"
+fv_type "2"
+fv_wait_text "Enter Document Description:"
+fv_type "Missing"
+fv_keys Enter
+fv_wait_text "Enter Document Path\\Disk Name:"
+fv_type "NOSUCH.DOC"
+fv_keys Enter
+fv_wait_text "File Not Found - Press A Key"
+fv_keys Enter
+fv_wait_text "info2-rc=0"
+fv_screen | grep -q "^File Not Found - Press A Key" || fv_fail "message gone: $(fv_screen)"
+fv_screen | grep -q "^Enter Document Path.Disk Name: NOSUCH.DOC" ||
+  fv_fail "screen not left: $(fv_screen)"
+cmp -s "$INST/docfiles.fv" "$FV_WORK/docfiles.before" || fv_fail "catalogue changed"
 fv_pass
