@@ -1,11 +1,194 @@
-// Index terms: adding, searching, the list view and the merge at the session end. Not built yet.
+// Index terms: adding a term for the current frame, searching the index for a frame, the
+// list of the index, and the merge of the session's terms at its end.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "docstore/catalogue.h"
+#include "docstore/index_file.h"
+#include "docstore/index_search.h"
 #include "editor/editor.h"
+#include "platform/dos_error.h"
+#include "platform/keys.h"
+#include "strings/strings.h"
+#include "toolkit/lazy_list.h"
 
 namespace fv::editor {
 
-void AddIndexTerm(EditorState&) {}
-void FindInIndex(EditorState&) {}
-void ShowIndexList(EditorState&) {}
-void WriteSessionIndex(EditorState&) {}
+namespace {
+
+using strings::NumberText;
+
+constexpr int kTermLength = 60;
+constexpr int kSearchLength = 60;
+// What the index list may keep: room for an index of well over a million lines, a bound
+// that the list never passes however long the index is.
+constexpr size_t kIndexListMemory = size_t{128} << 20;
+constexpr char kNoIndex[] = "No Index File In Use - Press A Key To Continue";
+
+platform::DosFileSystem& Fs(EditorState& s) { return s.ui.platform().fs; }
+
+// An index line may name any number; frames deleted since it was written, or a number that
+// is no frame, would end the program when read. The header frame 0 may be looked at.
+bool FrameExists(EditorState& s, int32_t n) {
+  if (n >= 0 && n <= s.frames.LastFrame()) return true;
+  s.ui.MessageAndWait("Frame " + NumberText(n) + " Does Not Exist - Press A Key", true);
+  return false;
+}
+
+// Frame n becomes the current frame with the cursor at its top left.
+void MoveToFrame(EditorState& s, int32_t n) {
+  s.current_frame = n;
+  ReadFrame(s, n);
+  s.row = 1;
+  s.col = 1;
+  LoadCursorLine(s);
+  s.cursor_on_link = CursorWithinLink(s);
+}
+
+// The status line after a command that may have changed the frame; the frame itself is
+// drawn again when `redraw`.
+void FinishIndexCommand(EditorState& s, bool redraw) {
+  s.ui.StatusWindow();
+  s.ui.GotoXY(1, 1);
+  s.ui.ClrEol();
+  if (redraw) {
+    if (s.current_frame == s.last_frame) {
+      ShowStatus(s, status::kLastFrameOn);
+    } else if (s.show_last_frame) {
+      ShowStatus(s, status::kLastFrameOff);
+    }
+  }
+  ShowStatus(s, status::kEditMode);
+  if (redraw) ClearAndRedraw(s);
+  PlaceCursor(s);
+}
+
+}  // namespace
+
+void ResetIndexState(EditorState& s) {
+  for (auto& slot : s.new_index_entries) slot.clear();
+  s.next_index_slot = 1;
+  s.index_changed = false;
+  s.last_index_search.clear();
+  s.index_search_file.Close();
+}
+
+void AddIndexTerm(EditorState& s) {
+  if (s.next_index_slot > kIndexEntrySlots) {
+    s.ui.MessageAndWait("Index Array is Full - Press A Key");
+    s.ui.MessageAndWait("Save & Exit Before Continuing to Index - Press A Key");
+    RestoreStatus(s);
+    return;
+  }
+  s.ui.ShowMessage("Enter Index Term : ");
+  std::string term;
+  s.ui.ReadField(term, kTermLength, 1);
+  if (!term.empty()) {
+    s.index_changed = true;
+    s.new_index_entries[static_cast<size_t>(s.next_index_slot++)] = strings::LeftText(
+        strings::UpperCase(term) + ":" + NumberText(s.current_frame), kStoredLine);
+    s.ui.MessageAndWait("Index Updated - Press A Key To Continue");
+  }
+  RestoreStatus(s);
+}
+
+void FindInIndex(EditorState& s) {
+  const std::string previous = s.last_index_search;
+  s.ui.ShowMessage("Search Index For: ");
+  // Edited in place: Enter alone repeats the last search, which then goes on after the line
+  // it found.
+  s.ui.ReadField(s.last_index_search, kSearchLength, 1);
+  if (s.last_index_search.empty()) {
+    FinishIndexCommand(s, false);
+    return;
+  }
+  SaveFrame(s);
+  s.last_index_search = strings::UpperCase(s.last_index_search);
+
+  platform::DosFile& file = s.index_search_file;
+  bool from_start = s.last_index_search != previous;
+  if (!file.is_open()) {
+    if (file.Open(Fs(s), docstore::IndexFilePath(s.entry), platform::OpenMode::kRead) != 0) {
+      // Tried again at the next search.
+      s.ui.MessageAndWait(kNoIndex, true);
+      FinishIndexCommand(s, false);
+      return;
+    }
+    from_start = true;
+  }
+  if (from_start) file.Seek(0);
+
+  // Not found: nothing changes, and the file stays at its end, so the same text finds
+  // nothing again until another text starts over.
+  std::string line;
+  bool shown = false;
+  if (docstore::FindIndexLine(file, s.last_index_search, &line)) {
+    const int32_t n = docstore::IndexLineFrame(line);
+    if (FrameExists(s, n)) {
+      MoveToFrame(s, n);
+      shown = true;
+    }
+  }
+  FinishIndexCommand(s, shown);
+}
+
+void ShowIndexList(EditorState& s) {
+  platform::DosFile file;
+  if (file.Open(Fs(s), docstore::IndexFilePath(s.entry), platform::OpenMode::kRead) != 0) {
+    s.ui.MessageAndWait(kNoIndex);
+    FinishIndexCommand(s, false);
+    return;
+  }
+  SaveFrame(s);
+
+  toolkit::LazyList list(
+      s.ui, [&file](std::string* line) { return file.ReadLine(line, docstore::kIndexLineMax); },
+      kIndexListMemory);
+  list.Open();
+  while (true) {
+    uint8_t c = 0, sc = 0;
+    s.ui.GetKey(c, sc);
+    if (c == platform::ch::kEsc) break;
+    if (c == 0 && sc == platform::scan::kUp) {
+      list.Up();
+    } else if (c == 0 && sc == platform::scan::kDown) {
+      if (list.Down() == toolkit::LazyList::Move::kNoMemory) {
+        s.ui.MessageAndWait("Not Enough Memory For Index - Press A Key To Continue", true);
+        s.ui.BodyWindow();
+        s.ui.GotoXY(1, list.row());
+      }
+    } else if (c == platform::ch::kEnter) {
+      bool has_colon = false;
+      const int32_t n = docstore::IndexLineFrame(list.selected(), &has_colon);
+      if (!has_colon) continue;
+      if (!FrameExists(s, n)) {
+        s.ui.BodyWindow();
+        s.ui.GotoXY(1, list.row());
+        continue;
+      }
+      MoveToFrame(s, n);
+      break;
+    }
+  }
+  // Every kept line goes back at once; the next index search starts again at the first line.
+  list.Close();
+  file.Close();
+  s.index_search_file.Close();
+  FinishIndexCommand(s, true);
+}
+
+void WriteSessionIndex(EditorState& s) {
+  // The merge replaces the file that the search may still hold.
+  s.index_search_file.Close();
+  const auto first = s.new_index_entries.begin() + 1;
+  std::vector<std::string> entries(first, first + (s.next_index_slot - 1));
+  const std::string path = docstore::IndexFilePath(s.entry);
+  // Everything else of the session is written by now; the old index is still whole. A
+  // failure is a run-time error that names the file, as for any other failed write.
+  if (const int rc = docstore::WriteIndexFile(Fs(s), path, std::move(entries)); rc != 0) {
+    throw platform::IoError(rc, path);
+  }
+}
 
 }  // namespace fv::editor

@@ -1,0 +1,205 @@
+// Text files through fvedit: Ctrl-K R and the Block menu's Read insert a file's lines at the
+// cursor; a block marked for writing goes to a file with Ctrl-K W or the Block menu's Write.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editor/editor_scenario.h"
+#include "support/docstore_fixtures.h"
+#include "support/test_platform.h"
+
+namespace fv::editor {
+namespace {
+
+using testing::FixtureFrame;
+using testing::TestPlatform;
+
+constexpr char kEditMode[] = " Edit Mode     Insert";
+
+// Lines "<prefix>1" .. "<prefix>n".
+std::vector<std::string> Lines(const std::string& prefix, int n) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= n; ++i) lines.push_back(prefix + std::to_string(i));
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines, const std::string& end) {
+  std::string bytes;
+  for (const std::string& l : lines) bytes += l + end;
+  return bytes;
+}
+
+std::vector<std::string> StoredLines(const TestPlatform& tp, int32_t frame) {
+  const docstore::FrameRecord f = StoredFrame(tp, frame);
+  std::vector<std::string> lines;
+  for (int i = 0; i < f.line_count; ++i) lines.push_back(f.lines[static_cast<size_t>(i)]);
+  return lines;
+}
+
+std::vector<std::string> Concat(std::vector<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+TEST(ImportTextFileTest, LinesGoInAtTheCursorRowAndPushTheRestDown) {
+  const std::vector<std::string> frame = Lines("L", 12);
+  const std::vector<std::string> file = Lines("new ", 5);
+  const std::vector<std::string> after =
+      Concat({Lines("L", 3), file, {frame.begin() + 3, frame.end()}});
+  // LF, CR LF, a last line without its end and the Ctrl-Z of old editors read alike.
+  for (const std::string& bytes :
+       {Joined(file, "\n"), Joined(file, "\r\n"), Joined(file, "\r\n").substr(0, 33),
+        Joined(file, "\r\n") + "\x1A"}) {
+    SCOPED_TRACE(bytes);
+    TestPlatform tp;
+    InstallDocument(tp, {FixtureFrame{frame}});
+    tp.WriteFile("IN.TXT", bytes);
+    EditToEnd(tp, "Down Down Down Right C-k r 'in.txt' Enter F10 y");
+    EXPECT_EQ(StoredLines(tp, 1), after);
+  }
+
+  // On screen: rows 4 to 8 hold the file, 9 to 17 the former rows 4 to 12; the cursor stays.
+  TestPlatform tp;
+  InstallDocument(tp, {FixtureFrame{frame}});
+  tp.WriteFile("IN.TXT", Joined(file, "\r\n"));
+  EditUntilIdle(tp, "Down Down Down Right C-k r 'IN.TXT' Enter");
+  for (int r = 1; r <= 17; ++r) EXPECT_EQ(BodyRow(tp, r), after[static_cast<size_t>(r - 1)]);
+  EXPECT_EQ(BodyRow(tp, 18), "");
+  EXPECT_EQ(std::make_pair(tp.CursorCol(), tp.CursorRow()), std::make_pair(2, 6));
+  EXPECT_EQ(tp.Text(1, 1, 21), kEditMode);
+}
+
+TEST(ImportTextFileTest, LinesAreTakenAsTheyAreButCutTo80) {
+  const std::string long_line(100, 'x');
+  const std::string odd = std::string("a\tb\x11link\x10") + "\x01";
+  TestPlatform tp;
+  InstallDocument(tp, {FixtureFrame{{"old"}}});
+  tp.WriteFile("IN.TXT", long_line + "\r\n" + odd + "\r\n");
+  EditToEnd(tp, "Esc b Enter Down Down Down Down Enter 'IN.TXT' Enter F10 y");
+  EXPECT_EQ(StoredLines(tp, 1), (std::vector<std::string>{long_line.substr(0, 80), odd, "old"}));
+}
+
+TEST(ImportTextFileTest, TooLargeMissingAndUnreadableFilesInsertNothing) {
+  struct Case {
+    std::vector<std::string> frame;
+    std::string keys;  // after the frame is shown
+    const char* row1;
+    int beeps;
+  } cases[] = {
+      // A new frame already counts one line.
+      {{}, "C-k r 'TWENTY.TXT' Enter", "Text File Too Large - Press A Key To Continue", 1},
+      {Lines("L", 16), "C-k r 'FIVE.TXT' Enter", "Text File Too Large - Press A Key To Continue",
+       1},
+      {{"one"}, "C-k r 'NONE.TXT' Enter", "File Not Found - Press A Key", 0},
+      {{"one"}, "C-k r 'NODIR\\FIVE.TXT' Enter", "Path Not Found - Press A Key", 0},
+      // A folder cannot be read as a file: nothing is said.
+      {{"one"}, "C-k r 'SUB' Enter", kEditMode, 0},
+      {{"one"}, "C-k r Enter", kEditMode, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TestPlatform tp;
+    InstallDocument(tp, {FixtureFrame{c.frame}});
+    tp.WriteFile("TWENTY.TXT", Joined(Lines("t", 20), "\r\n"));
+    tp.WriteFile("FIVE.TXT", Joined(Lines("f", 5), "\r\n"));
+    std::filesystem::create_directory(tp.Path("SUB"));
+    EditUntilIdle(tp, c.keys);
+    EXPECT_EQ(tp.Text(1, 1, 80).substr(0, std::string(c.row1).size()), c.row1) << tp.Screen();
+    EXPECT_EQ(tp.beeps(), c.beeps);
+
+    TestPlatform after;
+    InstallDocument(after, {FixtureFrame{c.frame}});
+    after.WriteFile("TWENTY.TXT", Joined(Lines("t", 20), "\r\n"));
+    after.WriteFile("FIVE.TXT", Joined(Lines("f", 5), "\r\n"));
+    std::filesystem::create_directory(after.Path("SUB"));
+    // Up takes the message away, or does nothing on row 1.
+    EditToEnd(after, c.keys + " Up F10 y");
+    const std::vector<std::string> expected =
+        c.frame.empty() ? std::vector<std::string>{""} : c.frame;
+    EXPECT_EQ(StoredLines(after, 1), expected);
+  }
+
+  // Fifteen lines and five more fill the frame exactly; an empty file adds nothing.
+  TestPlatform full;
+  InstallDocument(full, {FixtureFrame{Lines("L", 15)}});
+  full.WriteFile("FIVE.TXT", Joined(Lines("f", 5), "\r\n"));
+  full.WriteFile("EMPTY.TXT", "");
+  EditToEnd(full, "C-k r 'EMPTY.TXT' Enter C-k r 'FIVE.TXT' Enter F10 y");
+  EXPECT_EQ(StoredLines(full, 1), Concat({Lines("f", 5), Lines("L", 15)}));
+}
+
+TEST(ImportTextFileTest, BelowTheTextTheLinesStayInTheFrame) {
+  // A marking ran below the text; a file read in there keeps all its lines.
+  TestPlatform tp;
+  InstallDocument(tp, {FixtureFrame{Lines("L", 2)}});
+  tp.WriteFile("FIVE.TXT", Joined(Lines("f", 5), "\r\n"));
+  EditToEnd(tp, "C-k b Down Down Down Down C-k Esc C-k r 'FIVE.TXT' Enter F10 y");
+  EXPECT_EQ(StoredLines(tp, 1), Concat({Lines("L", 2), {"", ""}, Lines("f", 5)}));
+}
+
+TEST(WriteBlockFileTest, TheBlockReplacesAnExistingFileWithCrLfLines) {
+  const std::string mark_three = "Down C-k b Down Down Down C-k k w ";
+  const std::string without_markers = "a \x11link\x10 b";
+  TestPlatform tp;
+  InstallDocument(tp, {FixtureFrame{{"L1", without_markers, "L3", "L4", "L5"}}});
+  tp.WriteFile("OUT.TXT", Joined(Lines("old ", 10), "\r\n"));
+  EditToEnd(tp, mark_three + "C-k w 'out.txt' Enter F10 y");
+  EXPECT_EQ(tp.ReadFile("OUT.TXT"), "a link b\r\nL3\r\nL4\r\n");
+  EXPECT_FALSE(tp.Exists("FVBLOCK.$$$"));
+  // The frame keeps its markers.
+  EXPECT_EQ(StoredLines(tp, 1)[1], without_markers);
+
+  // Through the Block menu, to a new file in a folder.
+  TestPlatform menu;
+  InstallDocument(menu, {FixtureFrame{Lines("L", 5)}});
+  std::filesystem::create_directory(menu.Path("SUB"));
+  EditToEnd(menu, mark_three + "Esc b Enter Down Down Down Enter 'SUB\\NEW.TXT' Enter F10 y");
+  EXPECT_EQ(menu.ReadFile("SUB/NEW.TXT"), "L2\r\nL3\r\nL4\r\n");
+}
+
+TEST(WriteBlockFileTest, ABlockIsWrittenOnceAndAMissingFolderAsksAgain) {
+  const std::string mark = "C-k b Down Down C-k k w ";
+  struct Case {
+    std::string keys;
+    const char* file;      // the file expected, "" when none
+    const char* contents;  // its contents
+  } cases[] = {
+      // A second Ctrl-K W does nothing: no name is asked, the keys are typed.
+      {mark + "C-k w 'A.TXT' Enter C-k w 'B.TXT' Enter", "A.TXT", "L1\r\nL2\r\n"},
+      // The name given up still uses up the write.
+      {mark + "C-k w Enter C-k w 'B.TXT' Enter", "", ""},
+      {mark + "C-k w 'NODIR\\A.TXT' Enter x 'C.TXT' Enter", "C.TXT", "L1\r\nL2\r\n"},
+      {mark + "C-k w 'NODIR\\A.TXT' Enter x Enter", "", ""},
+      // A folder of that name is left alone, without a message.
+      {mark + "C-k w 'SUB' Enter", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TestPlatform tp;
+    InstallDocument(tp, {FixtureFrame{Lines("L", 3)}});
+    std::filesystem::create_directory(tp.Path("SUB"));
+    EditToEnd(tp, c.keys + " F10 y");
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "NODIR"}) {
+      EXPECT_EQ(tp.Exists(name), std::string(name) == c.file) << name;
+    }
+    if (*c.file != '\0') {
+      EXPECT_EQ(tp.ReadFile(c.file), c.contents);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(tp.Path("SUB")));
+  }
+
+  TestPlatform asked;
+  InstallDocument(asked, {FixtureFrame{Lines("L", 3)}});
+  EditUntilIdle(asked, mark + "C-k w 'NODIR\\A.TXT' Enter");
+  EXPECT_EQ(asked.Row(1), "Path Not Found - Press A Key");
+  TestPlatform again;
+  InstallDocument(again, {FixtureFrame{Lines("L", 3)}});
+  EditUntilIdle(again, mark + "C-k w 'NODIR\\A.TXT' Enter x");
+  EXPECT_EQ(again.Row(1), "File Name :");
+}
+
+}  // namespace
+}  // namespace fv::editor
