@@ -73,14 +73,21 @@ void ShowFrameLinks(EditorState& s) {
   s.ui.ClrScr();
   s.ui.SetCursorShape(kCursorHidden);
   std::vector<std::string> lines;
+  bool listed = false;
   if (s.link_file_present) {
     // A frame taken into the session reads 0 here until the session end writes its group.
+    // A record that names a place in the file is listed from there, even when no line
+    // follows before the group's end.
     const int32_t offset = LinkOffset(s, s.current_frame);
-    if (offset != 0) lines = s.links.FrameLinesListing(offset, kMaxListedLines);
+    if (offset != 0) {
+      lines = s.links.FrameLinesListing(offset, kMaxListedLines);
+      listed = true;
+    }
   } else {
     lines = SessionLinesOf(s, s.current_frame);
+    listed = !lines.empty();
   }
-  if (lines.empty()) {
+  if (!listed) {
     s.ui.MessageAndWait(kNoLinks);
   } else {
     ListLines(s, lines);
@@ -117,14 +124,13 @@ void LinkToDocument(EditorState& s) {
 
   s.ui.ShowTextMessage("Current Document is : " + s.entry.description);
   const toolkit::ListChoice choice = ChooseLinkDocument(s);
-  // Enter on nothing typed cancels as Esc does.
-  if (choice.cancelled || choice.selection.empty()) {
+  if (choice.cancelled) {
     ClearAndRedraw(s);
     RestoreStatus(s);
     return;
   }
   // Only record numbers 1 to the last record name a document: 0 (or text that is not a
-  // number) is the header record.
+  // number, nothing typed included) is the header record.
   const int32_t record = strings::TextToNumber(choice.selection);
   if (record < 1 || record >= s.catalogue.Count()) {
     Refuse(s, "No Such Document - Press A Key To Continue");

@@ -128,8 +128,8 @@ TEST(LinkToDocumentTest, RefusedChoicesInsertNothing) {
       {"'0' Enter", "No Such Document - Press A Key To Continue"},
       {"'5' Enter", "No Such Document - Press A Key To Continue"},  // past the last record
       {"'x' Enter", "No Such Document - Press A Key To Continue"},
+      {"Enter", "No Such Document - Press A Key To Continue"},  // nothing typed: 0
       {"'3' Esc", nullptr},
-      {"Enter", nullptr},
   };
   for (const Case& c : cases) {
     TestPlatform tp;
@@ -209,6 +209,22 @@ TEST(ShowFrameLinksTest, LinkFileLinesOfTheFrameInFvedit) {
   InstallDocument(tp3, {{{"One"}}, {{"Two"}}, {{"Three"}}}, links);
   EditUntilIdle(tp3, "PgDn PgDn C-F2");
   EXPECT_EQ(tp3.Row(1), "No Links For This Frame - Press A Key To Continue");
+}
+
+TEST(ShowFrameLinksTest, RecordNamingAnEmptyGroupListsNoLinesButTheFrame) {
+  // Frame 2's location record points at the "#" that ends frame 1's group: a listing of
+  // nothing, not the message of a frame without a record.
+  const std::string line = docstore::TextLinkLine(1, "A", 2);
+  TestPlatform tp;
+  InstallDocument(tp, {{{"One"}}, {{"Two"}}}, {{1, {line}}});
+  tp.WriteFile("1.LNK", "#\r\n" + line + "\r\n#\r\n");
+  std::string locations(12, '\0');
+  locations[4] = 3;
+  locations[8] = static_cast<char>(3 + line.size() + 2);
+  tp.WriteFile("1.LOC", locations);
+  EditUntilIdle(tp, "PgDn C-F2");
+  EXPECT_EQ(tp.Row(1), "Links:Frame 2");
+  EXPECT_EQ(BodyRow(tp, 1), "");
 }
 
 TEST(ShowFrameLinksTest, MoreThanTwentyLinesScroll) {
