@@ -264,13 +264,13 @@ class Menu {
     MarkEntry(s_, item_, entry_, true);
   }
 
-  // Enter on an open pull-down. Copy, Move, Show and Line work with the cursor hidden.
+  // Enter on an open pull-down. Copy, Move, Show and Line work with the cursor hidden; every
+  // other entry shows it, Colors too (Config hides it again when it is done).
   void CarryOut() {
     const bool cursor_hidden =
         (item_ == kBlock && (entry_ == entry::kCopy || entry_ == entry::kMove)) ||
         (item_ == kLinks && entry_ == entry::kShow) ||
-        (item_ == kDelete && entry_ == entry::kLine) ||
-        (item_ == kOther && entry_ == entry::kColors);
+        (item_ == kDelete && entry_ == entry::kLine);
     if (!cursor_hidden) s_.ui.SetCursorShape(kCursorShown);
     switch (item_) {
       case kFile:

@@ -127,6 +127,7 @@ void ResetSessionState(EditorState& s) {
   s.index_changed = false;
   s.pending_block_action = BlockAction::kNone;
   s.block_line_count = 0;
+  ResetSearchState(s);
   s.cursor_on_link = false;
   s.ending_on_signal = false;
   SetTabStops(s);

@@ -101,12 +101,13 @@ void ExpectFrameShown(const TestPlatform& tp) {
   }
 }
 
-// The bar on row 1 with only `name` highlighted; the cursor hidden.
-void ExpectBar(TestPlatform& tp, const std::string& name) {
+// The bar on row 1 with only `name` highlighted; the cursor hidden (as the menu hides it on
+// opening) or shown (as Colors leaves it).
+void ExpectBar(TestPlatform& tp, const std::string& name, bool cursor_hidden = true) {
   EXPECT_EQ(tp.Row(1), kBar) << tp.Screen();
   const size_t col = std::string(kBar).find(" " + name) + 2;
   EXPECT_EQ(Runs(tp, 1), Span(static_cast<int>(col), static_cast<int>(name.size())));
-  EXPECT_EQ(tp.screen().cursor_shape(), platform::CursorShape::kHidden);
+  EXPECT_EQ(tp.screen().cursor_shape() == platform::CursorShape::kHidden, cursor_hidden);
 }
 
 TEST(MenuBarTest, KeysMoveTheBarHighlightWithoutOpeningAPullDown) {
@@ -289,7 +290,8 @@ TEST(ColorMenuTest, OpensOverTheOtherPullDownWithForegroundHighlighted) {
   // The Other pull-down's top rows still show, Colors highlighted.
   EXPECT_EQ(tp.Text(50, 4, 10), "\xB3 Colors \xB3");
   EXPECT_EQ(Runs(tp, 4), "51-58");
-  EXPECT_EQ(tp.screen().cursor_shape(), platform::CursorShape::kHidden);
+  // Colors is an entry like the others: the cursor is shown again when it runs.
+  EXPECT_NE(tp.screen().cursor_shape(), platform::CursorShape::kHidden);
 
   TestPlatform down;
   InstallFull(down);
@@ -364,13 +366,13 @@ TEST(ColorMenuTest, RightHighlightsQuitAndLeftOpensDelete) {
   TestPlatform right;
   InstallFull(right);
   EditUntilIdle(right, std::string(kColors) + "Right");
-  ExpectBar(right, "Quit");
+  ExpectBar(right, "Quit", false);
   ExpectFrameShown(right);
 
   TestPlatform left;
   InstallFull(left);
   EditUntilIdle(left, std::string(kColors) + "Down Left");
-  ExpectBar(left, "Delete");
+  ExpectBar(left, "Delete", false);
   ExpectPullDown(left, PullDowns()[6], 0);
   // Below the Delete box the colour box has gone.
   EXPECT_EQ(left.Text(51, 8, 14), std::string(14, 'f'));

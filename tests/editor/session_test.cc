@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "docstore/catalogue.h"
 #include "docstore/records.h"
 #include "editor/editor.h"
 #include "editor/editor_scenario.h"
@@ -194,6 +195,145 @@ TEST(EditDocumentTest, HangUpEndsTheSessionAsAQuitWould) {
   EXPECT_EQ(RunEdit(tp.platform(), {}), 0);
   EXPECT_EQ(StoredFrame(tp, 1).prev_frame, 4);
   EXPECT_EQ(StoredFrame(tp, 4).next_frame, 1);
+}
+
+TEST(NewDocumentTest, AfterPathNotFoundTheNextAttemptTakesAnotherRecord) {
+  TestPlatform tp;
+  // The first directory does not exist; after the message the field is empty.
+  tp.Keys("'Guide' Enter 'C:\\NOWHERE' Enter x 'C:\\' Enter F10 y");
+  EXPECT_EQ(RunNew(tp.platform(), {}), 0) << tp.Screen();
+  EXPECT_EQ(tp.KeysLeft(), 0u);
+  const std::string cat = tp.ReadFile("docfiles.fv");
+  ASSERT_EQ(cat.size(), 3u * docstore::kCatalogueRecordSize);
+  const auto entry = [&](size_t n) {
+    return docstore::DecodeEntry(
+        reinterpret_cast<const uint8_t*>(cat.data() + n * docstore::kCatalogueRecordSize));
+  };
+  EXPECT_EQ(entry(1).directory, "C:\\NOWHERE\\");
+  EXPECT_EQ(entry(1).frame_file, "1.DOC");
+  EXPECT_EQ(entry(2).description, "Guide");
+  EXPECT_EQ(entry(2).directory, "C:\\");
+  EXPECT_EQ(entry(2).base_name, "2");
+  EXPECT_EQ(entry(2).frame_file, "2.DOC");
+  EXPECT_EQ(entry(2).start_frame, 1);
+  EXPECT_EQ(tp.ReadFile("2.DOC").size(), 2u * docstore::kFrameRecordSize);
+  EXPECT_EQ(tp.ReadFile("2.LOC"), std::string(8, '\0'));
+  EXPECT_EQ(tp.ReadFile("2.LNK"), "0\r\n");
+}
+
+TEST(NewDocumentTest, PathNotFoundIsWrittenAtTheDirectoryField) {
+  TestPlatform tp;
+  tp.Keys("'Guide' Enter 'C:\\NOWHERE' Enter");
+  EXPECT_THROW(RunNew(tp.platform(), {}), testing::ScriptExhausted);
+  EXPECT_EQ(tp.Row(7), ": Path Not Found - Press A Key") << tp.Screen();
+  EXPECT_EQ(tp.beeps(), 1);
+  // After the key the row is cleared and the field asks again with no default.
+  TestPlatform again;
+  again.Keys("'Guide' Enter 'C:\\NOWHERE' Enter x");
+  EXPECT_THROW(RunNew(again.platform(), {}), testing::ScriptExhausted);
+  EXPECT_EQ(again.Row(7), ":") << again.Screen();
+  EXPECT_EQ(again.CursorCol(), 3);
+  EXPECT_EQ(again.CursorRow(), 7);
+}
+
+// A catalogue of four documents: a live one, a deleted one, one whose frame file is missing
+// and one in a directory that does not exist.
+void InstallMixedCatalogue(TestPlatform& tp) {
+  const docstore::CatalogueEntry live = InstallDocument(tp, Frames(1));
+  testing::WriteCatalogue(tp, {live, testing::MakeEntry(docstore::kDeleted, "", "2"),
+                               testing::MakeEntry("Gone", "", "3"),
+                               testing::MakeEntry("Far", "NOWHERE\\", "4")});
+}
+
+TEST(EditChooserTest, ListsTheCatalogueWithThePromptBelowAnEmptyRow) {
+  TestPlatform tp;
+  InstallMixedCatalogue(tp);
+  tp.Keys("1");
+  EXPECT_THROW(RunEdit(tp.platform(), {}), testing::ScriptExhausted);
+  EXPECT_EQ(tp.Row(1), "Choose a Document to Edit");
+  EXPECT_EQ(tp.Row(2), std::string(80, '\xC4'));
+  EXPECT_EQ(tp.Row(3), "1. Test Document");
+  EXPECT_EQ(tp.Row(4), "2. DELETED");
+  EXPECT_EQ(tp.Row(5), "3. Gone");
+  EXPECT_EQ(tp.Row(6), "4. Far");
+  EXPECT_EQ(tp.Row(7), "");
+  EXPECT_EQ(tp.Row(8), "Select: 1");
+  EXPECT_EQ(tp.CursorCol(), 10);
+  EXPECT_EQ(tp.CursorRow(), 8);
+}
+
+TEST(EditChooserTest, WhatCannotBeOpenedIsReportedAndEndsTheProgram) {
+  struct Case {
+    const char* selection;
+    int col, row;  // where the message stands
+    std::string message;
+  } cases[] = {
+      {"2", 1, 1, "Cannot edit a deleted document - Press A Key"},
+      {"3", 10, 8, "File Not Found - Press A Key"},
+      {"4", 10, 8, "Path Not Found - Press A Key"},
+      // Not a number: record 0, the header, whose frame file cannot be opened.
+      {"x", 10, 8, "File Not Found - Press A Key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection);
+    TestPlatform tp;
+    InstallMixedCatalogue(tp);
+    tp.Keys(std::string(c.selection) + " Enter");
+    EXPECT_THROW(RunEdit(tp.platform(), {}), testing::ScriptExhausted);
+    EXPECT_EQ(tp.Text(c.col, c.row, static_cast<int>(c.message.size())), c.message)
+        << tp.Screen();
+    EXPECT_EQ(tp.beeps(), 1);
+
+    TestPlatform ended;
+    InstallMixedCatalogue(ended);
+    ended.Keys(std::string(c.selection) + " Enter x");
+    EXPECT_EQ(RunEdit(ended.platform(), {}), 0);
+    EXPECT_FALSE(ended.ScreenHas(c.message)) << ended.Screen();
+    EXPECT_EQ(ended.Row(1), "");
+    EXPECT_EQ(StoredFrame(ended, 1).lines[0], "Frame 1 text");
+  }
+}
+
+TEST(EditChooserTest, AMissingCatalogueLeavesItsMessageOnTheScreen) {
+  TestPlatform tp;
+  EXPECT_EQ(RunEdit(tp.platform(), {}), 0);
+  EXPECT_EQ(tp.Row(1), "Choose a Document to Edit") << tp.Screen();
+  EXPECT_EQ(tp.Row(3), "Can't find DOCFILES.FV");
+  EXPECT_EQ(tp.beeps(), 1);
+  EXPECT_EQ(tp.CursorRow(), 4);
+}
+
+TEST(SessionStateTest, TheStartResetsTheStateOfEveryPart) {
+  TestPlatform tp;
+  EditorState s(tp.platform());
+  s.session_links[1] = "1@x|2";
+  s.session_link_count = 1;
+  s.links_changed = s.link_pending = s.deletions_pending = true;
+  s.deleted_links[1] = "1@y|3";
+  s.deleted_link_count = 1;
+  s.pending_link_record = "1@x|";
+  s.taken_frames.insert(1);
+  s.index_changed = true;
+  s.pending_block_action = BlockAction::kMove;
+  s.block_line_count = 3;
+  s.last_text_search = "WORD";
+  s.text_search_frame = 4;
+  s.cursor_on_link = true;
+  ResetSessionState(s);
+  EXPECT_TRUE(s.session_links[1].empty());
+  EXPECT_EQ(s.session_link_count, 0);
+  EXPECT_FALSE(s.links_changed || s.link_pending || s.deletions_pending);
+  EXPECT_TRUE(s.deleted_links[1].empty());
+  EXPECT_EQ(s.deleted_link_count, 0);
+  EXPECT_TRUE(s.pending_link_record.empty());
+  EXPECT_TRUE(s.taken_frames.empty());
+  EXPECT_FALSE(s.index_changed);
+  EXPECT_EQ(s.pending_block_action, BlockAction::kNone);
+  // The text search starts over at frame 1 with no text.
+  EXPECT_TRUE(s.last_text_search.empty());
+  EXPECT_EQ(s.text_search_frame, 0);
+  EXPECT_FALSE(s.cursor_on_link);
+  EXPECT_TRUE(s.tab_stops[1] && s.tab_stops[5] && s.tab_stops[10]);
 }
 
 }  // namespace
