@@ -125,7 +125,6 @@ void MakeTextLink(EditorState& s) {
 
   s.ui.ShowMessage("Mark Link - Press F4 To Finish");
   InsertAt(s.cursor_line, c, docstore::kTextLinkStart);
-  s.cursor_on_link = false;
   WriteCursorLine(s);
   s.links_changed = true;
   int m = c + 1;
@@ -133,6 +132,7 @@ void MakeTextLink(EditorState& s) {
   s.ui.GotoXY(m, s.row);
   s.ui.SetReverse(true);
 
+  // The line is as it was before F4, and so is the cursor's standing on a link.
   const auto cancel = [&] {
     s.ui.SetReverse(false);
     RestoreStatus(s);
@@ -187,6 +187,9 @@ void MakeTextLink(EditorState& s) {
   s.pending_link_text = marked + static_cast<char>(docstore::kTextLinkEnd);
   s.link_pending = true;
   s.col = c;
+  // On the new start marker: Del or typing over it would leave the pending line without its
+  // link in the frame.
+  s.cursor_on_link = true;
   RestoreStatus(s);
 }
 
@@ -212,7 +215,8 @@ void MakeProgramLink(EditorState& s) {
     return;
   }
   if (s.link_pending || Length(s) > kMaxLinkStartLine) {
-    RestoreStatus(s);
+    // Nothing else: the answered question stays, as for F4 after the line's end.
+    PlaceCursor(s);
     return;
   }
   const int c = s.col;
@@ -235,7 +239,6 @@ void MakeProgramLink(EditorState& s) {
 
   s.links_changed = true;
   InsertAt(s.cursor_line, c, docstore::kProgramLinkStart);
-  s.cursor_on_link = false;
   TakeFrameLinks(s, s.current_frame);
   s.ui.ShowMessage("Mark Text - Press F6 to Finish Marking");
   WriteCursorLine(s);
@@ -278,6 +281,8 @@ void MakeProgramLink(EditorState& s) {
   WriteCursorLine(s);
   AddSessionLink(s, docstore::ProgramLinkLine(s.current_frame, marked, command));
   s.col = c + 1;
+  // Inside the new link (or on its end marker): its text must keep matching its line.
+  s.cursor_on_link = true;
   RestoreStatus(s);
 }
 

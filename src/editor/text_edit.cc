@@ -394,6 +394,8 @@ void DeleteCharacterAsked(EditorState& s) {
     }
   }
   RestoreStatus(s);
+  // The character now at the cursor may be the marker of a neighbouring link.
+  Finish(s);
 }
 
 void DeleteLine(EditorState& s) {

@@ -139,6 +139,13 @@ TEST(TextLinkTest, ALineOf77CharactersTakesNoLinkAndShowsNothing) {
   EditToEnd(done, "F4 F6 y F10 y");
   EXPECT_EQ(FrameLine(done, 1), std::string(77, 'a'));
   EXPECT_EQ(done.ReadFile("1.LNK"), links);
+  // F6 asks first; after its yes nothing else happens and the answered question stays.
+  TestPlatform program;
+  InstallDocument(program, {FixtureFrame{{std::string(77, 'a')}}, FixtureFrame{{"two"}}});
+  EditUntilIdle(program, "F6 y");
+  EXPECT_EQ(program.Row(1), "Establish Program Link (y/n) ? y");
+  EXPECT_EQ(program.CursorRow(), 3);
+  EXPECT_EQ(program.CursorCol(), 1);
 }
 
 TEST(TextLinkTest, EscCancelsTheMarkAndTheFilesAreRewrittenUnchanged) {
@@ -152,6 +159,33 @@ TEST(TextLinkTest, EscCancelsTheMarkAndTheFilesAreRewrittenUnchanged) {
   EXPECT_EQ(FrameLine(tp, 1), "abcd");
   ExpectLinkFiles(tp, groups, 2);
   EXPECT_NE(std::find(steps.begin(), steps.end(), "replace LNK"), steps.end());
+}
+
+TEST(TextLinkTest, TheCursorLeftOnANewLinkIsProtected) {
+  // F4 leaves the cursor on its start marker and F6 inside its text: Del there beeps instead
+  // of taking a marker or a letter that the definition line must match. An Esc leaves the
+  // flag as it was, here on the text of an older link.
+  const std::string old_link = TextLinkMarkup("Intro");
+  const Groups old_groups = {{1, {TextLinkLine(1, "Intro", 2)}}};
+  struct Case {
+    const char* name;
+    std::string line, keys, frame_line;
+    Groups before, after;
+  } cases[] = {
+      {"text link", "abcd", "F4 y Right F4 Del F5 Enter", kStart + "a" + kEnd + "bcd", {},
+       {{1, {TextLinkLine(1, "a", 1)}}}},
+      {"program link", "abcd", "F6 y 'ls' Enter Right F6 Del", "\xAE" "a\xAF" "bcd", {},
+       {{1, {ProgramLinkLine(1, "a", "ls")}}}},
+      {"cancelled mark", old_link, "Right Right F4 y Esc Del", old_link, old_groups, old_groups},
+  };
+  for (const auto& c : cases) {
+    TestPlatform tp;
+    InstallDocument(tp, {FixtureFrame{{c.line}}, FixtureFrame{{"two"}}}, c.before);
+    EditToEnd(tp, c.keys + " F10 y");
+    EXPECT_EQ(tp.beeps(), 1) << c.name;
+    EXPECT_EQ(FrameLine(tp, 1), c.frame_line) << c.name;
+    ExpectLinkFiles(tp, c.after, 2);
+  }
 }
 
 TEST(ProgramLinkTest, CommandThenMarkingUntilF6) {

@@ -192,6 +192,15 @@ TEST(LinkProtectionTest, F8OnTheEndMarkerAsksTwiceAndRemovesIt) {
   EXPECT_EQ(tp6.beeps(), 1);
   EXPECT_EQ(StoredLines(tp6), (Lines{"see \x11Introx now"}));
 
+  // Removing the end marker of a link right before another leaves the cursor on that one's
+  // start marker, which Del must not take.
+  const std::string two = TextLinkMarkup("a") + TextLinkMarkup("b");
+  TestPlatform tp7;
+  Install(tp7, {two});
+  EditToEnd(tp7, "Right Right F8 y y Del F10 y");
+  EXPECT_EQ(tp7.beeps(), 2);
+  EXPECT_EQ(StoredLines(tp7), (Lines{"\x11" "a" + TextLinkMarkup("b")}));
+
   // No at either question keeps the character.
   for (const char* keys : {"F8 n", "F8 y n"}) {
     TestPlatform tp4;
