@@ -38,6 +38,10 @@ constexpr char kModKeysOn[] = "\x1b[>4;1m\x1b[>1u";
 constexpr char kModKeysOff[] = "\x1b[>4m\x1b[<u";
 
 constexpr int64_t kPollIntervalMs = 5;
+// The screen model is 80 x 25; the common 80 x 24 terminal shows all of it but its last row.
+constexpr int kMinRows = TextScreen::kRows - 1;
+// Ctrl-L, the key that asks terminal programs to paint their screen anew.
+constexpr uint8_t kRedrawKey = 12;
 
 // What a signal handler needs to give the terminal back. Filled at start-up, only read by
 // the handler.
@@ -84,10 +88,23 @@ void WriteAll(const char* data, size_t length) {
 
 void WriteAll(const std::string& s) { WriteAll(s.data(), s.size()); }
 
+// A terminfo string as bytes to send: delays such as "$<50>" (vt100's clear) are terminfo's
+// notation for padding, which today's terminals do not need, and must not reach the screen.
 std::string Capability(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-  return s;
+  std::string out;
+  for (const char* c = s; *c != '\0'; ++c) {
+    if (c[0] == '$' && c[1] == '<') {
+      const char* end = std::strchr(c, '>');
+      if (end != nullptr) {
+        c = end;
+        continue;
+      }
+    }
+    out += *c;
+  }
+  return out;
 }
 
 bool CodesetIsUtf8() {
@@ -116,13 +133,7 @@ int Luma(int bios_color) {
   return ((bios_color & 2) ? 4 : 0) + ((bios_color & 4) ? 2 : 0) + ((bios_color & 1) ? 1 : 0);
 }
 
-// Pair 0 is white on black (set with assume_default_colors); the other combinations follow.
-int PairFor(const CellStyle& s, ColorMode mode) {
-  int index = s.bg * (mode == ColorMode::k16 ? 16 : 8) + s.fg;
-  constexpr int kWhiteOnBlack = COLOR_BLACK * 16 + COLOR_WHITE;
-  if (index == kWhiteOnBlack) return 0;
-  return index < kWhiteOnBlack ? index + 1 : index;
-}
+bool HasCapability(const char* name) { return !Capability(name).empty(); }
 
 bool RowIsBlank(const TextScreen& screen, int row) {
   for (int col = 1; col <= TextScreen::kCols; ++col) {
@@ -215,6 +226,15 @@ void NcursesConsole::Start() {
     throw std::runtime_error(std::string("cannot use the terminal type \"") + (term ? term : "") +
                              "\"");
   }
+  // A terminal that cannot place the cursor (TERM=dumb, a printing terminal) cannot show a
+  // screen of 80 x 25 cells at all.
+  if (!HasCapability("cup")) {
+    del_curterm(cur_term);
+    sigaction(SIGWINCH, &g_old_winch, nullptr);
+    const char* term = std::getenv("TERM");
+    throw std::runtime_error(std::string("cannot use the terminal type \"") + (term ? term : "") +
+                             "\": it cannot place the cursor");
+  }
   del_curterm(cur_term);
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
@@ -238,21 +258,20 @@ void NcursesConsole::Start() {
       mode_ = ColorMode::k8;
     }
   }
-  if (mode_ != ColorMode::kMono) {
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    int n = mode_ == ColorMode::k16 ? 16 : 8;
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < n; ++fg) {
-        CellStyle s{.fg = fg, .bg = bg};
-        int pair = PairFor(s, mode_);
-        if (pair != 0)
-          init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
-      }
-    }
-  }
+  // Pair 0 is then the terminal's own colours, which ncurses must never take for one of ours.
+  if (mode_ != ColorMode::kMono) use_default_colors();
+  AllocatePairs();
+  // Every cell is painted with its own colours, blanks too: on a terminal that clears with
+  // the current background ncurses would otherwise erase runs of blanks, and a terminal (or
+  // tmux) may keep such cells in its default colours, which differ with the user's theme.
+  if (mode_ != ColorMode::kMono) back_color_erase = FALSE;
 
   set_shape_ = Capability("Ss");
   reset_shape_ = Capability("Se");
+  // The Linux console and vt100 have no second screen to leave: the last frame would stay
+  // on the terminal under the shell's prompt unless it is cleared.
+  alternate_screen_ = HasCapability("smcup") && HasCapability("rmcup");
+  clear_ = Capability("clear");
 
   // The bytes that undo everything, for a signal handler that cannot call ncurses.
   std::string restore;
@@ -264,6 +283,7 @@ void NcursesConsole::Start() {
   restore += Capability("sgr0");
   restore += Capability("cnorm");
   restore += Capability("rmcup");
+  if (!alternate_screen_) restore += clear_;
   g_emergency.active = 0;
   g_emergency.saved = saved;
   g_emergency.length = std::min(restore.size(), sizeof g_emergency.bytes);
@@ -275,6 +295,28 @@ void NcursesConsole::Start() {
   erase();
   refresh();
   SendModes(true);
+}
+
+void NcursesConsole::AllocatePairs() {
+  for (auto& row : pairs_) row.fill(0);
+  if (mode_ == ColorMode::kMono) return;
+  // Pair 0 stands for the terminal's own default colours, so every combination, light grey
+  // on black too, gets a pair of its own. A terminal with too few pairs (xterm has 64 for
+  // its 8 x 8 combinations) leaves out text in its own background colour, which is not seen
+  // anyway and is drawn as a blank.
+  const int n = mode_ == ColorMode::k16 ? 16 : 8;
+  int next = 1;
+  auto allocate = [&](int fg, int bg) {
+    if (next >= COLOR_PAIRS) return;
+    init_pair(static_cast<short>(next), static_cast<short>(fg), static_cast<short>(bg));
+    pairs_[static_cast<size_t>(bg)][static_cast<size_t>(fg)] = static_cast<short>(next++);
+  };
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < n; ++fg) {
+      if (fg != bg) allocate(fg, bg);
+    }
+  }
+  for (int c = 0; c < 8; ++c) allocate(c, c);
 }
 
 void NcursesConsole::EmergencyRestore() {
@@ -300,7 +342,7 @@ void NcursesConsole::DrawTooSmall() {
   attrset(A_NORMAL);
   char size[64];
   std::snprintf(size, sizeof size, "This terminal is %d x %d.", COLS, LINES);
-  const char* text[] = {size, "Folivane needs at least 80 x 25:", "please make it larger."};
+  const char* text[] = {size, "Folivane needs at least 80 x 24:", "please make it larger."};
   int top = std::max(0, (LINES - 3) / 2);
   for (int i = 0; i < 3 && top + i < LINES; ++i) {
     int len = static_cast<int>(std::strlen(text[i]));
@@ -311,33 +353,63 @@ void NcursesConsole::DrawTooSmall() {
   refresh();
 }
 
+bool NcursesConsole::TooSmall() const {
+  return started_ && (LINES < kMinRows || COLS < TextScreen::kCols);
+}
+
+int NcursesConsole::ViewTop() const {
+  // A 24-row terminal leaves out the model's last row, which the programs keep empty; a
+  // screen that does write there (a list scrolled to the bottom) is shown one row higher.
+  if (LINES >= TextScreen::kRows || RowIsBlank(last_, TextScreen::kRows)) return 0;
+  return 1;
+}
+
 void NcursesConsole::Draw() {
-  if (LINES < TextScreen::kRows || COLS < TextScreen::kCols) {
+  if (TooSmall()) {
     DrawTooSmall();
     return;
   }
   if (LINES > TextScreen::kRows || COLS > TextScreen::kCols) erase();
+  const int top = ViewTop();
+  const int rows = std::min(LINES, TextScreen::kRows);
   cchar_t line[TextScreen::kCols];
-  for (int row = 1; row <= TextScreen::kRows; ++row) {
+  for (int y = 0; y < rows; ++y) {
+    const int row = top + y + 1;
     for (int col = 1; col <= TextScreen::kCols; ++col) {
       const Cell& cell = last_.At(col, row);
       CellStyle s = StyleFor(cell.attr, mode_);
+      short pair = 0;
+      if (mode_ != ColorMode::kMono) {
+        pair = pairs_[static_cast<size_t>(s.bg)][static_cast<size_t>(s.fg)];
+        if (pair == 0) {
+          // Text in its own background colour on a terminal short of pairs.
+          s.blank = true;
+          s.bold = false;
+          pair = pairs_[static_cast<size_t>(s.bg)][s.bg == COLOR_WHITE ? COLOR_BLACK : COLOR_WHITE];
+        }
+      }
       wchar_t text[2] = {static_cast<wchar_t>(s.blank ? U' ' : Cp437ToUnicode(cell.ch)), 0};
       attr_t attrs = A_NORMAL;
       if (s.bold) attrs |= A_BOLD;
       if (s.blink) attrs |= A_BLINK;
       if (s.reverse) attrs |= A_REVERSE;
-      short pair = mode_ == ColorMode::kMono ? 0 : static_cast<short>(PairFor(s, mode_));
       setcchar(&line[col - 1], text, attrs, pair, nullptr);
     }
-    mvadd_wchnstr(row - 1, 0, line, TextScreen::kCols);
+    mvadd_wchnstr(y, 0, line, TextScreen::kCols);
   }
   ApplyCursor();
 }
 
+void NcursesConsole::Redraw() {
+  clearok(curscr, TRUE);
+  if (has_last_) Draw();
+}
+
 void NcursesConsole::ApplyCursor() {
   CursorShape shape = last_.cursor_shape();
-  move(last_.CursorRow() - 1, last_.CursorCol() - 1);
+  const int rows = std::min(LINES, TextScreen::kRows);
+  const int y = std::clamp(last_.CursorRow() - 1 - ViewTop(), 0, rows - 1);
+  move(y, last_.CursorCol() - 1);
   curs_set(shape == CursorShape::kHidden ? 0 : 1);
   refresh();
   if (shape == CursorShape::kHidden || set_shape_.empty()) return;
@@ -383,16 +455,34 @@ void NcursesConsole::Fill(int timeout_ms) {
   }
 }
 
+bool NcursesConsole::Accept(const Key& key) {
+  TakeResize();
+  // Keys typed while the screen cannot be shown are not acted on unseen.
+  if (TooSmall()) return false;
+  if (redraw_key_ && key.ch == kRedrawKey && key.scan == 0) {
+    Redraw();
+    return false;
+  }
+  return true;
+}
+
+std::optional<Key> NcursesConsole::NextKey() {
+  if (pending_) {
+    Key k = *pending_;
+    pending_.reset();
+    return k;
+  }
+  while (auto k = reader_.Next(NowMs())) {
+    if (Accept(*k)) return k;
+  }
+  return std::nullopt;
+}
+
 Key NcursesConsole::ReadKey() {
   Start();
   while (true) {
     if (OrderlyEndRequested()) throw EndRequested();
-    if (pending_) {
-      Key k = *pending_;
-      pending_.reset();
-      return k;
-    }
-    if (auto k = reader_.Next(NowMs())) return *k;
+    if (auto k = NextKey()) return *k;
     TakeResize();
     int timeout = -1;
     if (auto deadline = reader_.Deadline()) {
@@ -407,14 +497,14 @@ bool NcursesConsole::KeyAvailable() {
   if (pending_ || OrderlyEndRequested()) return true;
   Start();
   int64_t now = NowMs();
-  pending_ = reader_.Next(now);
+  pending_ = NextKey();
   if (pending_) return true;
   // A long search asks after every line: look at the terminal only every few milliseconds.
   if (now - last_poll_ms_ < kPollIntervalMs) return false;
   last_poll_ms_ = now;
   TakeResize();
   Fill(0);
-  pending_ = reader_.Next(NowMs());
+  pending_ = NextKey();
   return pending_.has_value();
 }
 
@@ -443,7 +533,7 @@ void NcursesConsole::Suspend() {
   fflush(stdout);
   // The programs clear their screen before a child runs; the child writes on the normal
   // screen, which still holds whatever the shell showed before, so clear that one as well.
-  WriteAll(Capability("clear"));
+  WriteAll(clear_);
 }
 
 void NcursesConsole::Resume() {
@@ -464,6 +554,11 @@ void NcursesConsole::Shutdown(const TextScreen* final_screen) {
       SendModes(false);
       curs_set(1);
       endwin();
+      // Without a second screen the program's last frame is still on the terminal.
+      if (!alternate_screen_) {
+        fflush(stdout);
+        WriteAll(clear_);
+      }
     }
     g_emergency.active = 0;
     delscreen(screen_);

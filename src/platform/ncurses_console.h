@@ -2,6 +2,7 @@
 // input.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,10 @@ class NcursesConsole : public Console {
   void Suspend() override;
   void Resume() override;
 
+  // With `on`, Ctrl-L paints the whole terminal anew and is not delivered as a key (for
+  // programs that have no use for the character).
+  void SetRedrawKey(bool on) { redraw_key_ = on; }
+
   // Restores the terminal. When `final_screen` is given and holds text, its rows are then
   // printed on the normal screen, so that a last message stays visible after the program,
   // as it would on a PC.
@@ -63,6 +68,16 @@ class NcursesConsole : public Console {
   void Start();
   void Draw();
   void DrawTooSmall();
+  void Redraw();
+  void AllocatePairs();
+  // Below 80 x 24 the screen cannot be shown and a notice stands in for it.
+  bool TooSmall() const;
+  // The model row shown on the terminal's top line, less one (0 or 1).
+  int ViewTop() const;
+  // Whether a decoded key goes to the program (keys behind the size notice and the redraw
+  // key do not).
+  bool Accept(const Key& key);
+  std::optional<Key> NextKey();
   void ApplyCursor();
   void TakeResize();
   // Waits up to timeout_ms (-1: no limit) for input or a resize; feeds what arrives.
@@ -82,6 +97,11 @@ class NcursesConsole : public Console {
   std::string set_shape_;  // terminfo Ss, empty when the terminal has none
   std::string reset_shape_;
   bool linux_console_ = false;
+  bool redraw_key_ = false;
+  bool alternate_screen_ = true;
+  std::string clear_;  // terminfo clear
+  // Colour pair of each background (rows) and text colour (columns); 0 where none is left.
+  std::array<std::array<short, 16>, 8> pairs_{};
 };
 
 }  // namespace fv::platform

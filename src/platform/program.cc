@@ -50,7 +50,26 @@ void InstallSignalHandlers() {
   std::atexit([] { NcursesConsole::EmergencyRestore(); });
 }
 
+std::vector<std::string>& EndReports() {
+  static std::vector<std::string> reports;
+  return reports;
+}
+
+void PrintEndReports(const std::string& program) {
+  for (const std::string& line : TakeEndReports()) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
+  }
+}
+
 }  // namespace
+
+void ReportAtEnd(std::string line) { EndReports().push_back(std::move(line)); }
+
+std::vector<std::string> TakeEndReports() {
+  std::vector<std::string> out;
+  out.swap(EndReports());
+  return out;
+}
 
 int RunProgram(int argc, char** argv, const ProgramInfo& info, const EntryFunction& entry) {
   Args args;
@@ -59,7 +78,8 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const EntryFuncti
     std::cout << "Usage: " << info.usage << "\n"
               << info.summary << "\n\n"
               << "  --help     show this help and exit\n"
-              << "  --version  show the version and exit\n";
+              << "  --version  show the version and exit\n"
+              << (info.details.empty() ? "" : "\n") << info.details;
     return 0;
   }
   if (!args.empty() && args[0] == "--version") {
@@ -70,6 +90,8 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const EntryFuncti
   InstallSignalHandlers();
   TextScreen screen;
   NcursesConsole console;
+  console.SetRedrawKey(info.redraw_key);
+  TakeEndReports();
   Environment env = Environment::FromProcess();
   DosFileSystem fs(env);
   ShellChildRunner children(env, fs, console, ProgramDirectory());
@@ -91,16 +113,20 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const EntryFuncti
       return 128 + sig;
     }
     console.Shutdown(&screen);
+    std::cout.flush();
+    PrintEndReports(info.name);
     return code;
   } catch (const IoError& e) {
     console.Shutdown();
     std::cout.flush();
+    PrintEndReports(info.name);
     std::fprintf(stderr, "%s: run-time error %d (%s) on %s\n", info.name.c_str(), e.code(),
                  DosErrorText(e.code()).c_str(), e.file().c_str());
     return e.code();
   } catch (const std::exception& e) {
     console.Shutdown();
     std::cout.flush();
+    PrintEndReports(info.name);
     std::fprintf(stderr, "%s: %s\n", info.name.c_str(), e.what());
     return 1;
   } catch (...) {

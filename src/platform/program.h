@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -12,6 +13,10 @@ struct ProgramInfo {
   std::string name;     // "fvread"
   std::string summary;  // one line for --help
   std::string usage;    // "fvread [FILE [FRAME]]"
+  // More lines of --help after the options (keys, arguments), each ending with a newline.
+  std::string details = {};
+  // Ctrl-L paints the terminal anew instead of reaching the program as a key.
+  bool redraw_key = false;
 };
 
 using EntryFunction = std::function<int(Platform&, const Args&)>;
@@ -22,5 +27,12 @@ using EntryFunction = std::function<int(Platform&, const Args&)>;
 // one line on standard error naming the program, the DOS code and the file; the code is the
 // exit status. SIGTERM, SIGHUP and SIGINT restore the terminal before the program ends.
 int RunProgram(int argc, char** argv, const ProgramInfo& info, const EntryFunction& entry);
+
+// Why a program ended, for the shell: RunProgram prints each line on standard error, after
+// the program's name, once the terminal is given back, so the reason stays readable after
+// the screen is cleared.
+void ReportAtEnd(std::string line);
+// The lines reported and not yet printed, which are then forgotten (RunProgram, tests).
+std::vector<std::string> TakeEndReports();
 
 }  // namespace fv::platform

@@ -75,5 +75,28 @@ TEST(RunProgram, ArgumentsReachTheProgramAndALastMessageStaysVisible) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
+TEST(RunProgram, ReasonsForTheEndGoToStandardErrorAndKeepTheExitCode) {
+  ::testing::internal::CaptureStderr();
+  const int code = RunTest({}, [](Platform&, const Args&) {
+    ReportAtEnd("can't find docfiles.fv in \\home\\ann");
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "fvtest: can't find docfiles.fv in \\home\\ann\n");
+  EXPECT_TRUE(TakeEndReports().empty());  // printed once, then forgotten
+}
+
+TEST(RunProgram, HelpShowsTheProgramsOwnLines) {
+  const ProgramInfo info{"fvtest", "Does nothing much.", "fvtest", "Keys:\n  q  quit\n"};
+  std::vector<char*> argv{const_cast<char*>("fvtest"), const_cast<char*>("--help")};
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(RunProgram(2, argv.data(), info, [](Platform&, const Args&) { return 0; }), 0);
+  const std::string help = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(help.find("--version  show the version and exit\n\nKeys:\n  q  quit\n"),
+            std::string::npos)
+      << help;
+}
+
 }  // namespace
 }  // namespace fv::platform

@@ -58,7 +58,7 @@ done
 # Too small a terminal shows a message; the right size brings the screen back.
 fv_resize 70 20
 fv_wait_text "This terminal is 70 x 20."
-fv_wait_text "Folivane needs at least 80 x 25"
+fv_wait_text "Folivane needs at least 80 x 24"
 fv_resize 80 25
 fv_wait_text "fvkeys: press keys to see their codes."
 fv_wait_re "^ch 188   scan   0   shift   8   ╝   "
