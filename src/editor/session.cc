@@ -124,7 +124,7 @@ void ResetSessionState(EditorState& s) {
   s.pending_link_record.clear();
   s.pending_link_text.clear();
   s.taken_frames.clear();
-  s.index_changed = false;
+  ResetIndexState(s);
   s.pending_block_action = BlockAction::kNone;
   s.block_line_count = 0;
   ResetSearchState(s);

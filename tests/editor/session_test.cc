@@ -314,6 +314,9 @@ TEST(SessionStateTest, TheStartResetsTheStateOfEveryPart) {
   s.pending_link_record = "1@x|";
   s.taken_frames.insert(1);
   s.index_changed = true;
+  s.new_index_entries[1] = "Term|3";
+  s.next_index_slot = 2;
+  s.last_index_search = "TERM";
   s.pending_block_action = BlockAction::kMove;
   s.block_line_count = 3;
   s.last_text_search = "WORD";
@@ -328,12 +331,44 @@ TEST(SessionStateTest, TheStartResetsTheStateOfEveryPart) {
   EXPECT_TRUE(s.pending_link_record.empty());
   EXPECT_TRUE(s.taken_frames.empty());
   EXPECT_FALSE(s.index_changed);
+  EXPECT_TRUE(s.new_index_entries[1].empty());
+  EXPECT_EQ(s.next_index_slot, 1);
+  // The next index search is a first search.
+  EXPECT_TRUE(s.last_index_search.empty());
   EXPECT_EQ(s.pending_block_action, BlockAction::kNone);
   // The text search starts over at frame 1 with no text.
   EXPECT_TRUE(s.last_text_search.empty());
   EXPECT_EQ(s.text_search_frame, 0);
   EXPECT_FALSE(s.cursor_on_link);
   EXPECT_TRUE(s.tab_stops[1] && s.tab_stops[5] && s.tab_stops[10]);
+}
+
+TEST(NewDocumentTest, NewFrameInANewDocumentAndTheRingAfterQuitting) {
+  TestPlatform tp;
+  tp.Keys("'My Notes' Enter Enter 'One' C-Enter 'Two' F10 y");
+  EXPECT_EQ(RunNew(tp.platform(), {}), 0) << tp.Screen();
+  ASSERT_EQ(tp.ReadFile("1.DOC").size(), 3u * docstore::kFrameRecordSize);
+  const docstore::FrameRecord one = StoredFrame(tp, 1), two = StoredFrame(tp, 2);
+  EXPECT_EQ(one.lines[0], "One");
+  EXPECT_EQ(one.prev_frame, 2);
+  EXPECT_EQ(one.next_frame, 2);
+  EXPECT_EQ(two.lines[0], "Two");
+  EXPECT_EQ(two.line_count, 1);
+  EXPECT_EQ(two.prev_frame, 1);
+  EXPECT_EQ(two.next_frame, 1);
+  EXPECT_EQ(StoredLocations(tp), std::vector<int32_t>(3, 0));
+  EXPECT_EQ(tp.ReadFile("1.LNK"), "0\r\n");
+}
+
+TEST(EditDocumentTest, FirstFrameTurnsLastFrameOffEvenOnTheOnlyFrame) {
+  TestPlatform tp;
+  InstallDocument(tp, Frames(1));
+  EditUntilIdle(tp, "C-PgUp");
+  EXPECT_EQ(tp.Row(1), StatusLine(true, false)) << tp.Screen();
+  TestPlatform last;
+  InstallDocument(last, Frames(1));
+  EditUntilIdle(last, "C-PgUp C-PgDn");
+  EXPECT_EQ(last.Row(1), StatusLine(true, true)) << last.Screen();
 }
 
 }  // namespace
