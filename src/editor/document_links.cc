@@ -112,7 +112,9 @@ void LinkToDocument(EditorState& s) {
     RestoreStatus(s);
     return;
   }
-  if (!RoomForNewLink(s)) {
+  // The frame's own lines are taken with the new one: they must fit as well, as for a text
+  // link, or the frame would keep a group that no later session can take.
+  if (!RoomForNewLink(s) || !RoomForFrameLinks(s, s.current_frame, 1)) {
     RestoreStatus(s);
     return;
   }

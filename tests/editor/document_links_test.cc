@@ -155,6 +155,43 @@ TEST(LinkToDocumentTest, RefusedChoicesInsertNothing) {
   EXPECT_EQ(tp.Row(1).substr(0, 11), " Edit Mode ");
 }
 
+TEST(LinkToDocumentTest, FullLinkListRefusesAfterTheQuestion) {
+  // Frame 2's group of `lines` lines; F9 on its link L0 takes them all into the session.
+  auto install = [](TestPlatform& tp, int lines) {
+    std::vector<std::string> group;
+    for (int i = 0; i < lines; ++i)
+      group.push_back(docstore::TextLinkLine(2, "L" + std::to_string(i), 1));
+    const docstore::CatalogueEntry doc = InstallDocument(
+        tp, {{{"one"}}, {{testing::TextLinkMarkup("L0") + " more"}}}, {{2, group}});
+    testing::WriteCatalogue(tp, {doc, testing::MakeEntry("Manual", "", "MAN")});
+  };
+  struct Case {
+    int lines;
+    const char* keys;
+    const char* row;
+  };
+  const Case cases[] = {
+      {100, "PgDn F9 y C-F5", "Link To Another Document (y/n) ?"},
+      {100, "PgDn F9 y C-F5 y", "Link Array is Full - Press A Key"},
+      {100, "PgDn F9 y C-F5 y Enter",
+       "Save & Exit Current Session Before Adding More Links - Press A Key"},
+      // Fewer than 100 in the session, but the frame's 125 and the new one do not fit.
+      {125, "PgDn C-F5 y", "Link Array is Full - Press A Key"},
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    install(tp, c.lines);
+    EditUntilIdle(tp, c.keys);
+    EXPECT_EQ(tp.Row(1), c.row) << c.keys;
+  }
+  TestPlatform tp;
+  install(tp, 125);
+  const std::string lnk = tp.ReadFile("1.LNK");
+  EditToEnd(tp, "PgDn C-F5 y Enter Enter F10 y");
+  EXPECT_EQ(StoredFrame(tp, 2).lines[0], testing::TextLinkMarkup("L0") + " more");
+  EXPECT_EQ(tp.ReadFile("1.LNK"), lnk);
+}
+
 TEST(LinkToDocumentTest, LinkThatWouldLoseItsEndOrCoverALinkIsRefused) {
   // A description that would put the closing marker past column 80.
   TestPlatform tp;
