@@ -19,3 +19,5 @@ fi
 if [ -x "$build/frames_bench" ]; then
   "$build/frames_bench" "${@:2}"
 fi
+# The index: fvedit merging 100 terms into a 1,000,000-line index against sort -m, and its index list browsed to the end.
+if [ -x "$build/index_bench" ]; then "$build/index_bench" "${@:2}"; fi
