@@ -371,5 +371,25 @@ TEST(EditDocumentTest, FirstFrameTurnsLastFrameOffEvenOnTheOnlyFrame) {
   EXPECT_EQ(last.Row(1), StatusLine(true, true)) << last.Screen();
 }
 
+TEST(EditDocumentTest, AStartFrameWhoseFirstLineOpensALinkProtectsIt) {
+  struct Case {
+    std::string line;
+    bool protected_at_start;
+  } cases[] = {
+      {testing::TextLinkMarkup("Intro") + " text", true},
+      {testing::ProgramLinkMarkup("run") + " text", true},
+      {testing::DocumentLinkMarkup("Other") + " text", true},
+      {"Plain " + testing::TextLinkMarkup("Intro"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TestPlatform tp;
+    InstallDocument(tp, {FixtureFrame{{c.line}}});
+    EditToEnd(tp, "Del F10 y");
+    EXPECT_EQ(StoredFrame(tp, 1).lines[0], c.protected_at_start ? c.line : c.line.substr(1));
+    EXPECT_EQ(tp.beeps(), c.protected_at_start ? 1 : 0);
+  }
+}
+
 }  // namespace
 }  // namespace fv::editor
