@@ -385,9 +385,10 @@ TEST(LinkSessionTest, SortLinkRecordsExchangesThroughSlotZero) {
 }
 
 TEST(LinkSessionTest, MergingKeepsOtherFramesAndATakenFrameGetsItsNewGroup) {
+  // Without deletions the repeated line of frame 3 stays repeated.
   const Groups groups = {{1, {TextLinkLine(1, "a", 2)}},
                          {2, {TextLinkLine(2, "b", 1), ProgramLinkLine(2, "c", "ls")}},
-                         {3, {TextLinkLine(3, "d", 1)}}};
+                         {3, {TextLinkLine(3, "d", 1), TextLinkLine(3, "d", 1)}}};
   TestPlatform tp;
   InstallDocument(tp, {FixtureFrame{{"x"}}, FixtureFrame{{"new y"}}, FixtureFrame{{"z"}}}, groups);
   EditToEnd(tp, "PgDn F4 y Right F4 PgDn F5 Enter F10 y");
@@ -395,7 +396,7 @@ TEST(LinkSessionTest, MergingKeepsOtherFramesAndATakenFrameGetsItsNewGroup) {
       tp,
       {{1, {TextLinkLine(1, "a", 2)}},
        {2, {TextLinkLine(2, "b", 1), ProgramLinkLine(2, "c", "ls"), TextLinkLine(2, "n", 3)}},
-       {3, {TextLinkLine(3, "d", 1)}}},
+       {3, {TextLinkLine(3, "d", 1), TextLinkLine(3, "d", 1)}}},
       3);
 }
 
