@@ -281,6 +281,24 @@ TEST(LinkLimitTest, AFrameWhoseLinesDoNotFitIsNotTakenAndNothingChanges) {
   EXPECT_EQ(StoredLocations(done), locations);
 }
 
+TEST(LinkLimitTest, APendingTextLinkKeepsItsSlot) {
+  // Frame 2's 124 lines and a document link would fill all 125 slots while F4's link still
+  // waits for F5: the document link is refused, and F5 gets its slot.
+  TestPlatform tp;
+  InstallFullFrame(tp, 124);
+  Groups groups;
+  groups[1].push_back(TextLinkLine(1, "o", 2));
+  for (int i = 0; i < 124; ++i) groups[2].push_back(TextLinkLine(2, "L" + std::to_string(i), 1));
+  EditUntilIdle(tp, "F4 y Right F4 PgDn C-F5 y");
+  EXPECT_EQ(tp.Row(1), "Link Array is Full - Press A Key");
+  TestPlatform done;
+  InstallFullFrame(done, 124);
+  EditToEnd(done, "F4 y Right F4 PgDn C-F5 y '1' Enter F5 Enter F10 y");
+  EXPECT_EQ(FrameLine(done, 1), kStart + "o" + kEnd + "ne");
+  EXPECT_EQ(FrameLine(done, 2), TextLinkMarkup("L0") + " more");
+  ExpectLinkFiles(done, groups, 2);
+}
+
 const std::string kDocLine = TextLinkMarkup("Intro") + " \xF0Test Document\xF0 x";
 
 TEST(DeleteLinkTest, F9OnEachKindOfCharacter) {
