@@ -157,6 +157,10 @@ void QuitEditing(EditorState& s);
 void EndSession(EditorState& s);
 // Reads frame n into the frame buffer (line count from the record, kept within 1..20).
 void ReadFrame(EditorState& s, int32_t n);
+// Whether the frame file holds frame n (from `lowest` on); otherwise the author is told
+// "Frame N Does Not Exist - Press A Key" and the status row is cleared after the key. A
+// damaged ring, start frame or index line would otherwise end the program.
+bool FrameInFile(EditorState& s, int32_t n, int32_t lowest = 1);
 // The location record of frame n as the session sees it (0 for a taken frame).
 int32_t LinkOffset(EditorState& s, int32_t n);
 

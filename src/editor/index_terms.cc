@@ -28,13 +28,9 @@ constexpr char kNoIndex[] = "No Index File In Use - Press A Key To Continue";
 
 platform::DosFileSystem& Fs(EditorState& s) { return s.ui.platform().fs; }
 
-// An index line may name any number; frames deleted since it was written, or a number that
-// is no frame, would end the program when read. The header frame 0 may be looked at.
-bool FrameExists(EditorState& s, int32_t n) {
-  if (n >= 0 && n <= s.frames.LastFrame()) return true;
-  s.ui.MessageAndWait("Frame " + NumberText(n) + " Does Not Exist - Press A Key", true);
-  return false;
-}
+// An index line may name any number (frames deleted since it was written); the header
+// frame 0 may be looked at.
+bool FrameExists(EditorState& s, int32_t n) { return FrameInFile(s, n, 0); }
 
 // Frame n becomes the current frame with the cursor at its top left.
 void MoveToFrame(EditorState& s, int32_t n) {

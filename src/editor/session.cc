@@ -51,12 +51,8 @@ void ShowBottomRow(EditorState& s) {
   s.ui.Write("ESC = Menu");
 }
 
-// A frame that the frame file does not hold (a damaged ring or start frame) is refused with a
-// message instead of ending the program.
 bool FrameReadable(EditorState& s, int32_t n) {
-  if (n >= 1 && n <= s.frames.LastFrame()) return true;
-  s.ui.ShowMessage("Frame " + NumberText(n) + " Does Not Exist - Press A Key", true);
-  s.ui.WaitKey();
+  if (FrameInFile(s, n)) return true;
   RestoreStatus(s);
   return false;
 }
@@ -138,6 +134,12 @@ void ReadFrame(EditorState& s, int32_t n) {
   // A damaged record may claim any line count; the session works with 1 to 20.
   s.line_count = std::clamp<int>(s.frame.line_count, 1, kFrameRows);
   s.frame.line_count = static_cast<int16_t>(s.line_count);
+}
+
+bool FrameInFile(EditorState& s, int32_t n, int32_t lowest) {
+  if (n >= lowest && n <= s.frames.LastFrame()) return true;
+  s.ui.MessageAndWait("Frame " + NumberText(n) + " Does Not Exist - Press A Key", true);
+  return false;
 }
 
 int32_t LinkOffset(EditorState& s, int32_t n) {
