@@ -1,0 +1,212 @@
+// What a reader would trip over in a document: the ring, the location offsets, links
+// without definitions and definitions without links, targets that do not exist, document
+// links to no catalogued document, index lines naming missing frames.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "docstore/frame_file.h"
+#include "docstore/index_file.h"
+#include "docstore/links.h"
+#include "platform/cp437.h"
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "source/source.h"
+#include "strings/strings.h"
+
+namespace fv::source {
+
+namespace {
+
+using strings::NumberText;
+
+std::string Quoted(std::string_view bytes) { return "\"" + platform::Cp437ToUtf8(bytes) + "\""; }
+
+std::string FrameAt(int32_t n, int line = 0) {
+  std::string s = "frame " + NumberText(n);
+  if (line > 0) s += ", line " + NumberText(line);
+  return s + ": ";
+}
+
+uint8_t EndMarkerOf(uint8_t start) {
+  return start == docstore::kTextLinkStart      ? docstore::kTextLinkEnd
+         : start == docstore::kProgramLinkStart ? docstore::kProgramLinkEnd
+                                                : docstore::kDocumentLinkMarker;
+}
+
+// The marked texts of a frame line's links, as the reader meets them from left to right.
+std::vector<std::string> MarkedTexts(const std::string& line) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const auto b = static_cast<uint8_t>(line[i]);
+    if (!docstore::IsStartMarker(b)) continue;
+    out.push_back(docstore::MarkedText(line, static_cast<int>(i) + 1));
+    const size_t end = line.find(static_cast<char>(EndMarkerOf(b)), i + 1);
+    if (end == std::string::npos) break;
+    i = end;
+  }
+  return out;
+}
+
+struct LinkLine {
+  std::string text;
+  int64_t offset;
+};
+
+}  // namespace
+
+std::vector<std::string> CheckDocument(const platform::DosFileSystem& fs,
+                                       const DocumentFiles& files,
+                                       const std::vector<std::string>* descriptions) {
+  std::vector<std::string> findings;
+  docstore::FrameFile frame_file;
+  if (const int rc = frame_file.Open(fs, files.frame, false); rc != 0) {
+    throw platform::IoError(rc, files.frame);
+  }
+  const int32_t last = frame_file.LastFrame();
+  std::vector<docstore::FrameRecord> frames;  // frames[n - 1] is frame n
+  frames.reserve(static_cast<size_t>(std::max(last, 0)));
+  for (int32_t n = 1; n <= last; ++n) frames.push_back(frame_file.Read(n));
+  frame_file.Close();
+  if (last < 1) {
+    findings.push_back("the document has no frames");
+    return findings;
+  }
+
+  // The ring.
+  for (int32_t n = 1; n <= last; ++n) {
+    const docstore::FrameRecord& f = frames[static_cast<size_t>(n - 1)];
+    const int32_t prev = n == 1 ? last : n - 1, next = n == last ? 1 : n + 1;
+    if (f.prev_frame != prev) {
+      findings.push_back(FrameAt(n) + "the ring goes back to frame " + NumberText(f.prev_frame) +
+                         ", not " + NumberText(prev));
+    }
+    if (f.next_frame != next) {
+      findings.push_back(FrameAt(n) + "the ring goes on to frame " + NumberText(f.next_frame) +
+                         ", not " + NumberText(next));
+    }
+  }
+
+  // The link file's lines, with where each begins, by the one line rule of link files.
+  std::vector<LinkLine> lines;
+  platform::DosFile link_file;
+  const bool has_links = link_file.Open(fs, files.link, platform::OpenMode::kRead) == 0;
+  if (has_links) {
+    docstore::LinkLineReader reader(link_file);
+    std::string text;
+    int64_t at = 0;
+    while (reader.Next(&text, &at)) lines.push_back({text, at});
+    link_file.Close();
+    if (lines.size() == 1 && lines[0].text == "0") lines.clear();
+  } else {
+    findings.push_back("there is no link file " + files.link + ": the reader shows no links");
+  }
+  std::map<int32_t, std::vector<std::string>> by_frame;  // definition lines by source frame
+  std::map<int32_t, int64_t> group_at;  // where each frame's first group begins
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].text == "#") continue;
+    const int32_t f = docstore::SourceFrame(lines[i].text);
+    by_frame[f].push_back(lines[i].text);
+    if (i > 0 && lines[i - 1].text == "#" && !group_at.count(f)) group_at[f] = lines[i].offset;
+  }
+
+  // The location file.
+  if (has_links) {
+    docstore::LocationFile locations;
+    if (locations.Open(fs, files.location, false) != 0) {
+      findings.push_back("there is no location file " + files.location +
+                         ": the reader shows no links");
+    } else {
+      const int32_t records = locations.RecordCount();
+      if (records != last + 1) {
+        findings.push_back("the location file has " + NumberText(records) + " records for " +
+                           NumberText(last) + " frames (it needs " + NumberText(last + 1) + ")");
+      }
+      for (int32_t n = 1; n <= last && n < records; ++n) {
+        const int32_t actual = locations.Read(n);
+        const auto it = group_at.find(n);
+        const int64_t expected = it == group_at.end() ? 0 : it->second;
+        if (actual == expected) continue;
+        findings.push_back(FrameAt(n) + "the location offset is " + NumberText(actual) +
+                           (expected == 0 ? ", but the frame has no links"
+                                          : ", but its links begin at " + NumberText(expected)));
+      }
+      locations.Close();
+    }
+  }
+
+  // Links in the frames and their definition lines.
+  std::map<int32_t, std::set<std::string>> marked_in_frame;
+  for (int32_t n = 1; n <= last; ++n) {
+    const docstore::FrameRecord& f = frames[static_cast<size_t>(n - 1)];
+    const auto defs = by_frame.find(n);
+    for (int k = 0; k < docstore::LineCount(f); ++k) {
+      for (const std::string& marked : MarkedTexts(f.lines[static_cast<size_t>(k)])) {
+        marked_in_frame[n].insert(marked);
+        if (!has_links) continue;
+        if (defs == by_frame.end() || docstore::FindDefinitionLine(defs->second, marked) < 0) {
+          findings.push_back(FrameAt(n, k + 1) + "the link " + Quoted(marked.substr(1)) +
+                             " has no definition line");
+        }
+      }
+    }
+  }
+  for (const auto& [f, defs] : by_frame) {
+    for (const std::string& def : defs) {
+      if (f < 1 || f > last) {
+        findings.push_back("the definition line " + Quoted(def) + " belongs to frame " +
+                           NumberText(f) + ", which does not exist");
+        continue;
+      }
+      const size_t at = def.find('@');
+      const auto marker = at + 1 < def.size() ? static_cast<uint8_t>(def[at + 1]) : 0;
+      if (!docstore::IsStartMarker(marker)) {
+        findings.push_back(FrameAt(f) + "the line " + Quoted(def) + " is no definition line");
+        continue;
+      }
+      std::string marked = def.substr(at + 1);
+      if (marker != docstore::kDocumentLinkMarker) marked = marked.substr(0, marked.find('|'));
+      if (!marked_in_frame[f].count(marked)) {
+        findings.push_back(FrameAt(f) + "the definition line " + Quoted(def) +
+                           " is for a link the frame does not show");
+      }
+      if (marker == docstore::kTextLinkStart) {
+        const int32_t target = strings::TextToNumber(docstore::LinkTarget(def));
+        if (target < 1 || target > last) {
+          findings.push_back(FrameAt(f) + "the link " + Quoted(marked.substr(1)) +
+                             " leads to frame " + NumberText(target) + ", which does not exist");
+        }
+      } else if (marker == docstore::kDocumentLinkMarker) {
+        const std::string description = docstore::DocumentDescription(def);
+        if (descriptions == nullptr) {
+          findings.push_back(FrameAt(f) + "the document link " + Quoted(description) +
+                             " has no catalogue (docfiles.fv) to name a document in");
+        } else if (std::find(descriptions->begin(), descriptions->end(), description) ==
+                   descriptions->end()) {
+          findings.push_back(FrameAt(f) + "the document link " + Quoted(description) +
+                             " names no document of the catalogue");
+        }
+      }
+    }
+  }
+
+  // The index.
+  platform::DosFile index;
+  if (index.Open(fs, files.index, platform::OpenMode::kRead) == 0) {
+    std::string line;
+    while (index.ReadLine(&line)) {
+      bool has_colon = false;
+      const int32_t n = docstore::IndexLineFrame(line, &has_colon);
+      if (!has_colon) {
+        findings.push_back("the index line " + Quoted(line) + " names no frame");
+      } else if (n < 1 || n > last) {
+        findings.push_back("the index line " + Quoted(line) + " names frame " + NumberText(n) +
+                           ", which does not exist");
+      }
+    }
+    index.Close();
+  }
+  return findings;
+}
+
+}  // namespace fv::source

@@ -1,0 +1,491 @@
+// The source of a document: its frames with their links written inline where the link file
+// holds exactly what those links give, the definition lines themselves where it does not,
+// and whole files where a damaged file follows no rule. The result is compiled back and
+// compared before it is handed out, so what it cannot give back is said.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include "docstore/frame_file.h"
+#include "docstore/links.h"
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "source/group.h"
+#include "source/source.h"
+#include "source/text.h"
+#include "strings/strings.h"
+
+namespace fv::source {
+
+namespace {
+
+using text::Context;
+using text::Render;
+
+constexpr int32_t kChunk = 512;  // frame records read at a time
+
+bool ReadWhole(const platform::DosFileSystem& fs, const std::string& path, std::string* bytes) {
+  platform::DosFile f;
+  if (f.Open(fs, path, platform::OpenMode::kRead) != 0) return false;
+  bytes->clear();
+  char buf[1 << 16];
+  while (const size_t n = f.ReadBytes(buf, sizeof buf)) bytes->append(buf, n);
+  f.Close();
+  return true;
+}
+
+// Lines ended by CR LF; false when the bytes do not end with one.
+bool SplitCrLf(const std::string& bytes, std::vector<std::string>* lines) {
+  lines->clear();
+  size_t start = 0;
+  while (start < bytes.size()) {
+    const size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) return false;
+    lines->push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return true;
+}
+
+bool IsCanonicalNumber(std::string_view s) {
+  return !s.empty() && s.size() <= 10 && (s[0] != '0' || s.size() == 1) &&
+         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool HasAny(std::string_view s, bool (*pred)(uint8_t)) {
+  return std::any_of(s.begin(), s.end(), [pred](char c) { return pred(static_cast<uint8_t>(c)); });
+}
+bool IsLineEndByte(uint8_t b) { return b == '\r' || b == '\n'; }
+
+enum class Kind { kText, kProgram, kDocument };
+
+// A link as the frame text shows it: a start marker, text without link characters or line
+// ends, and its end marker on the same line.
+struct FrameLink {
+  Kind kind;
+  size_t start, end;  // byte positions of the markers
+  std::string text;
+  std::string target;  // inline: frame number or command
+};
+
+std::vector<FrameLink> LinksOf(const std::string& line) {
+  std::vector<FrameLink> out;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const auto b = static_cast<uint8_t>(line[i]);
+    if (!docstore::IsStartMarker(b)) continue;
+    const char end = static_cast<char>(b == docstore::kTextLinkStart      ? docstore::kTextLinkEnd
+                                       : b == docstore::kProgramLinkStart ? docstore::kProgramLinkEnd
+                                                                          : docstore::kDocumentLinkMarker);
+    const size_t j = line.find(end, i + 1);
+    if (j == std::string::npos) continue;
+    const std::string text = line.substr(i + 1, j - i - 1);
+    if (HasAny(text, docstore::IsLinkChar) || HasAny(text, IsLineEndByte)) continue;
+    const Kind kind = b == docstore::kTextLinkStart      ? Kind::kText
+                      : b == docstore::kProgramLinkStart ? Kind::kProgram
+                                                         : Kind::kDocument;
+    out.push_back({kind, i, j, text, ""});
+    i = j;
+  }
+  return out;
+}
+
+std::string Marked(const FrameLink& l) {
+  const uint8_t m = l.kind == Kind::kText      ? docstore::kTextLinkStart
+                    : l.kind == Kind::kProgram ? docstore::kProgramLinkStart
+                                               : docstore::kDocumentLinkMarker;
+  return static_cast<char>(m) + l.text;
+}
+
+// Fills each link's target from the group when the group is exactly what the inline links
+// would give; false when the frame needs its definition lines written out.
+bool InlineTargets(std::vector<FrameLink>& links, const std::vector<std::string>& group,
+                   int32_t frame, int32_t last) {
+  if (links.size() != group.size()) return false;
+  const std::string number = strings::NumberText(frame);
+  std::vector<PlacedLine> placed;
+  for (FrameLink& l : links) {
+    const std::string marked = Marked(l);
+    const int k = docstore::FindDefinitionLine(group, marked);
+    if (k < 0) return false;
+    const std::string& def = group[static_cast<size_t>(k)];
+    std::string line;
+    if (l.kind == Kind::kDocument) {
+      line = docstore::DocumentLinkLine(frame, l.text);
+    } else {
+      const std::string prefix = number + "@" + marked + "|";
+      if (def.compare(0, prefix.size(), prefix) != 0) return false;
+      if (l.text.find('|') != std::string::npos) return false;
+      const std::string rest = def.substr(prefix.size());
+      if (l.kind == Kind::kText) {
+        if (!IsCanonicalNumber(rest)) return false;
+        const int64_t n = std::stoll(rest);
+        if (n < 1 || n > last) return false;
+      } else if (rest.empty() || HasAny(rest, docstore::IsLinkChar)) {
+        return false;
+      }
+      l.target = rest;
+      line = def;
+    }
+    if (line != def) return false;
+    size_t at = 0;
+    if (!PlaceLink(&placed, line, marked, &at)) return false;
+  }
+  for (size_t k = 0; k < group.size(); ++k) {
+    if (placed[k].line != group[k]) return false;
+  }
+  return true;
+}
+
+std::string RenderLink(const FrameLink& l, bool with_target) {
+  std::string out = "{";
+  if (l.kind == Kind::kDocument) return out + "=" + Render(l.text, Context::kCommand) + "}";
+  std::string t = Render(l.text, Context::kLinkText);
+  if (!t.empty() && (t[0] == '=')) t.insert(0, "\\");
+  out += t;
+  if (l.kind == Kind::kProgram) {
+    out += "|!";
+    if (with_target) out += Render(l.target, Context::kCommand);
+  } else if (with_target) {
+    out += "|" + l.target;
+  }
+  return out + "}";
+}
+
+std::string RenderLine(const std::string& line, std::vector<FrameLink>* links, bool with_targets) {
+  std::string out;
+  size_t pos = 0;
+  if (links != nullptr) {
+    for (const FrameLink& l : *links) {
+      out += Render(line.substr(pos, l.start - pos), Context::kText);
+      out += RenderLink(l, with_targets);
+      pos = l.end + 1;
+    }
+  }
+  out += Render(line.substr(pos), Context::kText);
+  return text::FinishLine(out, true);
+}
+
+struct FrameModel {
+  docstore::FrameRecord record;
+  std::vector<std::string> group;
+  std::vector<std::string> terms;
+};
+
+enum class LinkMode { kGroups, kWhole };
+
+struct Model {
+  docstore::FrameRecord header;
+  std::vector<FrameModel> frames;
+  LinkMode link_mode = LinkMode::kGroups;
+  bool hash_when_empty = false;
+  std::string link_bytes;
+  bool whole_locations = false;
+  std::vector<int32_t> locations;
+  bool has_index = false, whole_index = false;
+  std::string index_bytes;
+  std::vector<std::string> index_raw_lines;
+  const docstore::CatalogueEntry* entry = nullptr;
+};
+
+// The link file as groups of existing frames in ascending order, or false.
+bool ModelGroups(Model& m) {
+  const auto last = static_cast<int32_t>(m.frames.size());
+  if (m.link_bytes == "0\r\n") return true;
+  if (m.link_bytes == "#\r\n") {
+    m.hash_when_empty = true;
+    return true;
+  }
+  std::vector<std::string> lines;
+  if (!SplitCrLf(m.link_bytes, &lines) || lines.empty() || lines[0] != "#") return false;
+  int32_t previous = 0;
+  size_t i = 1;
+  while (i < lines.size()) {
+    if (lines[i] == "#") return false;  // an empty group
+    const int32_t f = docstore::SourceFrame(lines[i]);
+    if (f <= previous || f > last) return false;
+    const std::string number = strings::NumberText(f) + "@";
+    std::vector<std::string>& group = m.frames[static_cast<size_t>(f - 1)].group;
+    for (; i < lines.size() && lines[i] != "#"; ++i) {
+      if (lines[i].compare(0, number.size(), number) != 0) return false;
+      group.push_back(lines[i]);
+    }
+    previous = f;
+    if (i < lines.size()) {
+      ++i;
+      if (i == lines.size()) return false;  // a "#" after the last group
+    }
+  }
+  return true;
+}
+
+void ModelIndex(Model& m) {
+  const auto last = static_cast<int32_t>(m.frames.size());
+  std::vector<std::string> lines;
+  if (!SplitCrLf(m.index_bytes, &lines) || lines.empty()) {
+    m.whole_index = true;
+    return;
+  }
+  for (const std::string& l : lines) {
+    if (HasAny(l, IsLineEndByte)) {
+      m.whole_index = true;
+      return;
+    }
+    const size_t colon = l.rfind(':');
+    if (colon != std::string::npos && colon > 0 && colon <= 60) {
+      const std::string term = l.substr(0, colon), number = l.substr(colon + 1);
+      if (IsCanonicalNumber(number) && strings::UpperCase(term) == term) {
+        const int64_t n = std::stoll(number);
+        if (n >= 1 && n <= last) {
+          m.frames[static_cast<size_t>(n - 1)].terms.push_back(term);
+          continue;
+        }
+      }
+    }
+    m.index_raw_lines.push_back(l);
+  }
+}
+
+void RenderFrameBody(std::string& out, const docstore::FrameRecord& r, int32_t number,
+                     int32_t last, const FrameModel* fm, LinkMode mode) {
+  const int visible = docstore::LineCount(r);
+  bool with_targets = false;
+  std::vector<std::vector<FrameLink>> links(static_cast<size_t>(visible));
+  if (fm != nullptr) {
+    std::vector<FrameLink> all;
+    for (int k = 0; k < visible; ++k) {
+      links[static_cast<size_t>(k)] = LinksOf(r.lines[static_cast<size_t>(k)]);
+      for (const FrameLink& l : links[static_cast<size_t>(k)]) all.push_back(l);
+    }
+    with_targets = mode == LinkMode::kGroups && InlineTargets(all, fm->group, number, last);
+    if (with_targets) {
+      size_t i = 0;
+      for (auto& line_links : links) {
+        for (FrameLink& l : line_links) l.target = all[i++].target;
+      }
+    }
+  }
+  for (int k = 0; k < visible; ++k) {
+    out += RenderLine(r.lines[static_cast<size_t>(k)], fm ? &links[static_cast<size_t>(k)] : nullptr,
+                      with_targets);
+    out += "\n";
+  }
+  int last_hidden = -1;
+  for (int k = visible; k < docstore::kFrameLines; ++k) {
+    if (!r.lines[static_cast<size_t>(k)].empty()) last_hidden = k;
+  }
+  if (last_hidden >= 0) {
+    out += "@hidden\n";
+    for (int k = visible; k <= last_hidden; ++k) {
+      out += RenderLine(r.lines[static_cast<size_t>(k)], nullptr, false) + "\n";
+    }
+  }
+  if (r.line_count != std::max(visible, 1)) {
+    out += "@line-count " + strings::NumberText(r.line_count) + "\n";
+  }
+  const int32_t prev = number == 0 ? 0 : (number == 1 ? last : number - 1);
+  const int32_t next = number == 0 ? 0 : (number == last ? 1 : number + 1);
+  if (r.prev_frame != prev) out += "@prev " + strings::NumberText(r.prev_frame) + "\n";
+  if (r.next_frame != next) out += "@next " + strings::NumberText(r.next_frame) + "\n";
+  if (fm == nullptr) return;
+  if (mode == LinkMode::kGroups && !with_targets) {
+    if (fm->group.empty()) out += "@links\n";
+    for (const std::string& l : fm->group) {
+      out += "@link " + text::FinishLine(Render(l, Context::kVerbatim), false) + "\n";
+    }
+  }
+  for (const std::string& t : fm->terms) {
+    out += "@index " + text::FinishLine(Render(t, Context::kVerbatim), false) + "\n";
+  }
+}
+
+void RenderBlock(std::string& out, const char* name, const std::string& bytes) {
+  out += std::string("@raw ") + name + "\n";
+  size_t start = 0;
+  bool terminated = true;
+  while (start < bytes.size()) {
+    size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) {
+      end = bytes.size();
+      terminated = false;
+    }
+    out += text::FinishLine(Render(bytes.substr(start, end - start), Context::kVerbatim), true);
+    out += "\n";
+    start = end + (terminated ? 2 : 0);
+  }
+  out += terminated ? "@end\n" : "@end unterminated\n";
+}
+
+std::string RenderModel(const Model& m, std::vector<std::string>* warnings) {
+  const auto last = static_cast<int32_t>(m.frames.size());
+  std::string out;
+  if (m.entry != nullptr) {
+    out += "@description " +
+           text::FinishLine(Render(m.entry->description, Context::kVerbatim), false) + "\n";
+    if (m.entry->start_frame >= 1 && m.entry->start_frame <= last) {
+      if (m.entry->start_frame != 1) out += "@start " + strings::NumberText(m.entry->start_frame) + "\n";
+    } else if (warnings != nullptr) {
+      warnings->push_back("the catalogue's start frame " + strings::NumberText(m.entry->start_frame) +
+                          " is not a frame of the document; the source starts at frame 1");
+    }
+  }
+  if (m.link_mode == LinkMode::kGroups && m.hash_when_empty) out += "@empty-link-file #\n";
+  if (m.link_mode == LinkMode::kWhole) RenderBlock(out, "link-file", m.link_bytes);
+  if (m.whole_locations) {
+    out += "@raw location-file\n";
+    for (const int32_t v : m.locations) out += strings::NumberText(v) + "\n";
+    out += "@end\n";
+  }
+  if (m.has_index && m.whole_index) RenderBlock(out, "index-file", m.index_bytes);
+  if (m.has_index && !m.whole_index) {
+    for (const std::string& l : m.index_raw_lines) {
+      out += "@index-line " + text::FinishLine(Render(l, Context::kVerbatim), false) + "\n";
+    }
+  }
+  if (!(m.header == docstore::HeaderFrame())) {
+    out += "@header\n";
+    RenderFrameBody(out, m.header, 0, last, nullptr, m.link_mode);
+  }
+  for (int32_t n = 1; n <= last; ++n) {
+    out += "@frame " + strings::NumberText(n) + "\n";
+    const FrameModel& fm = m.frames[static_cast<size_t>(n - 1)];
+    RenderFrameBody(out, fm.record, n, last, &fm, m.link_mode);
+  }
+  return out;
+}
+
+// A private folder for compiling the side files back.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fvdoc-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+DecompileResult Decompile(const platform::DosFileSystem& fs, const DocumentFiles& files,
+                          const docstore::CatalogueEntry* entry) {
+  DecompileResult result;
+  Model m;
+  m.entry = entry;
+
+  docstore::FrameFile frames;
+  if (const int rc = frames.Open(fs, files.frame, false); rc != 0) {
+    throw platform::IoError(rc, files.frame);
+  }
+  const int32_t count = frames.RecordCount();
+  if (count < 1) throw platform::IoError(platform::dos::kDiskReadError, files.frame);
+  std::vector<uint8_t> buf(static_cast<size_t>(kChunk) * docstore::kFrameRecordSize);
+  m.frames.resize(static_cast<size_t>(count - 1));
+  for (int32_t first = 0; first < count; first += kChunk) {
+    const int32_t n = std::min(kChunk, count - first);
+    frames.ReadRecords(first, n, buf.data());
+    for (int32_t k = 0; k < n; ++k) {
+      const uint8_t* raw = buf.data() + static_cast<size_t>(k) * docstore::kFrameRecordSize;
+      const docstore::FrameRecord r = docstore::DecodeFrame(raw);
+      if (!std::equal(raw, raw + docstore::kFrameRecordSize, docstore::EncodeFrame(r).begin())) {
+        result.warnings.push_back("frame " + strings::NumberText(first + k) +
+                                  ": bytes after a line's text are not blanks; the source keeps "
+                                  "the text only");
+      }
+      if (first + k == 0) {
+        m.header = r;
+      } else {
+        m.frames[static_cast<size_t>(first + k - 1)].record = r;
+      }
+    }
+  }
+  frames.Close();
+  if (m.frames.empty()) result.warnings.push_back("the document has no frames");
+
+  std::string original_link, original_location, original_index;
+  const bool has_link = ReadWhole(fs, files.link, &original_link);
+  const bool has_location = ReadWhole(fs, files.location, &original_location);
+  m.has_index = ReadWhole(fs, files.index, &original_index);
+  if (!has_link) {
+    result.warnings.push_back("there is no link file " + files.link);
+    original_link = "0\r\n";
+  }
+  m.link_bytes = original_link;
+  if (!ModelGroups(m)) {
+    m.link_mode = LinkMode::kWhole;
+    for (FrameModel& f : m.frames) f.group.clear();
+  }
+  if (m.has_index) {
+    m.index_bytes = original_index;
+    ModelIndex(m);
+    if (m.whole_index) {
+      for (FrameModel& f : m.frames) f.terms.clear();
+      m.index_raw_lines.clear();
+    }
+  }
+  if (!has_location) result.warnings.push_back("there is no location file " + files.location);
+
+  // Compile the side files back; a file that comes out otherwise is given whole. The
+  // scratch folder is a host path, which a file system with no drives takes as it is.
+  ScratchFolder scratch;
+  const platform::Environment no_drives;
+  const platform::DosFileSystem scratch_fs(no_drives);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    result.source = RenderModel(m, nullptr);
+    if (scratch.path().empty()) break;
+    ParseResult parsed = ParseSource(result.source);
+    if (!parsed.errors.empty()) {
+      const Diagnostic& d = parsed.errors.front();
+      result.warnings.push_back("the source does not compile back (line " +
+                                std::to_string(d.line) + ": " + d.message + ")");
+      break;
+    }
+    const DocumentFiles back = FilesFor(scratch.path() + "/", "BACK");
+    WriteCompiled(scratch_fs, parsed.doc, back, /*frame_file=*/false);
+    std::string link_back, location_back, index_back;
+    ReadWhole(scratch_fs, back.link, &link_back);
+    ReadWhole(scratch_fs, back.location, &location_back);
+    const bool index_written = ReadWhole(scratch_fs, back.index, &index_back);
+    bool changed = false;
+    if (link_back != original_link && has_link && m.link_mode != LinkMode::kWhole) {
+      m.link_mode = LinkMode::kWhole;
+      for (FrameModel& f : m.frames) f.group.clear();
+      changed = true;
+    }
+    if (location_back != original_location && has_location && !m.whole_locations &&
+        original_location.size() % 4 == 0) {
+      m.whole_locations = true;
+      for (size_t i = 0; i + 4 <= original_location.size(); i += 4) {
+        m.locations.push_back(docstore::DecodeInt32(
+            reinterpret_cast<const uint8_t*>(original_location.data()) + i));
+      }
+      changed = true;
+    }
+    if (m.has_index && (!index_written || index_back != original_index) && !m.whole_index) {
+      m.whole_index = true;
+      for (FrameModel& f : m.frames) f.terms.clear();
+      m.index_raw_lines.clear();
+      changed = true;
+    }
+    if (!changed) {
+      if (location_back != original_location && has_location) {
+        result.warnings.push_back("the location file's length is not a whole number of records");
+      }
+      break;
+    }
+  }
+  std::vector<std::string> notes;
+  result.source = RenderModel(m, &notes);
+  for (std::string& n : notes) result.warnings.push_back(std::move(n));
+  return result;
+}
+
+}  // namespace fv::source

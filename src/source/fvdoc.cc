@@ -1,0 +1,376 @@
+// fvdoc: compile, decompile and check documents, and start a new installation.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "docstore/catalogue.h"
+#include "docstore/config.h"
+#include "platform/ascii.h"
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/shell_child.h"
+#include "source/source.h"
+#include "strings/strings.h"
+
+#ifndef FV_INSTALL_DATADIR
+#define FV_INSTALL_DATADIR ""
+#endif
+#ifndef FV_BUILD_DATADIR
+#define FV_BUILD_DATADIR ""
+#endif
+
+namespace fv::source {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+constexpr char kUsage[] =
+    "usage: fvdoc compile SOURCE [-o FOLDER] [--name BASE] [--register [DESCRIPTION]]\n"
+    "       fvdoc decompile DOC\n"
+    "       fvdoc check [DOC]\n"
+    "       fvdoc init FOLDER\n";
+
+constexpr const char* kHelpNames[] = {"fvread", "fvhelp"};
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = platform::UpperAscii(c);
+  return out;
+}
+
+std::string DosFolder(std::string folder) {
+  if (folder.empty()) return "";
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  if (folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+std::string ErrorText(const platform::IoError& e) {
+  return platform::DosErrorText(e.code()) + " (DOS error " + std::to_string(e.code()) + ") on " +
+         e.file();
+}
+
+// A document named on the command line: a frame file, or a catalogue record number.
+struct NamedDocument {
+  DocumentFiles files;
+  std::optional<docstore::CatalogueEntry> entry;
+  std::string name;  // for messages
+};
+
+DocumentFiles FilesOfEntry(const docstore::CatalogueEntry& e) {
+  return {docstore::FrameFilePath(e), docstore::LinkFilePath(e), docstore::LocationFilePath(e),
+          docstore::IndexFilePath(e)};
+}
+
+// The live catalogue entries with their record numbers; false without a catalogue.
+bool ReadCatalogue(const platform::DosFileSystem& fs,
+                   std::vector<std::pair<int32_t, docstore::CatalogueEntry>>* entries) {
+  docstore::Catalogue catalogue;
+  if (catalogue.OpenReadOnly(fs) != 0) return false;
+  const int32_t count = catalogue.Count();
+  for (int32_t n = 1; n < count; ++n) {
+    docstore::CatalogueEntry e = catalogue.Read(n);
+    if (!docstore::IsDeleted(e)) entries->emplace_back(n, std::move(e));
+  }
+  catalogue.Close();
+  return true;
+}
+
+bool SameFile(const platform::DosFileSystem& fs, std::string_view a, std::string_view b) {
+  return Upper(fs.ExpandPath(a)) == Upper(fs.ExpandPath(b));
+}
+
+std::optional<NamedDocument> Resolve(const platform::DosFileSystem& fs, const std::string& arg,
+                                     std::ostream& err) {
+  std::vector<std::pair<int32_t, docstore::CatalogueEntry>> entries;
+  const bool has_catalogue = ReadCatalogue(fs, &entries);
+  NamedDocument d;
+  d.name = arg;
+  const bool digits = !arg.empty() && std::all_of(arg.begin(), arg.end(), [](char c) {
+    return c >= '0' && c <= '9';
+  });
+  if (digits && !platform::FileExists(fs, arg)) {
+    const int32_t record = strings::TextToNumber(arg);
+    for (auto& [n, e] : entries) {
+      if (n != record) continue;
+      d.files = FilesOfEntry(e);
+      d.entry = e;
+      d.name = d.files.frame;
+      return d;
+    }
+    err << "fvdoc: " << (has_catalogue ? "the catalogue has no document " + arg
+                                       : "no file " + arg + " and no catalogue (docfiles.fv)")
+        << "\n";
+    return std::nullopt;
+  }
+  d.files = FilesOfFrameFile(fs, arg);
+  for (auto& [n, e] : entries) {
+    if (SameFile(fs, docstore::FrameFilePath(e), arg)) {
+      d.entry = e;
+      d.files = FilesOfEntry(e);
+      d.files.frame = arg;
+      break;
+    }
+  }
+  return d;
+}
+
+int Compile(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
+            const platform::Args& args) {
+  std::vector<std::string> positional;
+  std::string folder, base;
+  bool reg = false;
+  size_t reg_at = 0;  // positionals seen before --register
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if ((a == "-o" || a == "--name") && i + 1 < args.size()) {
+      (a == "-o" ? folder : base) = args[++i];
+    } else if (a == "--register") {
+      reg = true;
+      reg_at = positional.size();
+    } else if (!a.empty() && a[0] == '-') {
+      err << "fvdoc: unknown option " << a << "\n" << kUsage;
+      return 2;
+    } else {
+      positional.push_back(a);
+    }
+  }
+  std::string description;
+  bool has_description = false;
+  if (reg && positional.size() == 2) {
+    // The word after --register is its description.
+    has_description = true;
+    description = positional[reg_at < positional.size() ? reg_at : 1];
+    positional.erase(positional.begin() + static_cast<long>(reg_at < positional.size() ? reg_at : 1));
+  }
+  if (positional.size() != 1) {
+    err << kUsage;
+    return 2;
+  }
+  const std::string& source_path = positional[0];
+  std::ifstream in(source_path, std::ios::binary);
+  if (!in) {
+    err << "fvdoc: cannot read " << source_path << "\n";
+    return 2;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  const ParseResult parsed = ParseSource(text.str());
+  if (!parsed.errors.empty()) {
+    for (const Diagnostic& d : parsed.errors) {
+      err << source_path << ":" << d.line << ":" << d.col << ": " << d.message << "\n";
+    }
+    return 1;
+  }
+  if (base.empty()) base = stdfs::path(source_path).stem().string();
+  if (base.empty() || base.size() > 8 || base.find_first_of("./\\:*? ") != std::string::npos) {
+    err << "fvdoc: the base name \"" << base
+        << "\" is not a DOS name of 1 to 8 characters (choose one with --name)\n";
+    return 2;
+  }
+  if (reg && !has_description) description = parsed.doc.description;
+  if (reg && description.empty()) {
+    err << "fvdoc: --register needs a description (give one, or write @description in the "
+           "source)\n";
+    return 2;
+  }
+  if (!folder.empty()) {
+    std::error_code ec;
+    stdfs::create_directories(folder, ec);
+  }
+  const std::string dir = DosFolder(folder);
+  const DocumentFiles files = FilesFor(dir, base);
+  const std::string shown = (folder.empty() ? "" : (stdfs::path(folder) / "").string()) +
+                            platform::DosFileSystem::SplitPath(files.frame).name +
+                            platform::DosFileSystem::SplitPath(files.frame).ext;
+  try {
+    WriteCompiled(fs, parsed.doc, files);
+    if (reg) {
+      docstore::CatalogueEntry e;
+      e.description = description;
+      e.directory = dir.empty() ? ".\\" : dir;
+      e.frame_file = platform::DosFileSystem::SplitPath(files.frame).name +
+                     platform::DosFileSystem::SplitPath(files.frame).ext;
+      e.base_name = base;
+      e.start_frame = parsed.doc.start_frame;
+      docstore::Catalogue catalogue;
+      int32_t record = -1;
+      if (catalogue.Open(fs) == 0) {
+        // Compiling the same document again updates its entry rather than adding another.
+        const int32_t count = catalogue.Count();
+        for (int32_t n = 1; n < count && record < 0; ++n) {
+          const docstore::CatalogueEntry old = catalogue.Read(n);
+          if (!docstore::IsDeleted(old) && SameFile(fs, docstore::FrameFilePath(old), files.frame)) {
+            record = n;
+          }
+        }
+        catalogue.Close();
+      }
+      if (record < 0) record = docstore::RecordForNewDocument(catalogue, fs);
+      if (!catalogue.is_open()) {
+        if (const int rc = catalogue.Open(fs); rc != 0) throw platform::IoError(rc, docstore::kCatalogueName);
+      }
+      catalogue.Write(record, e);
+      catalogue.Close();
+      out << "fvdoc: " << shown << ": " << parsed.doc.frames.size()
+          << " frames, catalogue record " << record << "\n";
+    } else {
+      out << "fvdoc: " << shown << ": " << parsed.doc.frames.size() << " frames\n";
+    }
+  } catch (const platform::IoError& e) {
+    err << "fvdoc: " << ErrorText(e) << "\n";
+    return 2;
+  }
+  return 0;
+}
+
+int DecompileCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
+                     const platform::Args& args) {
+  if (args.size() != 2) {
+    err << kUsage;
+    return 2;
+  }
+  const std::optional<NamedDocument> doc = Resolve(fs, args[1], err);
+  if (!doc) return 2;
+  try {
+    const DecompileResult r = Decompile(fs, doc->files, doc->entry ? &*doc->entry : nullptr);
+    out << r.source;
+    for (const std::string& w : r.warnings) err << "fvdoc: " << doc->name << ": " << w << "\n";
+    return r.warnings.empty() ? 0 : 1;
+  } catch (const platform::IoError& e) {
+    err << "fvdoc: cannot read " << doc->name << ": " << ErrorText(e) << "\n";
+    return 2;
+  }
+}
+
+int CheckCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
+                 const platform::Args& args) {
+  if (args.size() > 2) {
+    err << kUsage;
+    return 2;
+  }
+  std::vector<std::pair<int32_t, docstore::CatalogueEntry>> entries;
+  const bool has_catalogue = ReadCatalogue(fs, &entries);
+  std::vector<std::string> descriptions;
+  for (const auto& [n, e] : entries) descriptions.push_back(e.description);
+  const std::vector<std::string>* known = has_catalogue ? &descriptions : nullptr;
+  size_t findings = 0;
+  try {
+    if (args.size() == 2) {
+      const std::optional<NamedDocument> doc = Resolve(fs, args[1], err);
+      if (!doc) return 2;
+      for (const std::string& f : CheckDocument(fs, doc->files, known)) {
+        out << doc->name << ": " << f << "\n";
+        ++findings;
+      }
+      return findings == 0 ? 0 : 1;
+    }
+    if (!has_catalogue) {
+      err << "fvdoc: no catalogue (docfiles.fv) in this folder\n";
+      return 2;
+    }
+    for (const auto& [n, e] : entries) {
+      const DocumentFiles files = FilesOfEntry(e);
+      const std::string name = "document " + std::to_string(n) + " (" + files.frame + ")";
+      if (!platform::FileExists(fs, files.frame)) {
+        out << name << ": the frame file " << files.frame << " is missing\n";
+        ++findings;
+        continue;
+      }
+      for (const std::string& f : CheckDocument(fs, files, known)) {
+        out << name << ": " << f << "\n";
+        ++findings;
+      }
+    }
+  } catch (const platform::IoError& e) {
+    err << "fvdoc: cannot read " << ErrorText(e) << "\n";
+    return 2;
+  }
+  return findings == 0 ? 0 : 1;
+}
+
+int Init(platform::DosFileSystem& fs, const platform::Environment& env, std::ostream& out,
+         std::ostream& err, const platform::Args& args) {
+  if (args.size() != 2) {
+    err << kUsage;
+    return 2;
+  }
+  const stdfs::path folder = args[1];
+  if (stdfs::exists(folder / docstore::kCatalogueName)) {
+    err << "fvdoc: " << args[1] << " already holds an installation (docfiles.fv)\n";
+    return 1;
+  }
+  const std::string help = HelpFolder(env);
+  std::vector<stdfs::path> help_files;
+  for (const char* name : kHelpNames) {
+    for (const char* ext : {".doc", ".lnk", ".loc", ".ndx"}) {
+      const stdfs::path p = stdfs::path(help) / (std::string(name) + ext);
+      if (!help.empty() && stdfs::exists(p)) {
+        help_files.push_back(p);
+      } else if (std::string(ext) != ".ndx") {
+        err << "fvdoc: the help document " << name << ".doc is not installed"
+            << (help.empty() ? "" : " in " + help) << " (set FV_HELP_DIR)\n";
+        return 2;
+      }
+    }
+  }
+  std::error_code ec;
+  stdfs::create_directories(folder, ec);
+  const std::string previous = fs.CurrentDir();
+  if (ec || fs.ChangeDir(args[1]) != 0) {
+    err << "fvdoc: cannot use the folder " << args[1] << "\n";
+    return 2;
+  }
+  int status = 0;
+  try {
+    docstore::Catalogue catalogue;
+    if (const int rc = catalogue.Create(fs); rc != 0) throw platform::IoError(rc, "docfiles.fv");
+    catalogue.Close();
+    if (const int rc = docstore::WriteConfig(fs, docstore::Colors{}); rc != 0) {
+      throw platform::IoError(rc, "FV.CFG");
+    }
+    for (const stdfs::path& p : help_files) {
+      stdfs::copy_file(p, p.filename(), stdfs::copy_options::overwrite_existing, ec);
+      if (ec) throw platform::IoError(platform::DosErrorFromErrno(ec.value()), p.string());
+    }
+    out << "fvdoc: a new installation in " << args[1] << "\n";
+  } catch (const platform::IoError& e) {
+    err << "fvdoc: " << ErrorText(e) << "\n";
+    status = 2;
+  }
+  fs.ChangeDir(previous);
+  return status;
+}
+
+}  // namespace
+
+std::string HelpFolder(const platform::Environment& env) {
+  if (const std::optional<std::string> set = env.Get("FV_HELP_DIR")) return *set;
+  std::vector<std::string> candidates;
+  const std::string program = platform::ProgramDirectory();
+  if (!program.empty()) candidates.push_back(program + "/../share/folivane");
+  candidates.push_back(FV_INSTALL_DATADIR);
+  candidates.push_back(FV_BUILD_DATADIR);
+  for (const std::string& c : candidates) {
+    std::error_code ec;
+    if (!c.empty() && stdfs::exists(stdfs::path(c) / "fvread.doc", ec)) {
+      return stdfs::weakly_canonical(c, ec).string();
+    }
+  }
+  return "";
+}
+
+int RunFvdoc(platform::DosFileSystem& fs, const platform::Environment& env, std::ostream& out,
+             std::ostream& err, const platform::Args& args) {
+  const std::string command = args.empty() ? "" : args[0];
+  if (command == "compile") return Compile(fs, out, err, args);
+  if (command == "decompile") return DecompileCommand(fs, out, err, args);
+  if (command == "check") return CheckCommand(fs, out, err, args);
+  if (command == "init") return Init(fs, env, out, err, args);
+  err << kUsage;
+  return 2;
+}
+
+}  // namespace fv::source

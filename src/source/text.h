@@ -1,0 +1,47 @@
+// The character layer of the source format: UTF-8 lines with escapes into code page 437
+// bytes, and back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "source/source.h"
+
+namespace fv::source::text {
+
+// One byte of a scanned line, the column it came from, and whether it was written as
+// itself (markup characters only count as markup when they were).
+struct Unit {
+  uint8_t byte = 0;
+  int col = 0;
+  bool literal = true;
+};
+
+// Scans `line` (trailing blanks already dropped), whose first character is at column
+// `first_col` of source line `line_no`. Errors (broken UTF-8, characters without a code
+// page 437 form, control characters, unknown escapes) are appended to `errors`.
+std::vector<Unit> Scan(std::string_view line, int line_no, int first_col,
+                       std::vector<Diagnostic>* errors);
+std::string Bytes(const std::vector<Unit>& units);
+
+// Where a byte is written; each context escapes what would otherwise be read as markup.
+enum class Context {
+  kText,      // frame text outside links: braces, backslash and link markers escaped
+  kLinkText,  // the text of a link inside braces: also "|"
+  kCommand,   // a program link's command or a document link's description inside braces
+  kVerbatim,  // directive arguments and verbatim lines: only the backslash is special
+};
+// The source form of `bytes`: glyphs as UTF-8, escapes where the context needs them. Bytes
+// 0 and 255 (a blank and a no-break space on screen) are always escaped so that they stay
+// visible.
+std::string Render(std::string_view bytes, Context context);
+// A whole source line: a leading "@" and the last trailing blank are escaped so that the
+// line reads back as written.
+std::string FinishLine(std::string rendered, bool escape_at);
+
+// Strips trailing blanks (and a carriage return before the line end).
+std::string_view TrimLineEnd(std::string_view line);
+
+}  // namespace fv::source::text
