@@ -9,6 +9,7 @@
 #include "docstore/state_files.h"
 #include "platform/dos_file.h"
 #include "platform/keys.h"
+#include "reader/help_documents.h"
 #include "reader/reader.h"
 #include "strings/strings.h"
 #include "toolkit/messages.h"
@@ -391,7 +392,8 @@ void ShowHistory(ReaderState& s) {
 
 void ShowHelp(ReaderState& s) {
   platform::DosFile help;
-  const bool present = help.Open(Fs(s), "fvread.doc", platform::OpenMode::kRead) == 0;
+  const bool present = help.Open(Fs(s), HelpDocumentPath(Fs(s), s.ui.platform().env, "fvread.doc"),
+                                 platform::OpenMode::kRead) == 0;
   help.Close();
   if (present) {
     s.ui.FullWindow();

@@ -6,6 +6,7 @@
 #include "docstore/catalogue.h"
 #include "docstore/config.h"
 #include "docstore/link_writer.h"
+#include "reader/help_documents.h"
 #include "reader/reader.h"
 #include "strings/strings.h"
 #include "toolkit/catalogue_list.h"
@@ -126,7 +127,9 @@ void CloseDocumentFiles(ReaderState& s) {
 
 bool OpenByPath(ReaderState& s, const platform::Args& args) {
   s.catalogue_mode = false;
-  const std::string given = args[0].substr(0, std::min(args[0].size(), kMaxPathArgument));
+  // A bare "fvread.doc" or "fvhelp.doc" that this folder lacks is the built or installed one.
+  const std::string given = HelpDocumentPath(
+      Fs(s), s.ui.platform().env, args[0].substr(0, std::min(args[0].size(), kMaxPathArgument)));
   const platform::PathParts parts = platform::DosFileSystem::SplitPath(Fs(s).ExpandPath(given));
   const int32_t frame = args.size() == 2 ? strings::TextToNumber(args[1]) : 1;
   s.start_frame = frame;

@@ -68,8 +68,8 @@ fv_wait_prompt
 fv_run "clear"
 fv_wait_prompt
 
-# --- fvedit: F1 without fvhelp.doc -----------------------------------------------------------
-fv_run "cd '$INST' && FV_PROMPT=child $FV_BIN_DIR/fvedit; echo fvedit-rc=\$?"
+# --- fvedit: F1 without fvhelp.doc (and no built or installed one: FV_HELP_DIR empty) ------
+fv_run "cd '$INST' && FV_HELP_DIR= FV_PROMPT=child $FV_BIN_DIR/fvedit; echo fvedit-rc=\$?"
 fv_wait_text "1. Tool Box"
 fv_type "1"
 fv_keys Enter
