@@ -21,9 +21,9 @@ using strings::NumberText;
 
 constexpr int kTermLength = 60;
 constexpr int kSearchLength = 60;
-// What the index list may keep: room for an index of well over a million lines, a bound
-// that the list never passes however long the index is.
-constexpr size_t kIndexListMemory = size_t{128} << 20;
+// What the index list may keep: the offsets of its lines read, 1 MiB for more than eight
+// million lines, a bound that the list never passes however long the index is.
+constexpr size_t kIndexListMemory = size_t{1} << 20;
 constexpr char kNoIndex[] = "No Index File In Use - Press A Key To Continue";
 
 platform::DosFileSystem& Fs(EditorState& s) { return s.ui.platform().fs; }
@@ -138,9 +138,8 @@ void ShowIndexList(EditorState& s) {
   }
   SaveFrame(s);
 
-  toolkit::LazyList list(
-      s.ui, [&file](std::string* line) { return file.ReadLine(line, docstore::kIndexLineMax); },
-      kIndexListMemory);
+  toolkit::FileLineSource lines(file, docstore::kIndexLineMax);
+  toolkit::LazyList list(s.ui, lines, kIndexListMemory);
   list.Open();
   while (true) {
     uint8_t c = 0, sc = 0;

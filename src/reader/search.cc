@@ -21,8 +21,9 @@ using platform::ch::kEnter;
 using platform::ch::kEsc;
 
 constexpr size_t kMaxIndexLine = 255;
-// What the index view may keep of a long index: far more lines than anyone scrolls through.
-constexpr size_t kIndexMemory = size_t{64} << 20;
+// What the index view may keep of a long index: the offsets of its lines read, 1 MiB for
+// more than eight million lines, far more than anyone scrolls through.
+constexpr size_t kIndexMemory = size_t{1} << 20;
 constexpr char kNoIndex[] = "No Index File In Use - Press A Key To Continue";
 
 platform::DosFileSystem& Fs(ReaderState& s) { return s.ui.platform().fs; }
@@ -45,9 +46,8 @@ void ShowIndex(ReaderState& s) {
     return;
   }
 
-  toolkit::LazyList list(
-      s.ui, [&file](std::string* line) { return file.ReadLine(line, kMaxIndexLine); },
-      kIndexMemory);
+  toolkit::FileLineSource lines(file, kMaxIndexLine);
+  toolkit::LazyList list(s.ui, lines, kIndexMemory);
   list.Open();
 
   bool jumped = false;
