@@ -42,9 +42,9 @@ int Catalogue::Open(const platform::DosFileSystem& fs) {
   return rc;
 }
 
-int Catalogue::OpenReadOnly(const platform::DosFileSystem& fs) {
+int Catalogue::OpenReadOnly(const platform::DosFileSystem& fs, std::string_view path) {
   file_.Close();
-  return file_.Open(fs, kCatalogueName, platform::OpenMode::kRead, kCatalogueRecordSize);
+  return file_.Open(fs, path, platform::OpenMode::kRead, kCatalogueRecordSize);
 }
 
 int Catalogue::Create(const platform::DosFileSystem& fs) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "docstore/records.h"
 #include "platform/dos_file.h"
@@ -27,7 +28,8 @@ class Catalogue {
   // Opens "docfiles.fv" in the current directory for reading and writing (falling back to
   // reading only when writing is not allowed); returns the DOS code.
   int Open(const platform::DosFileSystem& fs);
-  int OpenReadOnly(const platform::DosFileSystem& fs);
+  // `path` names a catalogue elsewhere (a folder + "docfiles.fv").
+  int OpenReadOnly(const platform::DosFileSystem& fs, std::string_view path = kCatalogueName);
   // Creates it empty and writes the header record. Returns the DOS code; after a failure
   // the catalogue is not open.
   int Create(const platform::DosFileSystem& fs);

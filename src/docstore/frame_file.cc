@@ -71,4 +71,28 @@ void FrameFile::Write(int32_t n, const FrameRecord& frame) {
   file_.WriteRecord(r.data());
 }
 
+bool LooksLikeFrameFile(FrameFile& frames) {
+  // Enough records to tell a frame file from text whose size happens to be a multiple: two
+  // bytes of text as a line count are at least 8224, a line length byte of a letter is
+  // mostly above 80.
+  constexpr int32_t kRecordsChecked = 4;
+  constexpr size_t kLineStride = kLineWidth + 1;
+  if (frames.ByteSize() % kFrameRecordSize != 0) return false;
+  const int32_t count = frames.RecordCount();
+  const int32_t checked = count < kRecordsChecked ? count : kRecordsChecked;
+  std::array<uint8_t, kFrameRecordSize> r{};
+  for (int32_t n = 0; n < checked; ++n) {
+    frames.ReadRecords(n, 1, r.data());
+    for (int k = 0; k < kFrameLines; ++k) {
+      if (r[static_cast<size_t>(k) * kLineStride] > kLineWidth) return false;
+    }
+    const FrameRecord f = DecodeFrame(r.data());
+    if (f.line_count < 0 || f.line_count > kFrameLines) return false;
+    // A previous or next frame beyond the file is a damaged ring, which the programs
+    // refuse frame by frame; with numbers below 0 the record is not a frame at all.
+    if (f.prev_frame < 0 || f.next_frame < 0) return false;
+  }
+  return true;
+}
+
 }  // namespace fv::docstore

@@ -21,6 +21,7 @@ class FrameFile {
   bool is_open() const { return file_.is_open(); }
 
   int32_t RecordCount();  // whole records
+  int64_t ByteSize() { return file_.ByteSize(); }
   int32_t LastFrame() { return RecordCount() - 1; }
   // Throws IoError for a record beyond the end or a short record.
   FrameRecord Read(int32_t n);
@@ -33,5 +34,12 @@ class FrameFile {
  private:
   platform::DosFile file_;
 };
+
+// Whether an open file can be a document's frame file: whole 1630-byte records, and the
+// header frame and the first frames with their fields in range (line count 0 to 20, line
+// lengths up to 80, no negative frame numbers). A text file or anything else opened by
+// mistake fails, and is refused before its bytes are shown as frames. Reads at most a few
+// records.
+bool LooksLikeFrameFile(FrameFile& frames);
 
 }  // namespace fv::docstore

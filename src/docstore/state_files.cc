@@ -1,16 +1,30 @@
 #include "docstore/state_files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
 #include "platform/dos_file.h"
 #include "strings/strings.h"
 
 namespace fv::docstore {
 
+const char kReaderChainVariable[] = "FV_READER_CHAIN";
+
 namespace {
 
 constexpr size_t kMaxStateLine = 80;
 
-std::string HistoryName(int level) { return "history." + strings::NumberText(level); }
-std::string LinksName(int level) { return "links." + strings::NumberText(level); }
+std::string HistoryName(std::string_view folder, int level) {
+  return std::string(folder) + "history." + strings::NumberText(level);
+}
+std::string LinksName(std::string_view folder, int level) {
+  return std::string(folder) + "links." + strings::NumberText(level);
+}
 
 void WriteStateFile(const platform::DosFileSystem& fs, const std::string& name,
                     const std::vector<std::string>& entries, int count) {
@@ -27,19 +41,45 @@ void WriteStateFile(const platform::DosFileSystem& fs, const std::string& name,
   f.Close();
 }
 
-}  // namespace
-
-void SaveHistory(const platform::DosFileSystem& fs, int level,
-                 const std::vector<std::string>& text, const std::vector<std::string>& links,
-                 int count) {
-  WriteStateFile(fs, HistoryName(level), text, count);
-  WriteStateFile(fs, LinksName(level), links, count);
+// A folder that only this user can enter: no link, ours, mode 0700.
+bool IsPrivateFolder(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+         (st.st_mode & 0777) == 0700;
 }
 
-int RestoreHistory(const platform::DosFileSystem& fs, int level, std::vector<std::string>& text,
-                   std::vector<std::string>& links, int max_entries) {
-  const std::string history_name = HistoryName(level);
-  const std::string links_name = LinksName(level);
+bool IsUsableBase(const std::string& path) {
+  struct stat st;
+  return !path.empty() && path.front() == '/' && stat(path.c_str(), &st) == 0 &&
+         S_ISDIR(st.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+// mkdtemp makes the folder with mode 0700 under a name nobody can have taken.
+std::string MakeUnder(const std::string& base, const char* prefix) {
+  std::string name = base;
+  if (name.back() != '/') name += '/';
+  name += prefix;
+  name += "XXXXXX";
+  std::vector<char> buf(name.begin(), name.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) == nullptr) return {};
+  return std::string(buf.data());
+}
+
+}  // namespace
+
+void SaveHistory(const platform::DosFileSystem& fs, std::string_view folder, int level,
+                 const std::vector<std::string>& text, const std::vector<std::string>& links,
+                 int count) {
+  WriteStateFile(fs, HistoryName(folder, level), text, count);
+  WriteStateFile(fs, LinksName(folder, level), links, count);
+}
+
+int RestoreHistory(const platform::DosFileSystem& fs, std::string_view folder, int level,
+                   std::vector<std::string>& text, std::vector<std::string>& links,
+                   int max_entries) {
+  const std::string history_name = HistoryName(folder, level);
+  const std::string links_name = LinksName(folder, level);
   platform::DosFile history;
   if (history.Open(fs, history_name, platform::OpenMode::kRead, 1) != 0) return 1;
 
@@ -65,6 +105,58 @@ int RestoreHistory(const platform::DosFileSystem& fs, int level, std::vector<std
   platform::EraseFile(fs, history_name);
   // An empty (damaged) history file still leaves a usable, empty history.
   return read < 1 ? 1 : read;
+}
+
+void EraseHistory(const platform::DosFileSystem& fs, std::string_view folder, int level) {
+  platform::EraseFile(fs, LinksName(folder, level));
+  platform::EraseFile(fs, HistoryName(folder, level));
+}
+
+bool StateFolder::Make() {
+  if (!dir_.empty()) return true;
+  if (failed_) return false;
+  const std::optional<std::string> chain = env_.Get(kReaderChainVariable);
+  if (chain && !chain->empty() && IsPrivateFolder(*chain)) {
+    dir_ = MakeUnder(*chain, "help.");
+  }
+  if (dir_.empty()) {
+    std::string base;
+    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+      const std::optional<std::string> value = env_.Get(name);
+      if (value && IsUsableBase(*value)) {
+        base = *value;
+        break;
+      }
+    }
+    if (base.empty()) base = "/tmp";
+    dir_ = MakeUnder(base, "folivane-reader.");
+  }
+  failed_ = dir_.empty();
+  return !failed_;
+}
+
+std::string StateFolder::Folder() { return Make() ? dir_ + "/" : std::string(); }
+
+const platform::DosFileSystem& StateFolder::Fs(const platform::DosFileSystem& current) {
+  return Make() ? host_fs_ : current;
+}
+
+void StateFolder::ForChild(bool help_reader) {
+  saved_chain_ = env_.Get(kReaderChainVariable).value_or("");
+  env_.Set(kReaderChainVariable, help_reader && Make() ? dir_ : std::string());
+}
+
+void StateFolder::AfterChild() {
+  if (!saved_chain_) return;
+  env_.Set(kReaderChainVariable, *saved_chain_);
+  saved_chain_.reset();
+}
+
+void StateFolder::Remove() {
+  if (dir_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+  dir_.clear();
 }
 
 }  // namespace fv::docstore

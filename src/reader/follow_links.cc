@@ -55,10 +55,10 @@ void DiscardTypeAhead(ReaderState& s) {
 // that a broken target never strands the reader. Returns false after saying why.
 bool CanOpen(ReaderState& s, const std::string& frame_path, int32_t frame) {
   docstore::FrameFile probe;
-  const int code = probe.Open(Fs(s), frame_path, false);
+  int code = probe.Open(Fs(s), frame_path, false);
+  if (code == 0 && !docstore::LooksLikeFrameFile(probe)) code = kNotADocument;
   if (code != 0) {
-    const std::string_view message =
-        toolkit::MessageForCode(toolkit::kReaderFrameOpenMessages, code);
+    const std::string message = OpenFailureMessage(code);
     Refuse(s, message.empty() ? "Error Opening Document - Press A Key" : message);
     return false;
   }
@@ -71,11 +71,11 @@ bool CanOpen(ReaderState& s, const std::string& frame_path, int32_t frame) {
   return true;
 }
 
-// In command-line mode the catalogue is not open; the one of the current directory is
-// opened for reading so that document links still work.
+// In command-line mode the catalogue is not open; one is looked for and opened for reading
+// so that document links still work.
 bool EnsureCatalogue(ReaderState& s) {
   if (s.catalogue.is_open()) return true;
-  if (s.catalogue.OpenReadOnly(Fs(s)) == 0) return true;
+  if (FindCatalogue(s)) return true;
   Refuse(s, "Can't Find DOCFILES.FV - Press A Key");
   return false;
 }
@@ -104,7 +104,7 @@ int32_t FindByPath(ReaderState& s, const std::string& path, docstore::CatalogueE
   docstore::CatalogueEntry by_name_entry;
   for (int32_t n = 1; n < count; ++n) {
     docstore::CatalogueEntry e = s.catalogue.Read(n);
-    if (e.directory + e.base_name == path) {
+    if (EntryBasePath(s, e) == path) {
       *found = std::move(e);
       return n;
     }
@@ -117,11 +117,10 @@ int32_t FindByPath(ReaderState& s, const std::string& path, docstore::CatalogueE
   return by_name;
 }
 
-std::string StateName(const char* kind, int level) { return kind + NumberText(level); }
+const platform::DosFileSystem& StateFs(ReaderState& s) { return s.state_folder.Fs(Fs(s)); }
 
 void EraseStatePair(ReaderState& s, int level) {
-  platform::EraseFile(Fs(s), StateName("links.", level));
-  platform::EraseFile(Fs(s), StateName("history.", level));
+  docstore::EraseHistory(StateFs(s), s.state_folder.Folder(), level);
 }
 
 // The current document was reached through a document link or chosen from the catalogue,
@@ -221,7 +220,7 @@ void FollowDocumentLink(ReaderState& s, const std::string& marked) {
   std::string here;
   if (CurrentIsCatalogued(s) && s.document_record > 0 && s.document_record < s.catalogue.Count()) {
     const docstore::CatalogueEntry e = s.catalogue.Read(s.document_record);
-    here = e.directory + e.base_name;
+    here = EntryBasePath(s, e);
   } else {
     const platform::PathParts parts = platform::DosFileSystem::SplitPath(s.frame_path);
     here = parts.dir + parts.name;
@@ -231,14 +230,14 @@ void FollowDocumentLink(ReaderState& s, const std::string& marked) {
     Refuse(s, "Document Link Buffer is Full - Press A Key");
     return;
   }
-  if (!CanOpen(s, docstore::FrameFilePath(target), target.start_frame)) return;
+  if (!CanOpen(s, EntryFramePath(s, target), target.start_frame)) return;
 
   // Level N belongs to the document being left: either its history is parked there or any
   // pair of that number is a leftover of an earlier run and must not be restored later.
-  const platform::DosFileSystem& fs = Fs(s);
   if (!s.history_text[1].empty()) {
     try {
-      docstore::SaveHistory(fs, s.state_level, s.history_text, s.history_links, s.history_count);
+      docstore::SaveHistory(StateFs(s), s.state_folder.Folder(), s.state_level, s.history_text,
+                            s.history_links, s.history_count);
     } catch (const platform::IoError&) {
       EraseStatePair(s, s.state_level);
       Refuse(s, "Unable To Save The History - Press A Key");
@@ -259,7 +258,8 @@ void FollowDocumentLink(ReaderState& s, const std::string& marked) {
   CloseDocumentFiles(s);
   s.document_record = static_cast<int16_t>(record);
   s.current_frame = target.start_frame;
-  SetDocumentPaths(s, docstore::FrameFilePath(target), target.directory + target.base_name);
+  s.description = target.description;
+  SetDocumentPaths(s, EntryFramePath(s, target), EntryBasePath(s, target));
   OpenDocumentFiles(s);
   GoToFrame(s, s.current_frame);
 }
@@ -276,19 +276,23 @@ void ReturnFromDocument(ReaderState& s) {
   int32_t frame = bar == std::string::npos ? 1 : TextToNumber(entry.substr(bar + 1));
 
   std::string frame_path;
+  std::string description;
   int32_t record = 0;
   if (!s.catalogue_mode && s.document_link_next == 1) {
     frame_path = s.origin_frame_path;  // the document named on the command line
+    const platform::PathParts parts = platform::DosFileSystem::SplitPath(frame_path);
+    description = parts.name + parts.ext;
   } else {
     docstore::CatalogueEntry e;
     record = FindByPath(s, path, &e);
-    if (record != 0) frame_path = docstore::FrameFilePath(e);
+    if (record != 0) frame_path = EntryFramePath(s, e);
+    description = e.description;
   }
 
   bool usable = false;
   if (!frame_path.empty()) {
     docstore::FrameFile probe;
-    if (probe.Open(Fs(s), frame_path, false) == 0) {
+    if (probe.Open(Fs(s), frame_path, false) == 0 && docstore::LooksLikeFrameFile(probe)) {
       usable = true;
       // The file may have lost frames meanwhile.
       if (frame < 0 || frame > probe.LastFrame()) frame = probe.LastFrame() >= 1 ? 1 : 0;
@@ -307,10 +311,11 @@ void ReturnFromDocument(ReaderState& s) {
   CloseDocumentFiles(s);
   s.document_record = static_cast<int16_t>(record);
   s.current_frame = frame;
+  s.description = description;
   SetDocumentPaths(s, frame_path, path);
   OpenDocumentFiles(s);
-  s.history_count =
-      docstore::RestoreHistory(Fs(s), s.state_level, s.history_text, s.history_links, kMaxHistory);
+  s.history_count = docstore::RestoreHistory(StateFs(s), s.state_folder.Folder(), s.state_level,
+                                             s.history_text, s.history_links, kMaxHistory);
   // A full history was parked as 101 lines of which only 100 fit; its last entry is not the
   // empty next free one, so the history is full again.
   if (s.history_count == kMaxHistory && !s.history_text[kMaxHistory].empty()) {
@@ -397,7 +402,7 @@ void ShowHelp(ReaderState& s) {
   help.Close();
   if (present) {
     s.ui.FullWindow();
-    RunChild(s, "/Cfvread fvread.doc 1");
+    RunChild(s, "/Cfvread fvread.doc 1", /*help_reader=*/true);
     RedrawReader(s);
     return;
   }

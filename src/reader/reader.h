@@ -14,6 +14,7 @@
 #include "docstore/frame_file.h"
 #include "docstore/links.h"
 #include "docstore/records.h"
+#include "docstore/state_files.h"
 #include "platform/platform.h"
 #include "toolkit/ui.h"
 
@@ -24,11 +25,15 @@ constexpr int kMaxHistory = 100;
 constexpr int kMaxDocumentLinks = 20;
 extern const char kTitle[];       // "Folivane Reader" + 55 blanks + "F1 = HELP"
 extern const char kShortTitle[];  // "Folivane Reader "
+// What OpenDocumentFiles returns for a file that opens but is no frame file.
+constexpr int kNotADocument = -1;
 
 struct ReaderState {
-  explicit ReaderState(platform::Platform& p) : ui(p) {}
+  explicit ReaderState(platform::Platform& p) : ui(p), state_folder(p.env) {}
 
   toolkit::Ui ui;
+  // Where the history of a document left through a document link is parked.
+  docstore::StateFolder state_folder;
 
   // The open document.
   std::string frame_path;
@@ -43,8 +48,14 @@ struct ReaderState {
   int32_t current_frame = 1;
   int32_t start_frame = 1;
   int16_t document_record = 0;
-  docstore::Catalogue catalogue;  // open in catalogue mode only
+  docstore::Catalogue catalogue;  // open in catalogue mode, or once a document link needs it
   bool catalogue_mode = false;
+  // The folder of the open catalogue when it is not the current directory ("" when it is,
+  // else ending with a backslash): its entries' relative directories start there.
+  std::string catalogue_dir;
+  // For the row below the frame: the document's description and its last frame.
+  std::string description;
+  int32_t last_frame = 0;
 
   // The frame shown and the link cursor (1-based, relative to the body window).
   docstore::FrameRecord frame;
@@ -68,6 +79,9 @@ struct ReaderState {
   std::string index_term;
   std::string search_term;
   int32_t search_frame = 0;
+
+  // The text a search found, shown in reverse until the next key (length 0: none).
+  int mark_col = 0, mark_row = 0, mark_length = 0;
 
   bool quit = false;  // set when Esc at the first document ends the loop
 };
@@ -105,7 +119,9 @@ void RestoreShortTitle(ReaderState& s);
 void RedrawReader(ReaderState& s);
 // The body drawn again as it was: the frame's lines, the cursor and a highlighted link.
 void RedrawFrame(ReaderState& s);
-int RunChild(ReaderState& s, const std::string& command_line);
+// `help_reader`: the child is a reader showing help, which keeps its state files inside
+// this reader's folder; every other child starts afresh.
+int RunChild(ReaderState& s, const std::string& command_line, bool help_reader = false);
 // Line `row` (1-based) of the frame shown, empty outside the lines that hold text.
 const std::string& FrameLine(const ReaderState& s, int row);
 // A message with outside text on the status row (Ui::TextMessageAndWait), then the title
@@ -117,6 +133,36 @@ bool FrameAvailable(ReaderState& s, int32_t n);
 // Reads frame n and its location record into the state (no drawing); false when the frame
 // cannot be read, after the reader has said so.
 bool ReadFrame(ReaderState& s, int32_t n);
+
+// The message for a frame file that cannot be opened (code from OpenDocumentFiles), empty
+// for codes that have none.
+std::string OpenFailureMessage(int code);
+// The directory of a catalogue entry as the reader reaches it, and its frame file and its
+// directory + base name.
+std::string EntryDirectory(const ReaderState& s, const docstore::CatalogueEntry& e);
+std::string EntryFramePath(const ReaderState& s, const docstore::CatalogueEntry& e);
+std::string EntryBasePath(const ReaderState& s, const docstore::CatalogueEntry& e);
+// In command-line mode the catalogue is found for document links: the current folder, the
+// document's folder and its parents, then the installation named by FOLV.
+bool FindCatalogue(ReaderState& s);
+
+// The row below the frame: description, "Frame N of M" and where the highlighted link
+// leads. Drawn before every key the reading loop reads; the window, cursor and colours
+// are left as they were.
+void ShowWhereLine(ReaderState& s);
+std::string WhereLineText(const ReaderState& s);
+// The letter keys (h l i I / n ? ! Space b q); false for a key that is none of them.
+bool LetterKey(ReaderState& s, uint8_t ch);
+void QuitReading(ReaderState& s);
+// "/": the text search without its Ctrl-Q prefix; "n": the last search again, unasked.
+void TextSearch(ReaderState& s);
+void RepeatSearch(ReaderState& s);
+// After a search: the text found shown in reverse; at the next key, normal again.
+void MarkFoundText(ReaderState& s);
+void UnmarkFoundText(ReaderState& s);
+void DosShell(ReaderState& s);
+void PageFrame(ReaderState& s, bool forward);
+void GoToStartFrame(ReaderState& s);
 
 // Following links.
 void FollowLink(ReaderState& s);

@@ -1,11 +1,15 @@
 // The reader's start: screen and colours, the reading state, the command-line document or
 // the catalogue list, and the opening of the chosen document's files.
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "docstore/catalogue.h"
 #include "docstore/config.h"
 #include "docstore/link_writer.h"
+#include "platform/dos_error.h"
+#include "platform/program.h"
 #include "reader/help_documents.h"
 #include "reader/reader.h"
 #include "strings/strings.h"
@@ -74,7 +78,51 @@ int ReaderMain(ReaderState& s, const platform::Args& args) {
   if (opened) ReadingLoop(s);
   CloseDocumentFiles(s);
   s.catalogue.Close();
+  s.state_folder.Remove();
   return 0;
+}
+
+std::string EntryDirectory(const ReaderState& s, const docstore::CatalogueEntry& e) {
+  const std::string& dir = e.directory;
+  const bool absolute =
+      (!dir.empty() && (dir[0] == '\\' || dir[0] == '/')) || (dir.size() >= 2 && dir[1] == ':');
+  return absolute ? dir : s.catalogue_dir + dir;
+}
+
+std::string EntryFramePath(const ReaderState& s, const docstore::CatalogueEntry& e) {
+  return EntryDirectory(s, e) + e.frame_file;
+}
+
+std::string EntryBasePath(const ReaderState& s, const docstore::CatalogueEntry& e) {
+  return EntryDirectory(s, e) + e.base_name;
+}
+
+bool FindCatalogue(ReaderState& s) {
+  platform::DosFileSystem& fs = Fs(s);
+  s.catalogue_dir.clear();
+  if (s.catalogue.OpenReadOnly(fs) == 0) return true;
+  std::vector<std::string> folders;
+  // The document's own folder and the folders above it.
+  std::string dir = platform::DosFileSystem::SplitPath(fs.ExpandPath(s.frame_path)).dir;
+  while (!dir.empty()) {
+    folders.push_back(dir);
+    const size_t up = dir.find_last_of("\\/", dir.size() - 2);
+    if (dir.size() < 2 || up == std::string::npos) break;
+    dir.resize(up + 1);
+  }
+  if (const std::optional<std::string> folv = s.ui.platform().env.Get("FOLV");
+      folv && !folv->empty()) {
+    std::string f = *folv;
+    if (f.back() != '\\' && f.back() != '/') f += '\\';
+    folders.push_back(f);
+  }
+  for (const std::string& folder : folders) {
+    if (s.catalogue.OpenReadOnly(fs, folder + docstore::kCatalogueName) == 0) {
+      s.catalogue_dir = folder;
+      return true;
+    }
+  }
+  return false;
 }
 
 void ResetReading(ReaderState& s) {
@@ -90,10 +138,32 @@ void ResetReading(ReaderState& s) {
   s.ui.ClrScr();
 }
 
+std::string OpenFailureMessage(int code) {
+  if (code == kNotADocument) return "Not A Folivane Document - Press A Key";
+  // A document without read permission says so too.
+  if (code == platform::dos::kAccessDenied) return "Access Denied - Press A Key";
+  return std::string(toolkit::MessageForCode(toolkit::kReaderFrameOpenMessages, code));
+}
+
+namespace {
+
+std::string OpenFailureReport(const std::string& path, int code) {
+  if (code == kNotADocument) return path + " is not a Folivane document";
+  return "cannot open " + path + ": " + platform::DosErrorText(code);
+}
+
+}  // namespace
+
 int OpenDocumentFiles(ReaderState& s) {
   platform::DosFileSystem& fs = Fs(s);
   const int code = s.frames.Open(fs, s.frame_path, false);
   if (code != 0) return code;
+  // Anything else opened by mistake (a text file) would be shown as garbage frames.
+  if (!docstore::LooksLikeFrameFile(s.frames)) {
+    s.frames.Close();
+    return kNotADocument;
+  }
+  s.last_frame = s.frames.LastFrame();
   // A document without its link or location file is read without links.
   if (s.links.Open(fs, s.link_path) != 0) s.links.Close();
   // An editor that died between putting its new link file and its new location file in
@@ -135,13 +205,16 @@ bool OpenByPath(ReaderState& s, const platform::Args& args) {
   s.start_frame = frame;
   s.current_frame = frame;
   SetDocumentPaths(s, parts.dir + parts.name + parts.ext, parts.dir + parts.name);
+  s.description = parts.name + parts.ext;
 
-  if (OpenDocumentFiles(s) != 0) {
+  if (const int code = OpenDocumentFiles(s); code != 0) {
     s.ui.FullWindow();
     s.ui.ClrScr();
-    s.ui.Write("Error Opening Document - Press A Key");
+    s.ui.Write(code == kNotADocument ? "Not A Folivane Document - Press A Key"
+                                     : "Error Opening Document - Press A Key");
     s.ui.WaitKey();
     EndOnClearScreen(s);
+    platform::ReportAtEnd(OpenFailureReport(s.frame_path, code));
     return false;
   }
   s.ui.FullWindow();
@@ -152,7 +225,8 @@ bool OpenByPath(ReaderState& s, const platform::Args& args) {
 }
 
 bool ChooseDocument(ReaderState& s, int32_t count, std::string& selection) {
-  const toolkit::ListPageStyle style{kPageLines, "Select : ", /*echo_selection=*/true};
+  const toolkit::ListPageStyle style{kPageLines, "Select : ", /*echo_selection=*/true,
+                                     /*backspace_erases=*/true};
   const toolkit::ListChoice choice = toolkit::ChooseFromCatalogue(
       s.ui, count,
       [&s](int32_t n) { return toolkit::CatalogueRowText(n, s.catalogue.Read(n).description); },
@@ -161,12 +235,20 @@ bool ChooseDocument(ReaderState& s, int32_t count, std::string& selection) {
   return !choice.cancelled;
 }
 
-bool OpenByCatalogue(ReaderState& s) {
-  s.catalogue_mode = true;
+namespace {
+
+void ListTitle(ReaderState& s) {
   s.ui.StatusWindow();
   s.ui.GotoXY(1, 1);
   s.ui.ClrEol();
   s.ui.Write("Documents Entered So Far");
+}
+
+}  // namespace
+
+bool OpenByCatalogue(ReaderState& s) {
+  s.catalogue_mode = true;
+  ListTitle(s);
   // Every reader screen has the full 80-character separator.
   s.ui.FullWindow();
   s.ui.WriteSeparator();
@@ -175,43 +257,50 @@ bool OpenByCatalogue(ReaderState& s) {
   // The reader never writes the catalogue.
   if (s.catalogue.OpenReadOnly(Fs(s)) != 0) {
     BodyMessage(s, "Can't Find DOCFILES.FV - Press A Key");
+    platform::ReportAtEnd("can't find docfiles.fv in " + Fs(s).CurrentDir());
     return false;
   }
   const int32_t count = std::min(s.catalogue.Count(), kMaxRecords);
   if (count <= 1) {
     BodyMessage(s, "No Documents In DOCFILES.FV - Press A Key");
+    platform::ReportAtEnd("docfiles.fv in " + Fs(s).CurrentDir() + " holds no documents");
     return false;
   }
 
-  std::string selection;
-  if (!ChooseDocument(s, count, selection) || selection.empty()) {
-    EndOnClearScreen(s);
-    return false;
-  }
-  const int32_t record = strings::TextToNumber(selection);
-  if (record < 0 || record >= count) {
-    StatusMessage(s, "Document " + NumberText(record) + " Does Not Exist - Press A Key");
-    return false;
+  int32_t record = 0;
+  while (true) {
+    std::string selection;
+    if (!ChooseDocument(s, count, selection) || selection.empty()) {
+      EndOnClearScreen(s);
+      return false;
+    }
+    record = strings::TextToNumber(selection);
+    if (record >= 0 && record < count) break;
+    // A number that names no record is asked for again rather than ending the reader.
+    s.ui.MessageAndWait("Document " + NumberText(record) + " Does Not Exist - Press A Key", true);
+    ListTitle(s);
   }
   const docstore::CatalogueEntry entry = s.catalogue.Read(record);
   if (docstore::IsDeleted(entry)) {
     StatusMessage(s, "Document is DELETED, cannot read - Press A Key");
+    platform::ReportAtEnd("document " + NumberText(record) + " is deleted");
     return false;
   }
 
-  SetDocumentPaths(s, docstore::FrameFilePath(entry), entry.directory + entry.base_name);
+  SetDocumentPaths(s, EntryFramePath(s, entry), EntryBasePath(s, entry));
   s.current_frame = entry.start_frame;
   s.start_frame = entry.start_frame;
   s.document_record = static_cast<int16_t>(record);
+  s.description = entry.description;
 
   const int code = OpenDocumentFiles(s);
   if (code != 0) {
     s.ui.Beep();
-    const std::string_view message =
-        toolkit::MessageForCode(toolkit::kReaderFrameOpenMessages, code);
+    const std::string message = OpenFailureMessage(code);
     if (!message.empty()) s.ui.ShowMessage(message);
     s.ui.WaitKey();
     EndOnClearScreen(s);
+    platform::ReportAtEnd(OpenFailureReport(s.frame_path, code));
     return false;
   }
   s.ui.StatusWindow();

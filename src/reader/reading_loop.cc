@@ -6,6 +6,7 @@
 
 #include "docstore/links.h"
 #include "platform/keys.h"
+#include "platform/program.h"
 #include "reader/reader.h"
 #include "strings/strings.h"
 
@@ -142,17 +143,6 @@ void ShowLinkCursor(ReaderState& s) {
   } else {
     s.link_highlighted = false;
   }
-}
-
-void DosShell(ReaderState& s) {
-  s.ui.FullWindow();
-  s.ui.ClrScr();
-  const int code = RunChild(s, "");
-  if (code != 0) {
-    s.ui.ShowMessage("DosError : " + NumberText(code));
-    s.ui.WaitKey();
-  }
-  RedrawReader(s);
 }
 
 void HistoryFullWarning(ReaderState& s) {
@@ -294,6 +284,28 @@ void GoToFrameImpl(ReaderState& s, int32_t n, bool paging) {
 
 void GoToFrame(ReaderState& s, int32_t n) { GoToFrameImpl(s, n, false); }
 
+void PageFrame(ReaderState& s, bool forward) {
+  GoToFrameImpl(s, forward ? s.frame.next_frame : s.frame.prev_frame, true);
+}
+
+void GoToStartFrame(ReaderState& s) {
+  GoToFrame(s, s.start_frame);
+  // Only this jump brings the screen cursor home on a frame without links.
+  s.ui.BodyWindow();
+  s.ui.GotoXY(s.col, s.row);
+}
+
+void DosShell(ReaderState& s) {
+  s.ui.FullWindow();
+  s.ui.ClrScr();
+  const int code = RunChild(s, "");
+  if (code != 0) {
+    s.ui.ShowMessage("DosError : " + NumberText(code));
+    s.ui.WaitKey();
+  }
+  RedrawReader(s);
+}
+
 namespace {
 
 void WriteTitle(ReaderState& s, const char* title) {
@@ -328,8 +340,11 @@ void RedrawFrame(ReaderState& s) {
   if (s.link_highlighted) HighlightLink(s);
 }
 
-int RunChild(ReaderState& s, const std::string& command_line) {
-  return s.ui.platform().children.Run(command_line);
+int RunChild(ReaderState& s, const std::string& command_line, bool help_reader) {
+  s.state_folder.ForChild(help_reader);
+  const int code = s.ui.platform().children.Run(command_line);
+  s.state_folder.AfterChild();
+  return code;
 }
 
 void ReadingLoop(ReaderState& s) {
@@ -339,6 +354,8 @@ void ReadingLoop(ReaderState& s) {
     s.ui.GotoXY(1, 1);
     s.ui.Write("Error Reading Document - Press A Key");
     s.ui.WaitKey();
+    platform::ReportAtEnd("frame " + NumberText(s.current_frame) + " of " + s.frame_path +
+                          " cannot be read");
     CloseDocumentFiles(s);
     return;
   }
@@ -348,7 +365,9 @@ void ReadingLoop(ReaderState& s) {
   s.quit = false;
   while (!s.quit) {
     uint8_t ch = 0, scan = 0;
+    ShowWhereLine(s);
     s.ui.GetKey(ch, scan);
+    UnmarkFoundText(s);
 
     switch (ch) {
       case kTab:
@@ -359,6 +378,7 @@ void ReadingLoop(ReaderState& s) {
         break;
       case kCtrlQ:
         SearchPrefix(s);
+        MarkFoundText(s);
         break;
       case kEsc:
         if (s.link_highlighted) UnhighlightLink(s);
@@ -389,6 +409,7 @@ void ReadingLoop(ReaderState& s) {
         }
         break;
       default:
+        LetterKey(s, ch);
         break;
     }
     // The full-history warning follows every key, the Esc that ends the reader too; the
@@ -405,16 +426,14 @@ void ReadingLoop(ReaderState& s) {
     if (ch != 0) continue;
     switch (scan) {
       case platform::scan::kCtrlPgUp:
-        GoToFrame(s, s.start_frame);
-        // Only this jump brings the screen cursor home on a frame without links.
-        s.ui.BodyWindow();
-        s.ui.GotoXY(s.col, s.row);
+      case platform::scan::kHome:
+        GoToStartFrame(s);
         break;
       case platform::scan::kPgUp:
-        GoToFrameImpl(s, s.frame.prev_frame, true);
+        PageFrame(s, false);
         break;
       case platform::scan::kPgDn:
-        GoToFrameImpl(s, s.frame.next_frame, true);
+        PageFrame(s, true);
         break;
       case platform::scan::kAltF2:
         if (!s.history_text[1].empty()) ShowHistory(s);

@@ -56,6 +56,13 @@ ListChoice ChooseFromCatalogue(Ui& ui, int32_t count,
     } else if (ch == platform::ch::kEsc) {
       choice.cancelled = true;
       return choice;
+    } else if (ch == platform::ch::kBackspace && style.backspace_erases) {
+      if (!choice.selection.empty()) {
+        choice.selection.pop_back();
+        const int x = ui.WhereX() - 1, y = ui.WhereY();
+        ui.GotoXY(x, y);
+        ui.ClrEol();
+      }
     } else if (choice.selection.size() < max_selection) {
       // No line editing: every other character, Backspace too, belongs to the selection.
       choice.selection.push_back(static_cast<char>(ch));

@@ -17,6 +17,8 @@ struct ListPageStyle {
   std::string prompt;    // written after an empty row below the records ("Select : ")
   // Whether a new page writes the selection typed so far again after the prompt.
   bool echo_selection = false;
+  // Whether Backspace erases the last character typed instead of joining the selection.
+  bool backspace_erases = false;
 };
 
 struct ListChoice {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +126,30 @@ TEST(FollowTest, ProgramLinkRunsTheCommandRebuildsTheFrameAndEntersTheHistory) {
   }
 }
 
+// The state files of the reader's folder under XDG_RUNTIME_DIR (made in the installation
+// for the test), as they stood when the reader last waited for a key.
+using StateFiles = std::shared_ptr<std::map<std::string, std::string>>;
+
+StateFiles WatchStateFiles(TestPlatform& tp) {
+  namespace fs = std::filesystem;
+  fs::create_directory(tp.Path("run"));
+  fs::permissions(tp.Path("run"), fs::perms::owner_all, fs::perm_options::replace);
+  tp.env().Set("XDG_RUNTIME_DIR", tp.Path("run"));
+  auto files = std::make_shared<std::map<std::string, std::string>>();
+  tp.on_present = [&tp, files] {
+    files->clear();
+    for (const auto& folder : fs::directory_iterator(tp.Path("run"))) {
+      for (const auto& file : fs::directory_iterator(folder.path())) {
+        if (!file.is_regular_file()) continue;
+        std::ifstream in(file.path(), std::ios::binary);
+        (*files)[file.path().filename().string()] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
+    }
+  };
+  return files;
+}
+
 // Documents A -> B -> C by document links; links are followed in A and C, none in B.
 class DocumentChainTest : public ::testing::Test {
  protected:
@@ -144,12 +172,16 @@ TEST_F(DocumentChainTest, HistoryIsParkedPerLevelAndRestoredOnReturn) {
   {
     TestPlatform tp;
     Install(tp);
+    const StateFiles files = WatchStateFiles(tp);
     RunUntilIdle(tp, to_c_);
     EXPECT_EQ(tp.Row(3), "C two");
-    EXPECT_EQ(tp.ReadFile("history.1"), "\x11More\r\n\r\n");
-    EXPECT_EQ(tp.ReadFile("links.1"), TextLinkLine(1, "More", 2) + "\r\n\r\n");
-    EXPECT_FALSE(tp.Exists("history.2"));
-    EXPECT_FALSE(tp.Exists("links.2"));
+    // In the reader's own folder, not in the installation.
+    EXPECT_EQ(files->size(), 2u);
+    EXPECT_EQ((*files)["history.1"], "\x11More\r\n\r\n");
+    EXPECT_EQ((*files)["links.1"], TextLinkLine(1, "More", 2) + "\r\n\r\n");
+    EXPECT_FALSE(tp.Exists("history.1"));
+    // The folder goes when the reader ends.
+    EXPECT_TRUE(std::filesystem::is_empty(tp.Path("run")));
   }
   {
     TestPlatform tp;
@@ -184,10 +216,42 @@ TEST_F(DocumentChainTest, LeftoverStateFilesOfAnEarlierRunAreNotRestored) {
   Install(tp);
   tp.WriteFile("history.1", "\x11Stale\r\n\r\n");
   tp.WriteFile("links.1", TextLinkLine(1, "Stale", 1) + "\r\n\r\n");
-  // A is left without history, so level 1 has no pair of its own.
+  // A is left without history, so level 1 has no pair of its own; what lies in the
+  // installation folder is not the reader's and stays as it is.
   RunUntilIdle(tp, "1 Enter PgDn Enter Esc Alt-F2");
   EXPECT_EQ(tp.Row(3), DocumentLinkMarkup("Doc B"));
-  EXPECT_FALSE(tp.Exists("history.1"));
+  EXPECT_TRUE(tp.Exists("history.1"));
+}
+
+TEST_F(DocumentChainTest, TwoReadersOfOneInstallationKeepTheirOwnHistories) {
+  // The first follows More in A and goes on to B. A second reader, run from the shell
+  // inside the first, goes from A to B without a history: with one folder for both it
+  // would delete the first one's parked pair for level 1.
+  TestPlatform tp;
+  Install(tp);
+  const StateFiles files = WatchStateFiles(tp);
+  tp.on_child = [&](const std::string&) {
+    ReaderState other(tp.platform());
+    tp.Keys("1 Enter PgDn Enter Esc Esc Esc Alt-F2");
+    EXPECT_EQ(ReaderMain(other, {}), 0);
+  };
+  tp.Keys("1 Enter Enter Enter Ctrl-F1");
+  EXPECT_THROW(RunReader(tp.platform(), {}), testing::ScriptExhausted);
+  EXPECT_EQ(tp.Row(3), "\x11More");
+  EXPECT_EQ(tp.Attr(1, 3), kReverse);
+}
+
+TEST_F(DocumentChainTest, AReadOnlyInstallationFollowsDocumentLinks) {
+  TestPlatform tp;
+  Install(tp);
+  const StateFiles files = WatchStateFiles(tp);
+  namespace fs = std::filesystem;
+  fs::permissions(tp.dir(), fs::perms::owner_write | fs::perms::group_write,
+                  fs::perm_options::remove);
+  RunUntilIdle(tp, to_c_);
+  fs::permissions(tp.dir(), fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(tp.Row(3), "C two");
+  EXPECT_EQ((*files)["history.1"], "\x11More\r\n\r\n");
 }
 
 TEST(DocumentLinkTest, UnknownDescriptionIsReportedAndTheLinkStaysHighlighted) {

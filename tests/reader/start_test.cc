@@ -104,8 +104,6 @@ TEST(StartTest, ChoicesThatEndTheReader) {
       // Record 0 is the header: its frame file cannot be opened.
       {"x Enter", nullptr, 0},
       {"2 Enter", "Document is DELETED, cannot read - Press A Key", 1},
-      {"9 Enter", "Document 9 Does Not Exist - Press A Key", 1},
-      {"- 1 Enter", "Document -1 Does Not Exist - Press A Key", 1},
       {"3 Enter", "Path Not Found - Press A Key", 1},
       {"4 Enter", "File Not Found - Press A Key", 1},
   };
@@ -131,6 +129,57 @@ TEST(StartTest, ChoicesThatEndTheReader) {
     RunToEnd(tp, std::string(c.keys) + (waits ? " x" : ""));
     EXPECT_TRUE(ScreenBlank(tp)) << tp.Screen();
   }
+}
+
+TEST(StartTest, ANumberThatNamesNoDocumentIsAskedForAgain) {
+  for (const char* keys : {"9 Enter", "- 1 Enter"}) {
+    SCOPED_TRACE(keys);
+    auto install = [](TestPlatform& tp) {
+      testing::WriteCatalogue(tp, {testing::WriteDocument(tp, Numbered("ONE", 1), "One")});
+    };
+    const std::string number = keys[0] == '-' ? "-1" : "9";
+    TestPlatform tp;
+    install(tp);
+    RunUntilIdle(tp, keys);
+    EXPECT_EQ(tp.Row(1), "Document " + number + " Does Not Exist - Press A Key");
+    EXPECT_EQ(tp.beeps(), 1);
+    // After a key the list is back with an empty selection, and a good number opens.
+    TestPlatform again;
+    install(again);
+    RunUntilIdle(again, std::string(keys) + " x");
+    EXPECT_EQ(again.Row(1), "Documents Entered So Far");
+    EXPECT_EQ(again.Row(3), "1. One");
+    EXPECT_EQ(again.Row(5), "Select :");
+    TestPlatform opens;
+    install(opens);
+    RunUntilIdle(opens, std::string(keys) + " x 1 Enter");
+    EXPECT_EQ(opens.Row(1), kTitleRow);
+    EXPECT_EQ(opens.Row(3), "frame 1");
+  }
+}
+
+TEST(StartTest, BackspaceErasesTheLastCharacterTyped) {
+  TestPlatform tp;
+  std::vector<docstore::CatalogueEntry> entries;
+  for (int i = 1; i <= 12; ++i) {
+    entries.push_back(testing::WriteDocument(tp, Numbered("D" + std::to_string(i), 1),
+                                             "Doc " + std::to_string(i)));
+  }
+  testing::WriteCatalogue(tp, entries);
+  tp.Keys("1 2 Backspace");
+  EXPECT_THROW(RunReader(tp.platform(), {}), testing::ScriptExhausted);
+  EXPECT_EQ(tp.Row(16), "Select : 1");
+  EXPECT_EQ(tp.CursorCol(), 11);
+  // Backspace on an empty selection does nothing; 12 then names the twelfth document.
+  TestPlatform again;
+  for (int i = 1; i <= 12; ++i) {
+    testing::WriteDocument(again, Numbered("D" + std::to_string(i), 1), "Doc " + std::to_string(i));
+  }
+  testing::WriteCatalogue(again, entries);
+  RunUntilIdle(again, "Backspace 1 3 Backspace 2 Enter");
+  EXPECT_EQ(again.Row(1), kTitleRow);
+  EXPECT_EQ(again.Row(3), "frame 1");
+  EXPECT_EQ(again.Text(1, 24, 13), "Doc 12  Frame");
 }
 
 TEST(StartTest, CatalogueOfOnlyItsHeaderIsRefused) {
