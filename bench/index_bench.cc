@@ -2,13 +2,17 @@
 //   fvedit's session end merging 100 new terms into an index of 999,900 lines
 //     vs  LC_ALL=C sort -m of the same two sorted files;
 //   fvedit's index list (Alt-F10) browsed with Down to the last of 1,000,000 lines, with the
-//     memory the process holds sampled on the way. The list keeps every line it has shown,
-//     for scrolling back, up to its bound of kept lines; the samples show what that costs
-//     below the bound.
+//     memory the process holds sampled on the way and its peak over the whole browse. The
+//     list keeps the page on the screen and one offset for every 64 lines read, and reads
+//     lines again when the user scrolls back, so the peak must stay flat: a browse whose
+//     peak grows by more than kFlatKib fails;
+//   the list itself over the same file, down to the end and back up to the top, with the
+//     bytes it keeps for the lines it has read.
 // FV_BENCH_INDEX_LINES sets the number of index lines (default 1000000).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,15 +25,22 @@
 #include <string>
 #include <vector>
 
+#include "docstore/index_search.h"
 #include "editor/editor.h"
+#include "platform/dos_file.h"
 #include "support/docstore_fixtures.h"
 #include "support/test_platform.h"
+#include "toolkit/lazy_list.h"
+#include "toolkit/ui.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kNewTerms = 100;
+// What the browse may add to the peak resident memory, whatever the number of lines: the
+// list's offsets of 1,000,000 lines are 125 KiB; the rest is room for the allocator.
+constexpr int64_t kFlatKib = 1024;
 
 std::unique_ptr<fv::testing::TestPlatform> g_tp;
 int64_t g_lines = 1000000;
@@ -55,6 +66,13 @@ int64_t ProcKib(const std::string& field) {
     if (line.rfind(field + ":", 0) == 0) return std::atoll(line.c_str() + field.size() + 1);
   }
   return 0;
+}
+
+// Starts the peak of resident memory (VmHWM) again from what the process holds now; where the
+// system does not allow it, the peak stays that of the whole run, which only overstates it.
+void ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
 }
 
 // The term of index line k: zero-padded so that byte order is number order. The old lines
@@ -138,33 +156,92 @@ void BM_EditorIndexListToTheEnd(benchmark::State& state) {
     if (!last_line_shown && g_tp->Row(22).rfind(last_line, 0) == 0) last_line_shown = true;
   };
   double seconds = 0;
-  int64_t before = 0;
+  int64_t before = 0, peak = 0;
   for (auto _ : state) {
     rss.clear();
     presents = 0;
     g_tp->Keys(keys);
     before = ProcKib("VmRSS");
+    ResetPeak();
     seconds += SecondsOf([] { fv::editor::RunEdit(g_tp->platform(), {}); });
+    peak = ProcKib("VmHWM");
   }
   g_tp->on_present = nullptr;
   if (!last_line_shown) {
     state.SkipWithError("the list did not reach the last index line");
     return;
   }
+  const int64_t growth = std::max<int64_t>(0, peak - before);
   state.counters["browse_ms"] = seconds * 1000 / static_cast<double>(state.iterations());
   state.counters["keys"] = static_cast<double>(g_lines - 20);
+  state.counters["peak_growth_KiB"] = static_cast<double>(growth);
+  state.counters["peak_bytes/line"] =
+      static_cast<double>(growth) * 1024 / static_cast<double>(g_lines);
   for (size_t i = 0; i < rss.size(); ++i) {
     std::printf("  after %3zu%% of the list: resident %7.1f MiB (%+.1f MiB since the start)\n",
                 (i + 1) * 10, static_cast<double>(rss[i]) / 1024,
                 static_cast<double>(rss[i] - before) / 1024);
   }
+  std::printf(
+      "  peak resident %.1f MiB, %+.1f MiB over the start of the browse (flat: at most "
+      "%+.1f MiB)\n",
+      static_cast<double>(peak) / 1024, static_cast<double>(growth) / 1024,
+      static_cast<double>(kFlatKib) / 1024);
+  if (growth > kFlatKib) state.SkipWithError("the peak memory of the browse is not flat");
 }
 
+// The list alone: Down from the first page to the last line, then Up back to the first line
+// (every step read again from its offset), with what it keeps at the end.
+void BM_IndexListDownAndBackUp(benchmark::State& state) {
+  using Move = fv::toolkit::LazyList::Move;
+  fv::platform::DosFile file;
+  if (file.Open(g_tp->platform().fs, "FULL.NDX", fv::platform::OpenMode::kRead) != 0) {
+    state.SkipWithError("cannot open the index");
+    return;
+  }
+  fv::toolkit::Ui ui(g_tp->platform());
+  ui.InitScreen();
+  fv::toolkit::FileLineSource lines(file, fv::docstore::kIndexLineMax);
+  const std::string first_line = Term(0) + ":1";
+  double down = 0, up = 0;
+  int64_t read = 0;
+  size_t kept = 0;
+  bool back_at_top = false;
+  for (auto _ : state) {
+    fv::toolkit::LazyList list(ui, lines, size_t{1} << 20);
+    list.Open();
+    down += SecondsOf([&] {
+      while (list.Down() == Move::kMoved) {
+      }
+    });
+    read = list.lines_read();
+    kept = list.kept_bytes();
+    up += SecondsOf([&] {
+      while (list.Up() == Move::kMoved) {
+      }
+    });
+    back_at_top = list.row() == 1 && list.selected() == first_line;
+  }
+  if (read != g_lines || !back_at_top) {
+    state.SkipWithError("the list did not go to the last line and back to the first");
+    return;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["down_ms"] = down * 1000 / n;
+  state.counters["up_ms"] = up * 1000 / n;
+  state.counters["kept_bytes"] = static_cast<double>(kept);
+  state.counters["kept_bytes/line"] = static_cast<double>(kept) / static_cast<double>(read);
+  std::printf("  the list keeps %zu bytes for %lld lines read (%.3f bytes a line)\n", kept,
+              static_cast<long long>(read), static_cast<double>(kept) / static_cast<double>(read));
+}
+
+// The browse first: memory the merge gave back to the allocator would hide what it takes.
+BENCHMARK(BM_EditorIndexListToTheEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_IndexListDownAndBackUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_EditorIndexMergeVsSortMerge)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
-BENCHMARK(BM_EditorIndexListToTheEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
