@@ -21,3 +21,8 @@ if [ -x "$build/frames_bench" ]; then
 fi
 # The index: fvedit merging 100 terms into a 1,000,000-line index against sort -m, and its index list browsed to the end.
 if [ -x "$build/index_bench" ]; then "$build/index_bench" "${@:2}"; fi
+# Documents as text: fvdoc compile and decompile of a 100,000-frame document against cp of
+# its files.
+if [ -x "$build/source_bench" ]; then
+  "$build/source_bench" "${@:2}"
+fi

@@ -11,6 +11,7 @@
 #include "convert/convert.h"
 #include "demo/demo.h"
 #include "docstore/catalogue.h"
+#include "editor/editor.h"
 #include "docstore/links.h"
 #include "docstore/records.h"
 #include "source/source.h"
@@ -131,6 +132,28 @@ TEST(RoundTripTest, ConvertedTexts) {
     const std::string base = name.substr(0, name.find('.'));
     ExpectRoundTrip(tp, FilesOfFrameFile(tp.platform().fs, "DOCS\\" + base + ".DOC"));
   }
+}
+
+TEST(RoundTripTest, DocumentsTheEditorWrote) {
+  TestPlatform tp;
+  testing::WriteCatalogue(tp, {testing::MakeEntry("Manual", "", "MAN")});
+  // fvnew: a text link from frame 1 to frame 2, a program link, a document link and a term.
+  tp.Keys("'Notes' Enter Enter 'See Intro here' Home Right Right Right Right F4 y "
+          "Right Right Right Right Right F4 C-Enter 'Frame two run it' F5 Enter "
+          "Home F6 y 'date' Enter Right Right Right Right Right F6 "
+          "End Enter C-F5 y '1' Enter Enter C-F9 y 'second' Enter x F10 y");
+  ASSERT_EQ(editor::RunNew(tp.platform(), {}), 0) << tp.Screen();
+  ASSERT_GT(tp.ReadFile("2.LNK").size(), 3u);
+  ASSERT_TRUE(tp.Exists("2.NDX"));
+  ExpectRoundTrip(tp, FilesOfFrameFile(tp.platform().fs, "2.DOC"));
+  const std::string first_links = tp.ReadFile("2.LNK");
+  // fvedit: the text link deleted, another made on the same frame, a term more.
+  tp.Keys("2 Enter Right Right Right Right F9 y End '_and there' Left Left Left Left Left F4 y "
+          "End F4 PgDn F5 Enter C-F9 y 'first' Enter x F10 y");
+  ASSERT_EQ(editor::RunEdit(tp.platform(), {}), 0) << tp.Screen();
+  ASSERT_NE(tp.ReadFile("2.LNK"), first_links);
+  ASSERT_EQ(tp.ReadFile("2.LNK").find("Intro|"), std::string::npos);
+  ExpectRoundTrip(tp, FilesOfFrameFile(tp.platform().fs, "2.DOC"));
 }
 
 TEST(RoundTripTest, EveryLinkKindLongLinesAllBytesAndTerms) {
