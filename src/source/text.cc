@@ -46,6 +46,13 @@ std::vector<Unit> Scan(std::string_view line, int line_no, int first_col,
     errors->push_back({line_no, at, std::move(message)});
   };
   while (i < line.size()) {
+    // Printable ASCII is its own byte; most of a source is.
+    const auto ascii = static_cast<uint8_t>(line[i]);
+    if (ascii >= 0x20 && ascii < 0x7F && ascii != '\\') {
+      units.push_back({ascii, col++, true});
+      ++i;
+      continue;
+    }
     const platform::Utf8Char c = platform::DecodeUtf8(line.substr(i));
     if (c.kind != platform::Utf8Char::Kind::kChar) {
       error(col, "not UTF-8 text");
@@ -145,7 +152,11 @@ std::string Render(std::string_view bytes, Context context) {
         continue;
       }
     }
-    out += platform::Cp437ToUtf8(std::string_view(&ch, 1));
+    if (b >= 0x20 && b < 0x7F) {
+      out += ch;
+    } else {
+      out += platform::Cp437ToUtf8(std::string_view(&ch, 1));
+    }
   }
   return out;
 }
