@@ -1,6 +1,9 @@
 #include "convert/convert.h"
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "docstore/records.h"
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
+#include "platform/program.h"
 #include "strings/strings.h"
 #include "toolkit/messages.h"
 
@@ -139,6 +143,28 @@ void MessageAt(toolkit::Ui& ui, InputPos pos, std::string_view text) {
   ui.WaitKey();
 }
 
+// An unattended run ends on the first refusal, with the reason on standard error.
+bool Fail(ConvertState& s, const std::string& reason) {
+  s.failed = true;
+  platform::ReportAtEnd(reason);
+  return false;
+}
+
+// A message without its " - Press A Key" for standard error.
+std::string Reason(std::string_view message) {
+  const size_t at = message.find(" - Press A Key");
+  return std::string(message.substr(0, at));
+}
+
+// An answer from the command line, shown at the input position as if it had been typed
+// (cut at the screen's edge); it is used once.
+std::optional<std::string> TakeGiven(toolkit::Ui& ui, std::optional<std::string>& given) {
+  std::optional<std::string> answer = std::move(given);
+  given.reset();
+  if (answer) ui.PutText(ui.WhereX(), ui.WhereY(), *answer);
+  return answer;
+}
+
 // The end of the source text. Old DOS editors close a text file with Ctrl-Z after its last
 // line end; that mark is no line of the text, so it must not add an empty frame line.
 bool AtEndOfText(DosFile& source, int64_t size) {
@@ -173,7 +199,13 @@ std::string ExistingTarget(const ConvertState& s, const platform::DosFileSystem&
 }
 
 // The message sits `line_ends` lines below the answer the user just gave.
-void RefuseCatalogueWrite(toolkit::Ui& ui, int line_ends) {
+void RefuseCatalogueWrite(ConvertState& s, int line_ends) {
+  toolkit::Ui& ui = s.ui;
+  platform::ReportAtEnd("can't write docfiles.fv in " + ui.platform().fs.CurrentDir());
+  if (s.unattended) {
+    s.failed = true;
+    return;
+  }
   for (int i = 0; i < line_ends; ++i) ui.WriteLn();
   ui.Beep();
   ui.Write(kWriteDeniedMessage);
@@ -207,10 +239,18 @@ bool IsUtf8Text(std::string_view bytes) {
   return scanner.IsUtf8Text();
 }
 
-int RunConvert(platform::Platform& p, const platform::Args& /*args*/) {
+int RunConvert(platform::Platform& p, const platform::Args& args) {
   ConvertState s(p);
+  if (!args.empty()) s.given_source = args[0];
+  if (args.size() >= 2) s.given_directory = args[1];
+  if (args.size() >= 3) s.given_description = args[2];
+  s.unattended = args.size() >= 3;
+  if (s.unattended && !isatty(STDOUT_FILENO)) {
+    s.show_screen = false;
+    s.progress = &std::cerr;
+  }
   ConvertProgram(s);
-  return 0;
+  return s.failed ? 1 : 0;
 }
 
 void ConvertProgram(ConvertState& s) {
@@ -243,10 +283,16 @@ bool AskSource(ConvertState& s) {
   while (true) {
     std::string path;
     ui.GotoXY(pos.x, pos.y);
-    ui.ReadField(path, kSourceFieldMax, 1);
-    if (path.empty()) return false;
+    const std::optional<std::string> given = TakeGiven(ui, s.given_source);
+    if (given) {
+      path = *given;
+    } else {
+      ui.ReadField(path, kSourceFieldMax, 1);
+    }
+    if (path.empty()) return s.unattended ? Fail(s, "the text file's name is empty") : false;
 
-    s.source_path = fs.ExpandPath(strings::LeftText(path, 79));
+    // A typed path is cut as DOS cuts it; one from a script is taken whole.
+    s.source_path = fs.ExpandPath(given ? path : strings::LeftText(path, 79));
     const platform::PathParts parts = platform::DosFileSystem::SplitPath(s.source_path);
     s.base_name = strings::LeftText(parts.name, 8);
     // A directory opens on the host but cannot be read as text; DOS refuses it the same way.
@@ -254,6 +300,9 @@ bool AskSource(ConvertState& s) {
                  ? platform::dos::kAccessDenied
                  : s.source.Open(fs, s.source_path, OpenMode::kRead);
     if (rc == 0) return true;
+    if (s.unattended) {
+      return Fail(s, "cannot open " + s.source_path + ": " + Reason(OpenErrorMessage(rc)));
+    }
     MessageAt(ui, pos, OpenErrorMessage(rc));
     ClearAt(ui, pos);
   }
@@ -271,7 +320,7 @@ bool AskDocument(ConvertState& s) {
                               docstore::kCatalogueRecordSize);
     probe.Close();
     if (rc != 0 && rc != platform::dos::kFileNotFound) {
-      RefuseCatalogueWrite(ui, 3);
+      RefuseCatalogueWrite(s, 3);
       return false;
     }
     docstore::Catalogue catalogue;
@@ -297,8 +346,13 @@ bool AskDocument(ConvertState& s) {
   ui.WriteLn("Enter A NAME or DESCRIPTION for the Document");
   ui.Write(": ");
   s.description.clear();
-  ui.ReadField(s.description, kDescriptionMax, 1);
-  if (s.description.empty()) return false;
+  if (std::optional<std::string> given = TakeGiven(ui, s.given_description)) {
+    // The catalogue's field holds what the question would have taken.
+    s.description = strings::LeftText(*given, kDescriptionMax);
+  } else {
+    ui.ReadField(s.description, kDescriptionMax, 1);
+  }
+  if (s.description.empty()) return s.unattended ? Fail(s, "the description is empty") : false;
 
   ui.WriteLn();
   ui.WriteLn();
@@ -309,23 +363,32 @@ bool AskDocument(ConvertState& s) {
   while (true) {
     ClearAt(ui, pos);
     std::string dir;
-    ui.ReadField(dir, kDirectoryMax, 1);
-    if (dir.empty()) return false;
-    if (dir.back() != '\\') dir += '\\';
+    if (std::optional<std::string> given = TakeGiven(ui, s.given_directory)) {
+      dir = *given;
+    } else {
+      ui.ReadField(dir, kDirectoryMax, 1);
+    }
+    if (dir.empty()) return s.unattended ? Fail(s, "the folder is empty") : false;
+    if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
     s.directory = dir;
 
     if (TargetIsSource(s, fs)) {
+      if (s.unattended) return Fail(s, "the document would overwrite its source " + s.source_path);
       MessageAt(ui, pos, "The Source File Would Be Overwritten - Press A Key");
       continue;
     }
     const std::string existing = ExistingTarget(s, fs);
     if (!existing.empty()) {
+      // Nobody is there to answer: the files stay.
+      if (s.unattended)
+        return Fail(s, existing + " exists in " + s.directory + "; nothing changed");
       ClearAt(ui, pos);
       ui.Write(existing + " Exists - Replace The Document's Files (y/n) ? ");
       const char answer = ui.ReadChoice();
       if (answer != 'Y' && answer != 'y') continue;
     }
     if (s.link_file.Create(fs, DocumentFile(s, ".LNK")) == 0) return true;
+    if (s.unattended) return Fail(s, "invalid path " + s.directory);
     MessageAt(ui, pos, "Invalid Path - Press A Key");
   }
 }
@@ -340,7 +403,7 @@ bool RegisterDocument(ConvertState& s) {
       // Nothing is registered, so the empty link file made for the document goes too.
       s.link_file.Close();
       platform::EraseFile(fs, DocumentFile(s, ".LNK"));
-      RefuseCatalogueWrite(ui, 2);
+      RefuseCatalogueWrite(s, 2);
       return false;
     }
   } else if (rc != 0) {
@@ -396,7 +459,11 @@ void CutIntoFrames(ConvertState& s) {
   const InputPos progress = Here(ui);
   platform::Platform& p = ui.platform();
   int64_t shown_at = p.clock.NowMs();
-  p.console.Present(p.screen);
+  if (s.show_screen) p.console.Present(p.screen);
+  if (s.progress != nullptr) {
+    *s.progress << "Converting       : " << s.source_path << "\n"
+                << "Number of Bytes  : " << size << "\n";
+  }
 
   docstore::FrameRecord frame;
   int32_t frame_number = 1;
@@ -413,7 +480,7 @@ void CutIntoFrames(ConvertState& s) {
     line_counter = 1;
     ui.GotoXY(progress.x, progress.y);
     ui.Write(NumberText(frame_number));
-    if (const int64_t now = p.clock.NowMs(); now - shown_at >= kProgressEveryMs) {
+    if (const int64_t now = p.clock.NowMs(); now - shown_at >= kProgressEveryMs && s.show_screen) {
       shown_at = now;
       p.console.Present(p.screen);
     }
@@ -465,6 +532,11 @@ void CutIntoFrames(ConvertState& s) {
   frames.Close();
   locations.Close();
   s.source.Close();
+  if (s.progress != nullptr) {
+    *s.progress << "Frames Written   : " << frame_number << "\n"
+                << "Document         : " << DocumentFile(s, ".DOC") << "\n";
+  }
+  if (s.unattended) return;
   ui.GotoXY(20, 13);
   ui.Write("Finished - Press A Key To Continue");
   ui.WaitKey();

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -27,8 +29,21 @@ struct ConvertState {
   std::string directory;  // as typed, ending with a backslash
   platform::DosFile link_file;
   int32_t last_frame = 0;
+
+  // Answers from the command line (fvconv SOURCE [FOLDER [DESCRIPTION]]), taken in place of
+  // typing them; they may be longer than a typed field.
+  std::optional<std::string> given_source, given_directory, given_description;
+  // All three were given: nothing is asked and no key is awaited, so a script can run the
+  // converter; a failure ends it with a line on standard error and exit status 1.
+  bool unattended = false;
+  // Standard output is no terminal: the screen is never shown and the progress goes to
+  // `progress` instead.
+  bool show_screen = true;
+  std::ostream* progress = nullptr;
+  bool failed = false;
 };
 
+// fvconv [SOURCE [FOLDER [DESCRIPTION]]]. Exit status 0; an unattended run that fails, 1.
 int RunConvert(platform::Platform& p, const platform::Args& args);
 
 // The whole run; every step returns false when the program is to end at once.

@@ -9,6 +9,7 @@
 #include "docstore/catalogue.h"
 #include "docstore/frame_file.h"
 #include "docstore/records.h"
+#include "platform/program.h"
 #include "support/docstore_fixtures.h"
 #include "support/test_platform.h"
 
@@ -156,6 +157,78 @@ TEST_F(ConvertTest, ProgressIsShownWhileTheTextIsCut) {
             (std::vector<std::string>{row.substr(0, row.size() - 1) + "|", row + "1|", row + "2|",
                                       row + "3|" + finished}));
   EXPECT_EQ(converting, std::string(19, ' ') + "Converting       : C:\\TEXT\\GUIDE.TXT");
+}
+
+TEST_F(ConvertTest, ScriptConvertsThreeFilesWithoutAQuestion) {
+  // No key at all: a script runs the converter once per file.
+  platform::TakeEndReports();
+  for (int i = 1; i <= 3; ++i) {
+    const std::string name = "PART" + std::to_string(i);
+    t.WriteFile("TEXT/" + name + ".TXT", Lines(20 * i + 1));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(
+        RunConvert(t.platform(), {"TEXT/" + name + ".TXT", "DOCS", "Part " + std::to_string(i)}),
+        0);
+    const std::string progress = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(progress.find("Frames Written   : " + std::to_string(i + 1) + "\n"),
+              std::string::npos)
+        << progress;
+    EXPECT_EQ(t.ReadFile("DOCS/" + name + ".DOC").size(),
+              static_cast<size_t>((i + 2) * kFrameSize));
+  }
+  const std::string catalogue = t.ReadFile("docfiles.fv");
+  ASSERT_EQ(catalogue.size(), static_cast<size_t>(4 * kEntrySize));
+  EXPECT_EQ(EntryAt(catalogue, 3).description, "Part 3");
+  EXPECT_EQ(EntryAt(catalogue, 3).directory, "DOCS\\");
+  EXPECT_TRUE(platform::TakeEndReports().empty());
+}
+
+TEST_F(ConvertTest, ScriptFailuresEndWithStatusOneAndAReason) {
+  t.WriteFile("TEXT/GUIDE.TXT", Lines(3));
+  struct Case {
+    platform::Args args;
+    const char* reason;
+  } cases[] = {
+      {{"TEXT/NONE.TXT", "DOCS", "Guide"}, "cannot open "},
+      {{"TEXT/GUIDE.TXT", "NOWHERE", "Guide"}, "invalid path NOWHERE\\"},
+      {{"TEXT/GUIDE.TXT", "DOCS", ""}, "the description is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    platform::TakeEndReports();
+    EXPECT_EQ(RunConvert(t.platform(), c.args), 1);
+    const std::vector<std::string> reports = platform::TakeEndReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind(c.reason, 0), 0u) << reports[0];
+    EXPECT_FALSE(t.Exists("docfiles.fv"));
+  }
+  // The document's files exist already: nobody can be asked, so nothing is replaced.
+  EXPECT_EQ(RunConvert(t.platform(), {"TEXT/GUIDE.TXT", "DOCS", "Guide"}), 0);
+  const std::string before = t.ReadFile("DOCS/GUIDE.DOC");
+  t.WriteFile("TEXT/GUIDE.TXT", Lines(30));
+  EXPECT_EQ(RunConvert(t.platform(), {"TEXT/GUIDE.TXT", "DOCS", "Guide"}), 1);
+  EXPECT_EQ(t.ReadFile("DOCS/GUIDE.DOC"), before);
+  platform::TakeEndReports();
+}
+
+TEST_F(ConvertTest, ArgumentsAnswerTheFirstQuestionsAndTheRestAreAsked) {
+  t.WriteFile("TEXT/GUIDE.TXT", Lines(3));
+  // The source from the command line, the description and folder typed; the long
+  // description of a script is not cut to the 60 characters a typed field takes.
+  EXPECT_THROW(RunConvert(t.platform(), {"TEXT/GUIDE.TXT"}), ScriptExhausted);
+  EXPECT_EQ(t.Row(4), ": TEXT/GUIDE.TXT");
+  EXPECT_EQ(t.Row(7), "Enter A NAME or DESCRIPTION for the Document");
+  t.Keys("'Guide' Enter 'DOCS' Enter");
+  EXPECT_THROW(RunConvert(t.platform(), {"TEXT/GUIDE.TXT"}), ScriptExhausted);
+  EXPECT_EQ(t.Row(15), "                   Finished - Press A Key To Continue");
+
+  TestPlatform two;
+  std::filesystem::create_directories(two.Path("DOCS"));
+  two.WriteFile("GUIDE.TXT", Lines(3));
+  const std::string long_text(70, 'd');
+  two.Keys("'" + long_text + "' Enter Enter");
+  EXPECT_EQ(RunConvert(two.platform(), {"GUIDE.TXT", "DOCS"}), 0);
+  EXPECT_EQ(EntryAt(two.ReadFile("docfiles.fv"), 1).description, long_text.substr(0, 65));
 }
 
 TEST_F(ConvertTest, TwentyLinesMakeOneFrameThatIsItsOwnRing) {
