@@ -86,8 +86,8 @@ void BM_CpDocumentFiles(benchmark::State& state) {
   const std::string from = g_tp->Path("OUT"), to = g_tp->Path("COPY");
   fs::create_directories(to);
   for (auto _ : state) {
-    Shell("cp '" + from + "/bench.doc' '" + from + "/bench.lnk' '" + from + "/bench.loc' '" +
-          from + "/bench.ndx' '" + to + "/'");
+    Shell("cp '" + from + "/bench.doc' '" + from + "/bench.lnk' '" + from + "/bench.loc' '" + from +
+          "/bench.ndx' '" + to + "/'");
   }
 }
 

@@ -102,7 +102,7 @@ std::vector<std::string> CheckDocument(const platform::DosFileSystem& fs,
     findings.push_back("there is no link file " + files.link + ": the reader shows no links");
   }
   std::map<int32_t, std::vector<std::string>> by_frame;  // definition lines by source frame
-  std::map<int32_t, int64_t> group_at;  // where each frame's first group begins
+  std::map<int32_t, int64_t> group_at;                   // where each frame's first group begins
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].text == "#") continue;
     const int32_t f = docstore::SourceFrame(lines[i].text);

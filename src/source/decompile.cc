@@ -76,9 +76,10 @@ std::vector<FrameLink> LinksOf(const std::string& line) {
   for (size_t i = 0; i < line.size(); ++i) {
     const auto b = static_cast<uint8_t>(line[i]);
     if (!docstore::IsStartMarker(b)) continue;
-    const char end = static_cast<char>(b == docstore::kTextLinkStart      ? docstore::kTextLinkEnd
-                                       : b == docstore::kProgramLinkStart ? docstore::kProgramLinkEnd
-                                                                          : docstore::kDocumentLinkMarker);
+    const char end =
+        static_cast<char>(b == docstore::kTextLinkStart      ? docstore::kTextLinkEnd
+                          : b == docstore::kProgramLinkStart ? docstore::kProgramLinkEnd
+                                                             : docstore::kDocumentLinkMarker);
     const size_t j = line.find(end, i + 1);
     if (j == std::string::npos) continue;
     const std::string text = line.substr(i + 1, j - i - 1);
@@ -248,8 +249,8 @@ void ModelIndex(Model& m) {
   }
 }
 
-void RenderFrameBody(std::string& out, const docstore::FrameRecord& r, int32_t number,
-                     int32_t last, const FrameModel* fm, LinkMode mode) {
+void RenderFrameBody(std::string& out, const docstore::FrameRecord& r, int32_t number, int32_t last,
+                     const FrameModel* fm, LinkMode mode) {
   const int visible = docstore::LineCount(r);
   bool with_targets = false;
   std::vector<std::vector<FrameLink>> links(static_cast<size_t>(visible));
@@ -268,8 +269,8 @@ void RenderFrameBody(std::string& out, const docstore::FrameRecord& r, int32_t n
     }
   }
   for (int k = 0; k < visible; ++k) {
-    out += RenderLine(r.lines[static_cast<size_t>(k)], fm ? &links[static_cast<size_t>(k)] : nullptr,
-                      with_targets);
+    out += RenderLine(r.lines[static_cast<size_t>(k)],
+                      fm ? &links[static_cast<size_t>(k)] : nullptr, with_targets);
     out += "\n";
   }
   int last_hidden = -1;
@@ -325,9 +326,11 @@ std::string RenderModel(const Model& m, std::vector<std::string>* warnings) {
     out += "@description " +
            text::FinishLine(Render(m.entry->description, Context::kVerbatim), false) + "\n";
     if (m.entry->start_frame >= 1 && m.entry->start_frame <= last) {
-      if (m.entry->start_frame != 1) out += "@start " + strings::NumberText(m.entry->start_frame) + "\n";
+      if (m.entry->start_frame != 1)
+        out += "@start " + strings::NumberText(m.entry->start_frame) + "\n";
     } else if (warnings != nullptr) {
-      warnings->push_back("the catalogue's start frame " + strings::NumberText(m.entry->start_frame) +
+      warnings->push_back("the catalogue's start frame " +
+                          strings::NumberText(m.entry->start_frame) +
                           " is not a frame of the document; the source starts at frame 1");
     }
   }
@@ -444,8 +447,8 @@ DecompileResult Decompile(const platform::DosFileSystem& fs, const DocumentFiles
     ParseResult parsed = ParseSource(result.source);
     if (!parsed.errors.empty()) {
       const Diagnostic& d = parsed.errors.front();
-      result.warnings.push_back("the source does not compile back (line " +
-                                std::to_string(d.line) + ": " + d.message + ")");
+      result.warnings.push_back("the source does not compile back (line " + std::to_string(d.line) +
+                                ": " + d.message + ")");
       break;
     }
     const DocumentFiles back = FilesFor(scratch.path() + "/", "BACK");
@@ -464,8 +467,8 @@ DecompileResult Decompile(const platform::DosFileSystem& fs, const DocumentFiles
         original_location.size() % 4 == 0) {
       m.whole_locations = true;
       for (size_t i = 0; i + 4 <= original_location.size(); i += 4) {
-        m.locations.push_back(docstore::DecodeInt32(
-            reinterpret_cast<const uint8_t*>(original_location.data()) + i));
+        m.locations.push_back(
+            docstore::DecodeInt32(reinterpret_cast<const uint8_t*>(original_location.data()) + i));
       }
       changed = true;
     }

@@ -88,9 +88,8 @@ std::optional<NamedDocument> Resolve(const platform::DosFileSystem& fs, const st
   const bool has_catalogue = ReadCatalogue(fs, &entries);
   NamedDocument d;
   d.name = arg;
-  const bool digits = !arg.empty() && std::all_of(arg.begin(), arg.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  const bool digits = !arg.empty() && std::all_of(arg.begin(), arg.end(),
+                                                  [](char c) { return c >= '0' && c <= '9'; });
   if (digits && !platform::FileExists(fs, arg)) {
     const int32_t record = strings::TextToNumber(arg);
     for (auto& [n, e] : entries) {
@@ -100,8 +99,9 @@ std::optional<NamedDocument> Resolve(const platform::DosFileSystem& fs, const st
       d.name = d.files.frame;
       return d;
     }
-    err << "fvdoc: " << (has_catalogue ? "the catalogue has no document " + arg
-                                       : "no file " + arg + " and no catalogue (docfiles.fv)")
+    err << "fvdoc: "
+        << (has_catalogue ? "the catalogue has no document " + arg
+                          : "no file " + arg + " and no catalogue (docfiles.fv)")
         << "\n";
     return std::nullopt;
   }
@@ -143,7 +143,8 @@ int Compile(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
     // The word after --register is its description.
     has_description = true;
     description = positional[reg_at < positional.size() ? reg_at : 1];
-    positional.erase(positional.begin() + static_cast<long>(reg_at < positional.size() ? reg_at : 1));
+    positional.erase(positional.begin() +
+                     static_cast<long>(reg_at < positional.size() ? reg_at : 1));
   }
   if (positional.size() != 1) {
     err << kUsage;
@@ -202,7 +203,8 @@ int Compile(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
         const int32_t count = catalogue.Count();
         for (int32_t n = 1; n < count && record < 0; ++n) {
           const docstore::CatalogueEntry old = catalogue.Read(n);
-          if (!docstore::IsDeleted(old) && SameFile(fs, docstore::FrameFilePath(old), files.frame)) {
+          if (!docstore::IsDeleted(old) &&
+              SameFile(fs, docstore::FrameFilePath(old), files.frame)) {
             record = n;
           }
         }
@@ -210,12 +212,13 @@ int Compile(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
       }
       if (record < 0) record = docstore::RecordForNewDocument(catalogue, fs);
       if (!catalogue.is_open()) {
-        if (const int rc = catalogue.Open(fs); rc != 0) throw platform::IoError(rc, docstore::kCatalogueName);
+        if (const int rc = catalogue.Open(fs); rc != 0)
+          throw platform::IoError(rc, docstore::kCatalogueName);
       }
       catalogue.Write(record, e);
       catalogue.Close();
-      out << "fvdoc: " << shown << ": " << parsed.doc.frames.size()
-          << " frames, catalogue record " << record << "\n";
+      out << "fvdoc: " << shown << ": " << parsed.doc.frames.size() << " frames, catalogue record "
+          << record << "\n";
     } else {
       out << "fvdoc: " << shown << ": " << parsed.doc.frames.size() << " frames\n";
     }

@@ -10,13 +10,14 @@ int main(int argc, char** argv) {
     if (args[0] == "--version") {
       std::cout << "fvdoc " << FV_VERSION << "\n";
     } else {
-      std::cout << "usage: fvdoc compile SOURCE [-o FOLDER] [--name BASE] [--register [DESCRIPTION]]\n"
-                   "       fvdoc decompile DOC\n"
-                   "       fvdoc check [DOC]\n"
-                   "       fvdoc init FOLDER\n"
-                   "Documents as text: compiles a source into a document's files, prints the\n"
-                   "source of a document, checks documents for what a reader would trip over,\n"
-                   "and starts a new installation.\n";
+      std::cout
+          << "usage: fvdoc compile SOURCE [-o FOLDER] [--name BASE] [--register [DESCRIPTION]]\n"
+             "       fvdoc decompile DOC\n"
+             "       fvdoc check [DOC]\n"
+             "       fvdoc init FOLDER\n"
+             "Documents as text: compiles a source into a document's files, prints the\n"
+             "source of a document, checks documents for what a reader would trip over,\n"
+             "and starts a new installation.\n";
     }
     return 0;
   }

@@ -9,8 +9,8 @@
 
 #include "docstore/frame_file.h"
 #include "docstore/links.h"
-#include "source/source.h"
 #include "source/group.h"
+#include "source/source.h"
 #include "source/text.h"
 #include "strings/strings.h"
 
@@ -79,7 +79,9 @@ std::optional<int64_t> ParseNumber(std::string_view s) {
   return negative ? -v : v;
 }
 
-std::string Shown(std::string_view bytes) { return "\"" + text::Render(bytes, text::Context::kVerbatim) + "\""; }
+std::string Shown(std::string_view bytes) {
+  return "\"" + text::Render(bytes, text::Context::kVerbatim) + "\"";
+}
 
 bool HasLineEnd(std::string_view bytes) {
   return bytes.find('\r') != std::string_view::npos || bytes.find('\n') != std::string_view::npos;
@@ -186,7 +188,8 @@ ParseResult Parser::Run(std::string_view source) {
   if (raw_ != RawKind::kNone) Error(raw_line_, 1, "this block has no @end");
 
   const auto last = static_cast<int32_t>(frames_.size());
-  if (last == 0 && result_.errors.empty()) Error(line_no_ == 0 ? 1 : line_no_, 1, "the document has no @frame");
+  if (last == 0 && result_.errors.empty())
+    Error(line_no_ == 0 ? 1 : line_no_, 1, "the document has no @frame");
 
   // Targets and groups need every frame's number and name.
   CompiledDocument& doc = result_.doc;
@@ -196,7 +199,8 @@ ParseResult Parser::Run(std::string_view source) {
     FrameBuild& f = frames_[static_cast<size_t>(n - 1)];
     doc.frames.push_back(BuildRecord(f, n, last));
     for (std::string& l : BuildGroup(f, n)) doc.link_lines.push_back(std::move(l));
-    for (const std::string& term : f.terms) doc.index_lines.push_back(term + ":" + strings::NumberText(n));
+    for (const std::string& term : f.terms)
+      doc.index_lines.push_back(term + ":" + strings::NumberText(n));
   }
   for (auto& [line, l] : index_raw_) doc.index_lines.push_back(l);
   if (start_) {
@@ -228,8 +232,9 @@ void Parser::Directive(std::string_view raw) {
   auto number_arg = [&](int64_t lo, int64_t hi) -> std::optional<int64_t> {
     const auto v = ParseNumber(arg);
     if (!v || *v < lo || *v > hi) {
-      Error(line_no_, arg_col, "@" + name + " needs a number from " + std::to_string(lo) +
-                                   " to " + std::to_string(hi));
+      Error(
+          line_no_, arg_col,
+          "@" + name + " needs a number from " + std::to_string(lo) + " to " + std::to_string(hi));
       return std::nullopt;
     }
     return v;
@@ -247,8 +252,9 @@ void Parser::Directive(std::string_view raw) {
       const std::string_view word = rest.substr(0, sp);
       if (IsDecimal(word)) {
         if (std::stoll(std::string(word)) != number) {
-          Error(line_no_, col, "this is frame " + std::to_string(number) + ", not " +
-                                   std::string(word) + " (frames are numbered in order)");
+          Error(line_no_, col,
+                "this is frame " + std::to_string(number) + ", not " + std::string(word) +
+                    " (frames are numbered in order)");
         }
       } else if (IsName(word)) {
         if (names_.count(std::string(word))) {
@@ -413,7 +419,9 @@ void Parser::TextLine(std::string_view raw) {
     const Unit& u = units[i];
     if (u.literal && u.byte == '{') {
       size_t j = i + 1;
-      while (j < units.size() && !(units[j].literal && (units[j].byte == '}' || units[j].byte == '{'))) ++j;
+      while (j < units.size() &&
+             !(units[j].literal && (units[j].byte == '}' || units[j].byte == '{')))
+        ++j;
       if (j == units.size()) {
         Error(line_no_, u.col, "this link is not closed (a '}' is missing)");
         break;
@@ -484,16 +492,18 @@ std::optional<int32_t> Parser::ResolveFrame(std::string_view target, int line, i
   if (IsDecimal(target)) {
     const int64_t n = std::stoll(std::string(target));
     if (n < 1 || n > last) {
-      Error(line, col, "frame " + std::string(target) + " does not exist (the document has " +
-                           std::to_string(last) + (last == 1 ? " frame)" : " frames)"));
+      Error(line, col,
+            "frame " + std::string(target) + " does not exist (the document has " +
+                std::to_string(last) + (last == 1 ? " frame)" : " frames)"));
       return std::nullopt;
     }
     return static_cast<int32_t>(n);
   }
   const auto it = names_.find(std::string(target));
   if (it == names_.end()) {
-    Error(line, col, target.empty() ? "the target frame is missing after '|'"
-                                    : "no frame is named " + Shown(target));
+    Error(line, col,
+          target.empty() ? "the target frame is missing after '|'"
+                         : "no frame is named " + Shown(target));
     return std::nullopt;
   }
   return static_cast<int32_t>(it->second);
@@ -561,8 +571,9 @@ std::vector<std::string> Parser::BuildGroup(FrameBuild& f, int32_t number) {
           continue;
         }
         if (link.bar_in_text) {
-          Error(link.line, link.col,
-                "a link's text cannot hold '|' (the reader would take what follows as the command)");
+          Error(
+              link.line, link.col,
+              "a link's text cannot hold '|' (the reader would take what follows as the command)");
           continue;
         }
         line = docstore::ProgramLinkLine(number, link.text, link.command);

@@ -71,7 +71,13 @@ std::vector<Unit> Scan(std::string_view line, int line_no, int first_col,
       ++i;
       ++col;
       switch (e) {
-        case '\\': case '{': case '}': case '|': case '=': case '!': case '@':
+        case '\\':
+        case '{':
+        case '}':
+        case '|':
+        case '=':
+        case '!':
+        case '@':
           units.push_back({static_cast<uint8_t>(e), here, false});
           break;
         case 's':

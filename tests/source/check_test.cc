@@ -44,8 +44,8 @@ void Install(TestPlatform& tp, const FixtureDocument& d) {
   FixtureDocument other;
   other.base_name = "O";
   other.frames = {{{"other"}}};
-  testing::WriteCatalogue(tp, {testing::WriteDocument(tp, d, "Good"),
-                               testing::WriteDocument(tp, other, "Other")});
+  testing::WriteCatalogue(
+      tp, {testing::WriteDocument(tp, d, "Good"), testing::WriteDocument(tp, other, "Other")});
 }
 
 void Patch(TestPlatform& tp, const char* file, size_t at, char value) {
@@ -66,15 +66,14 @@ TEST(CheckTest, EachDamageIsNamedAlone) {
       {"location", nullptr, [](TestPlatform& tp) { Patch(tp, "G.LOC", 8, 9); },
        "G.DOC: frame 2: the location offset is 9, but its links begin at 36"},
       {"marker without definition",
-       [](FixtureDocument& d) { d.frames[2].lines[0] += testing::TextLinkMarkup("Lost"); },
-       nullptr, "G.DOC: frame 3, line 1: the link \"Lost\" has no definition line"},
+       [](FixtureDocument& d) { d.frames[2].lines[0] += testing::TextLinkMarkup("Lost"); }, nullptr,
+       "G.DOC: frame 3, line 1: the link \"Lost\" has no definition line"},
       {"definition without link",
        [](FixtureDocument& d) { d.links[2].push_back(docstore::TextLinkLine(2, "Gone", 1)); },
        nullptr,
        "G.DOC: frame 2: the definition line \"2@◄Gone|1\" is for a link the frame does not show"},
-      {"target",
-       [](FixtureDocument& d) { d.links[2] = {docstore::TextLinkLine(2, "Back", 7)}; }, nullptr,
-       "G.DOC: frame 2: the link \"Back\" leads to frame 7, which does not exist"},
+      {"target", [](FixtureDocument& d) { d.links[2] = {docstore::TextLinkLine(2, "Back", 7)}; },
+       nullptr, "G.DOC: frame 2: the link \"Back\" leads to frame 7, which does not exist"},
       {"document link",
        [](FixtureDocument& d) {
          d.frames[0].lines[1] = "and " + testing::DocumentLinkMarkup("Otter");

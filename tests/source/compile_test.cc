@@ -48,7 +48,8 @@ TEST(CompileTest, InlineLinksGiveGroupsLocationsAndASortedIndex) {
                "@index alpha\n");
   ASSERT_EQ(Fvdoc(tp, {"compile", "guide.fvs", "-o", "OUT"}), 0);
   EXPECT_EQ(tp.ReadFile("OUT/guide.lnk"),
-            "#\r\n1@\x11Intro|2\r\n1@\xAERun|ls -l\r\n#\r\n2@\xF0Other Doc\r\n2@\x11" "Back|1\r\n");
+            "#\r\n1@\x11Intro|2\r\n1@\xAERun|ls -l\r\n#\r\n2@\xF0Other Doc\r\n2@\x11"
+            "Back|1\r\n");
   const std::string loc = tp.ReadFile("OUT/guide.loc");
   ASSERT_EQ(loc.size(), 12u);
   EXPECT_EQ(loc[4], 3);
@@ -59,7 +60,9 @@ TEST(CompileTest, InlineLinksGiveGroupsLocationsAndASortedIndex) {
   EXPECT_EQ(frames.Read(0), docstore::HeaderFrame());
   const docstore::FrameRecord f2 = frames.Read(2);
   EXPECT_EQ(f2.line_count, 2);
-  EXPECT_EQ(f2.lines[0], "\xF0Other Doc\xF0 \x11" "Back\x10");
+  EXPECT_EQ(f2.lines[0],
+            "\xF0Other Doc\xF0 \x11"
+            "Back\x10");
   EXPECT_EQ(f2.prev_frame, 1);
   EXPECT_EQ(f2.next_frame, 1);
 }

@@ -11,9 +11,9 @@
 #include "convert/convert.h"
 #include "demo/demo.h"
 #include "docstore/catalogue.h"
-#include "editor/editor.h"
 #include "docstore/links.h"
 #include "docstore/records.h"
+#include "editor/editor.h"
 #include "source/source.h"
 #include "support/docstore_fixtures.h"
 #include "support/test_platform.h"
@@ -138,18 +138,20 @@ TEST(RoundTripTest, DocumentsTheEditorWrote) {
   TestPlatform tp;
   testing::WriteCatalogue(tp, {testing::MakeEntry("Manual", "", "MAN")});
   // fvnew: a text link from frame 1 to frame 2, a program link, a document link and a term.
-  tp.Keys("'Notes' Enter Enter 'See Intro here' Home Right Right Right Right F4 y "
-          "Right Right Right Right Right F4 C-Enter 'Frame two run it' F5 Enter "
-          "Home F6 y 'date' Enter Right Right Right Right Right F6 "
-          "End Enter C-F5 y '1' Enter Enter C-F9 y 'second' Enter x F10 y");
+  tp.Keys(
+      "'Notes' Enter Enter 'See Intro here' Home Right Right Right Right F4 y "
+      "Right Right Right Right Right F4 C-Enter 'Frame two run it' F5 Enter "
+      "Home F6 y 'date' Enter Right Right Right Right Right F6 "
+      "End Enter C-F5 y '1' Enter Enter C-F9 y 'second' Enter x F10 y");
   ASSERT_EQ(editor::RunNew(tp.platform(), {}), 0) << tp.Screen();
   ASSERT_GT(tp.ReadFile("2.LNK").size(), 3u);
   ASSERT_TRUE(tp.Exists("2.NDX"));
   ExpectRoundTrip(tp, FilesOfFrameFile(tp.platform().fs, "2.DOC"));
   const std::string first_links = tp.ReadFile("2.LNK");
   // fvedit: the text link deleted, another made on the same frame, a term more.
-  tp.Keys("2 Enter Right Right Right Right F9 y End '_and there' Left Left Left Left Left F4 y "
-          "End F4 PgDn F5 Enter C-F9 y 'first' Enter x F10 y");
+  tp.Keys(
+      "2 Enter Right Right Right Right F9 y End '_and there' Left Left Left Left Left F4 y "
+      "End F4 PgDn F5 Enter C-F9 y 'first' Enter x F10 y");
   ASSERT_EQ(editor::RunEdit(tp.platform(), {}), 0) << tp.Screen();
   ASSERT_NE(tp.ReadFile("2.LNK"), first_links);
   ASSERT_EQ(tp.ReadFile("2.LNK").find("Intro|"), std::string::npos);
@@ -220,8 +222,7 @@ TEST(RoundTripTest, EditorQuirksAndDamage) {
       {"a link without a definition line", [](FixtureDocument& d) { d.links.erase(1); }, nullptr,
        true},
       {"a target that does not exist",
-       [](FixtureDocument& d) { d.links[1] = {docstore::TextLinkLine(1, "A", 9)}; }, nullptr,
-       true},
+       [](FixtureDocument& d) { d.links[1] = {docstore::TextLinkLine(1, "A", 9)}; }, nullptr, true},
       {"hidden lines and odd line counts",
        [](FixtureDocument& d) {
          d.frames[0].lines = {"shown", "", "hidden \x11 text", "", "more"};
@@ -237,12 +238,13 @@ TEST(RoundTripTest, EditorQuirksAndDamage) {
        },
        nullptr, true},
       {"index lines of missing frames, lower case and no colon",
-       [](FixtureDocument& d) { d.index_lines = {"GONE:99", "NOCOLON", "lower:1", "Z:0"}; },
+       [](FixtureDocument& d) {
+         d.index_lines = {"GONE:99", "NOCOLON", "lower:1", "Z:0"};
+       },
        nullptr, true},
       {"an empty link file of one \"#\"", [](FixtureDocument& d) { d.links.clear(); },
        [](TestPlatform& tp) { tp.WriteFile("Q.LNK", "#\r\n"); }, true},
-      {"an unsorted index",
-       [](FixtureDocument&) {},
+      {"an unsorted index", [](FixtureDocument&) {},
        [](TestPlatform& tp) { tp.WriteFile("Q.NDX", "ZETA:1\r\nALPHA:2\r\n"); }, true},
       {"an open ring and another header frame", [](FixtureDocument&) {},
        [](TestPlatform& tp) {
@@ -267,7 +269,10 @@ TEST(RoundTripTest, EditorQuirksAndDamage) {
        true},
       {"groups out of order", [](FixtureDocument&) {},
        [](TestPlatform& tp) {
-         tp.WriteFile("Q.LNK", "#\r\n2@\x11" "B|1\r\n#\r\n1@\x11" "A|2\r\n");
+         tp.WriteFile("Q.LNK",
+                      "#\r\n2@\x11"
+                      "B|1\r\n#\r\n1@\x11"
+                      "A|2\r\n");
        },
        true},
       {"bytes after a line's text that are not blanks", [](FixtureDocument&) {},
@@ -284,7 +289,8 @@ TEST(RoundTripTest, EditorQuirksAndDamage) {
     FixtureDocument doc;
     doc.base_name = "Q";
     doc.frames = {{{"Go to " + Text("A") + " now", "and " + Text("Introduction")}}, {{"two"}}};
-    doc.links[1] = {docstore::TextLinkLine(1, "A", 2), docstore::TextLinkLine(1, "Introduction", 2)};
+    doc.links[1] = {docstore::TextLinkLine(1, "A", 2),
+                    docstore::TextLinkLine(1, "Introduction", 2)};
     c.make(doc);
     const DocumentFiles files = Fixture(tp, doc);
     if (c.damage) c.damage(tp);
