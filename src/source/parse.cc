@@ -131,6 +131,8 @@ class Parser {
 };
 
 ParseResult Parser::Run(std::string_view source) {
+  // A byte order mark that an editor put in front says nothing about the document.
+  if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
   std::vector<std::string_view> lines;
   size_t start = 0;
   while (start < source.size()) {

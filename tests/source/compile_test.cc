@@ -69,7 +69,7 @@ TEST(CompileTest, InlineLinksGiveGroupsLocationsAndASortedIndex) {
 
 TEST(CompileTest, EscapesTrailingBlanksAndALinkWhoseTextBeginsAnother) {
   const ParseResult r = ParseSource(
-      "@frame\n"
+      "\xEF\xBB\xBF@frame\n"
       "\\@ \\{x\\} \\\\ \\x00\\xFF\\x11 \xE2\x95\x90 a|b = !  \\s\n"
       "{Introduction|1} {Intro|1}\n");
   ASSERT_TRUE(r.errors.empty()) << r.errors[0].message;
