@@ -382,19 +382,36 @@ void WriteDemo(const platform::DosFileSystem& fs) {
   catalogue.Close();
 }
 
-int RunDemo(platform::DosFileSystem& fs, std::ostream& out, const platform::Args& args) {
-  if (args.size() != 1) {
-    out << "usage: fvdemo FOLDER\n";
+int RunDemo(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
+            const platform::Args& args) {
+  bool force = false;
+  std::vector<std::string> folders;
+  for (const std::string& a : args) {
+    if (a == "--force") {
+      force = true;
+    } else {
+      folders.push_back(a);
+    }
+  }
+  if (folders.size() != 1) {
+    err << "usage: fvdemo [--force] FOLDER\n";
     return 2;
   }
+  const std::string& folder = folders[0];
   std::error_code ec;
-  std::filesystem::create_directories(args[0], ec);
-  if (ec || fs.ChangeDir(args[0]) != 0) {
-    out << "fvdemo: cannot use the folder " << args[0] << "\n";
+  std::filesystem::create_directories(folder, ec);
+  if (ec || fs.ChangeDir(folder) != 0) {
+    err << "fvdemo: cannot use the folder " << folder << "\n";
+    return 1;
+  }
+  // Somebody's installation must not be replaced by the demo unasked.
+  if (!force && platform::FileExists(fs, docstore::kCatalogueName)) {
+    err << "fvdemo: " << folder << " already holds a catalogue (docfiles.fv); "
+        << "--force writes the demo over it\n";
     return 1;
   }
   WriteDemo(fs);
-  out << "Demo installation written to " << args[0] << "\n";
+  out << "Demo installation written to " << folder << "\n";
   return 0;
 }
 

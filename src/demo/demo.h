@@ -40,8 +40,11 @@ void WriteDemoDocument(const platform::DosFileSystem& fs, const DemoDocument& do
 // Writes the whole installation into the current directory.
 void WriteDemo(const platform::DosFileSystem& fs);
 
-// fvdemo FOLDER: makes the folder if needed and writes the installation into it. The
-// program needs no terminal, as it also runs during the build.
-int RunDemo(platform::DosFileSystem& fs, std::ostream& out, const platform::Args& args);
+// fvdemo [--force] FOLDER: makes the folder if needed and writes the installation into it;
+// a folder that holds a catalogue already is refused (status 1) unless --force is given.
+// Messages go to `out`, usage and refusals to `err`. The program needs no terminal, as it
+// also runs during the build.
+int RunDemo(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
+            const platform::Args& args);
 
 }  // namespace fv::demo

@@ -11,8 +11,8 @@
 #include "docstore/frame_file.h"
 #include "docstore/index_file.h"
 #include "docstore/links.h"
-#include "support/test_platform.h"
 #include "strings/strings.h"
+#include "support/test_platform.h"
 
 namespace fv::demo {
 namespace {
@@ -29,8 +29,8 @@ TEST(DemoMarkup, BecomesMarkersAndDefinitionLines) {
 class DemoTest : public ::testing::Test {
  protected:
   DemoTest() {
-    std::ostringstream out;
-    EXPECT_EQ(RunDemo(t.platform().fs, out, {t.dir()}), 0);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunDemo(t.platform().fs, out, err, {t.dir()}), 0);
   }
   TestPlatform t;
 };
@@ -126,9 +126,21 @@ TEST_F(DemoTest, WritingAgainGivesTheSameFiles) {
                                           "DOCS/TOUR.LNK", "DOCS/TOUR.LOC", "DOCS/TOUR.NDX"};
   std::vector<std::string> before;
   for (const auto& f : files) before.push_back(t.ReadFile(f));
-  std::ostringstream out;
-  ASSERT_EQ(RunDemo(t.platform().fs, out, {t.dir()}), 0);
+  std::ostringstream out, err;
+  ASSERT_EQ(RunDemo(t.platform().fs, out, err, {"--force", t.dir()}), 0);
   for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(t.ReadFile(files[i]), before[i]) << files[i];
+}
+
+TEST_F(DemoTest, AFolderWithACatalogueIsLeftAloneUnlessForced) {
+  t.WriteFile("docfiles.fv", "someone's catalogue");
+  std::ostringstream out, err;
+  EXPECT_EQ(RunDemo(t.platform().fs, out, err, {t.dir()}), 1);
+  EXPECT_EQ(t.ReadFile("docfiles.fv"), "someone's catalogue");
+  EXPECT_NE(err.str().find("--force"), std::string::npos) << err.str();
+  EXPECT_EQ(out.str(), "");
+  std::ostringstream usage;
+  EXPECT_EQ(RunDemo(t.platform().fs, out, usage, {}), 2);
+  EXPECT_EQ(usage.str(), "usage: fvdemo [--force] FOLDER\n");
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 . "$(dirname "$0")/lib.sh"
 fv_setup xterm-256color
 
-CHECK="$FV_BIN_DIR/fvchildcheck"
-[ -x "$CHECK" ] || fv_fail "no fvchildcheck in $FV_BIN_DIR"
+# Test helpers are built apart from the user programs.
+FV_TEST_BIN_DIR=${FV_TEST_BIN_DIR:-$(cd "$FV_BIN_DIR/../testbin" 2>/dev/null && pwd)}
+CHECK="$FV_TEST_BIN_DIR/fvchildcheck"
+[ -x "$CHECK" ] || fv_fail "no fvchildcheck in $FV_TEST_BIN_DIR"
 unset COMSPEC
 
 # /C with a command line: the shell's own arithmetic proves a real shell ran it, and the
@@ -29,7 +31,7 @@ fv_keys x
 fv_wait_text "rc=0"
 fv_wait_prompt
 [ "$(sed -n 1p "$FV_WORK/out")" = "child-ran-42" ] || fv_fail "child output: $(cat "$FV_WORK/out")"
-[ "$(sed -n 2p "$FV_WORK/out")" = "$FV_BIN_DIR/fvchildcheck" ] ||
+[ "$(sed -n 2p "$FV_WORK/out")" = "$FV_TEST_BIN_DIR/fvchildcheck" ] ||
   fv_fail "programs' folder not first on PATH: $(cat "$FV_WORK/out")"
 fv_run "cmp -s \$FV_WORK/before \$FV_WORK/after && echo tty-same-\$((1 + 1))"
 fv_wait_text "tty-same-2"

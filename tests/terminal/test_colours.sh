@@ -4,8 +4,10 @@
 . "$(dirname "$0")/lib.sh"
 fv_setup xterm-256color
 
-CHECK="$FV_BIN_DIR/fvchildcheck"
-[ -x "$CHECK" ] || fv_fail "no fvchildcheck in $FV_BIN_DIR"
+# Test helpers are built apart from the user programs.
+FV_TEST_BIN_DIR=${FV_TEST_BIN_DIR:-$(cd "$FV_BIN_DIR/../testbin" 2>/dev/null && pwd)}
+CHECK="$FV_TEST_BIN_DIR/fvchildcheck"
+[ -x "$CHECK" ] || fv_fail "no fvchildcheck in $FV_TEST_BIN_DIR"
 E=$'\e'
 
 # check_colours TERM ROW5 ROW6 ROW7: the samples 0x1E, 0x70 and 0x8C as tmux records them.
