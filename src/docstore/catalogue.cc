@@ -1,6 +1,8 @@
 #include "docstore/catalogue.h"
 
 #include <array>
+#include <climits>
+#include <cstdlib>
 
 #include "strings/strings.h"
 
@@ -106,6 +108,43 @@ int32_t RecordForNewDocument(Catalogue& catalogue, const platform::DosFileSystem
   // An empty file has lost its header; record 0 must never become a document.
   if (catalogue.Count() == 0) catalogue.Write(0, CatalogueHeader());
   return catalogue.FindFree(upper_case);
+}
+
+namespace {
+
+// The locks lie far past any catalogue record (at most 65536 of them), where they never
+// meet the bytes: one byte for registering, and a byte per document beyond it.
+constexpr int64_t kRegistrationLock = int64_t{1} << 40;
+constexpr int64_t kDocumentLocks = int64_t{1} << 41;
+constexpr int64_t kDocumentLockSpan = int64_t{1} << 40;
+
+// FNV-1a: a document's place on the disk turned into its lock byte.
+int64_t LockByte(const std::string& host_path) {
+  uint64_t h = 14695981039346656037ull;
+  for (const char c : host_path) {
+    h ^= static_cast<uint8_t>(c);
+    h *= 1099511628211ull;
+  }
+  return kDocumentLocks + static_cast<int64_t>(h % kDocumentLockSpan);
+}
+
+}  // namespace
+
+platform::FileLock LockCatalogue(const platform::DosFileSystem& fs) {
+  platform::FileLock lock;
+  lock.Lock(fs, kCatalogueName, kRegistrationLock, 1, /*create=*/true, /*wait=*/true);
+  return lock;
+}
+
+platform::LockResult LockDocument(const platform::DosFileSystem& fs, const CatalogueEntry& entry,
+                                  platform::FileLock* lock) {
+  std::string host;
+  if (fs.ToHost(FrameFilePath(entry), &host) != 0) return platform::LockResult::kUnavailable;
+  if (char* real = realpath(host.c_str(), nullptr)) {
+    host = real;
+    free(real);
+  }
+  return lock->Lock(fs, kCatalogueName, LockByte(host), 1, /*create=*/false, /*wait=*/false);
 }
 
 }  // namespace fv::docstore

@@ -7,6 +7,7 @@
 
 #include "docstore/records.h"
 #include "platform/dos_file.h"
+#include "platform/file_lock.h"
 
 namespace fv::docstore {
 
@@ -34,9 +35,11 @@ class Catalogue {
   // the catalogue is not open.
   int Create(const platform::DosFileSystem& fs);
   void Close() { file_.Close(); }
+  // Puts what was written on the disk (writes are buffered until then).
+  void Flush() { file_.Flush(); }
   bool is_open() const { return file_.is_open(); }
 
-  int32_t Count();  // number of whole records
+  int32_t Count();  // number of whole records; a partial record at the end is not one
   CatalogueEntry Read(int32_t n);
   void Write(int32_t n, const CatalogueEntry& entry);
   // The first deleted record from 1 to Count()-1, or Count() when none is.
@@ -51,5 +54,20 @@ class Catalogue {
 // record number for a new document (steps 1 and 2 of registering one).
 int32_t RecordForNewDocument(Catalogue& catalogue, const platform::DosFileSystem& fs,
                              bool upper_case = false);
+
+// Held by a program from finding the record for a new document until its entry is written
+// and flushed, so two programs registering at once never take the same record; waits while
+// another program holds it. A missing catalogue is made empty, so that two first programs
+// meet on one file (an empty catalogue gets its header as usual). Where the catalogue cannot
+// be locked (read-only, or no locks on its file system) the handle holds nothing and the
+// program goes on as it would without it.
+platform::FileLock LockCatalogue(const platform::DosFileSystem& fs);
+
+// An editing session's hold on its document (the frame file the entry names, by its place on
+// the disk, so every entry and spelling that names it meets): kLocked while `lock` lives,
+// kHeld when another editor has it, kUnavailable when locks cannot be had (the session may
+// go on). Readers take no lock and read on.
+platform::LockResult LockDocument(const platform::DosFileSystem& fs, const CatalogueEntry& entry,
+                                  platform::FileLock* lock);
 
 }  // namespace fv::docstore

@@ -87,14 +87,15 @@ int WriteIndexFile(const platform::DosFileSystem& fs, std::string_view index_pat
   if (rc != 0) return rc;
   try {
     Merge(old, entries, out);
-    out.Flush();
     out.Close();
+    old.Close();
   } catch (const platform::IoError& err) {
+    // Whatever failed, the old index stays and the merge file goes.
     CloseAfterFailure(out);
+    CloseAfterFailure(old);
     platform::EraseFile(fs, merge_path);
     return err.code();
   }
-  old.Close();
   // The merged file takes the index's name in one step: there is never a moment without
   // an index, and the old one survives any failure before this point.
   rc = platform::ReplaceFile(fs, merge_path, index_path);

@@ -16,6 +16,22 @@ namespace {
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr size_t kWriteLimit = 64 * 1024;
 
+FileFaultHook& FaultHook() {
+  static FileFaultHook hook;
+  return hook;
+}
+
+FileFault Injected(FileOperation op, const std::string& name) {
+  const FileFaultHook& hook = FaultHook();
+  return hook ? hook(op, name) : FileFault{};
+}
+
+// Renaming and erasing change the disk: an input/output error there is a write error.
+int ChangeError(int err) {
+  const int code = DosErrorFromErrno(err);
+  return code == dos::kDiskReadError ? dos::kDiskWriteError : code;
+}
+
 // Opens a host file without ever blocking on a pipe or device, and refuses what DOS could
 // not open as a file (directories, pipes, sockets).
 int OpenHost(const std::string& host, int flags, int* fd_out) {
@@ -27,6 +43,77 @@ int OpenHost(const std::string& host, int flags, int* fd_out) {
     return dos::kAccessDenied;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  *fd_out = fd;
+  return dos::kOk;
+}
+
+std::string HostFolder(const std::string& host) {
+  const size_t slash = host.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : host.substr(0, slash);
+}
+
+// Where the folder does not let a new file be made but the old one may be written, the old
+// one is emptied in place; only a plain file with no other name is, so no link is followed.
+int TruncateInPlace(const std::string& host, int* fd_out) {
+  int fd = open(host.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || ftruncate(fd, 0) != 0) {
+    close(fd);
+    return dos::kAccessDenied;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  *fd_out = fd;
+  return dos::kOk;
+}
+
+// A new empty file under `host`. Made under a temporary name in the same folder and renamed
+// onto the name, so whatever stood there (a file a reader still has open, a symbolic or hard
+// link planted in a shared folder) is replaced as a whole and never written through.
+int CreateHost(const std::string& host, const std::string& name, int* fd_out) {
+  struct stat st {};
+  if (lstat(host.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return dos::kAccessDenied;
+    // A device keeps its place; opening it cannot harm another file.
+    if (S_ISCHR(st.st_mode)) return OpenHost(host, O_RDWR | O_TRUNC, fd_out);
+    // DOS refuses to create over a read-only file.
+    if (S_ISREG(st.st_mode) && access(host.c_str(), W_OK) != 0) return dos::kAccessDenied;
+  } else if (errno == ENOENT) {
+    st.st_mode = 0;
+  } else {
+    return DosErrorFromErrno(errno);
+  }
+  if (const FileFault f = Injected(FileOperation::kOpen, name); f.error != 0) {
+    return DosErrorFromErrno(f.error);
+  }
+  static unsigned serial = 0;
+  const std::string folder = HostFolder(host);
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temp = folder + "/.fv" + std::to_string(getpid()) + "." + std::to_string(++serial);
+    fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    const int err = errno;
+    if ((err == EACCES || err == EPERM) && S_ISREG(st.st_mode)) {
+      return TruncateInPlace(host, fd_out);
+    }
+    return DosErrorFromErrno(err);
+  }
+  int err = 0;
+  if (const FileFault f = Injected(FileOperation::kRename, name); f.error != 0) {
+    err = f.error;
+  } else if (rename(temp.c_str(), host.c_str()) != 0) {
+    err = errno;
+  }
+  if (err != 0) {
+    close(fd);
+    unlink(temp.c_str());
+    return ChangeError(err);
+  }
   *fd_out = fd;
   return dos::kOk;
 }
@@ -66,6 +153,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
   wbuf_ = std::move(other.wbuf_);
   wbuf_offset_ = other.wbuf_offset_;
   pos_ = other.pos_;
+  read_limit_ = other.read_limit_;
   other.fd_ = -1;
   other.Reset();
   return *this;
@@ -79,6 +167,7 @@ void DosFile::Reset() {
   wbuf_.clear();
   wbuf_offset_ = 0;
   pos_ = 0;
+  read_limit_ = -1;
 }
 
 int DosFile::Open(const DosFileSystem& fs, std::string_view dos_path, OpenMode mode,
@@ -91,6 +180,9 @@ int DosFile::Open(const DosFileSystem& fs, std::string_view dos_path, OpenMode m
   std::string host;
   if (int rc = fs.ToHost(dos_path, &host); rc != dos::kOk) return rc;
   int flags = mode == OpenMode::kRead ? O_RDONLY : mode == OpenMode::kWrite ? O_WRONLY : O_RDWR;
+  if (const FileFault f = Injected(FileOperation::kOpen, name_); f.error != 0) {
+    return DosErrorFromErrno(f.error);
+  }
   int fd = -1;
   if (int rc = OpenHost(host, flags, &fd); rc != dos::kOk) return rc;
   fd_ = fd;
@@ -108,7 +200,7 @@ int DosFile::Create(const DosFileSystem& fs, std::string_view dos_path, int reco
   std::string host;
   if (int rc = fs.ToHost(dos_path, &host); rc != dos::kOk) return rc;
   int fd = -1;
-  if (int rc = OpenHost(host, O_RDWR | O_CREAT | O_TRUNC, &fd); rc != dos::kOk) return rc;
+  if (int rc = CreateHost(host, name_, &fd); rc != dos::kOk) return rc;
   fd_ = fd;
   readable_ = writable_ = true;
   return dos::kOk;
@@ -127,10 +219,12 @@ void DosFile::Close() {
   }
   fd_ = -1;
   Reset();
-  if (close(fd) != 0 && errno != EINTR) {
-    int code = DosErrorFromErrno(errno);
-    throw IoError(code == dos::kDiskReadError ? dos::kDiskWriteError : code, name_);
+  int closed = close(fd);
+  if (const FileFault f = Injected(FileOperation::kClose, name_); f.error != 0) {
+    closed = -1;
+    errno = f.error;
   }
+  if (closed != 0 && errno != EINTR) throw IoError(ChangeError(errno), name_);
 }
 
 void DosFile::CheckOpen() const {
@@ -169,7 +263,23 @@ int64_t DosFile::Position() {
 bool DosFile::AtEof() {
   CheckOpen();
   if (rpos_ < rlen_) return false;
+  if (read_limit_ >= 0 && pos_ >= read_limit_) return true;
   return pos_ >= ByteSize();
+}
+
+void DosFile::LimitReads(int64_t size) {
+  read_limit_ = std::max<int64_t>(0, size);
+  // What was read ahead past the limit is no longer there.
+  if (rlen_ > 0 && rbuf_offset_ + static_cast<int64_t>(rlen_) > read_limit_) {
+    rlen_ = static_cast<size_t>(std::max<int64_t>(0, read_limit_ - rbuf_offset_));
+    rpos_ = std::min(rpos_, rlen_);
+  }
+}
+
+bool DosFile::IsRegularFile() {
+  CheckOpen();
+  struct stat st;
+  return fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void DosFile::DropReadBuffer() {
@@ -182,10 +292,14 @@ void DosFile::FillBuffer() {
   if (!readable_) throw IoError(dos::kAccessDenied, name_);
   Flush();
   if (rbuf_.size() < kReadChunk) rbuf_.resize(kReadChunk);
-  ssize_t got;
-  do {
-    got = pread(fd_, rbuf_.data(), rbuf_.size(), pos_);
-  } while (got < 0 && errno == EINTR);
+  size_t want = rbuf_.size();
+  if (read_limit_ >= 0) {
+    want = static_cast<size_t>(
+        std::clamp<int64_t>(read_limit_ - pos_, 0, static_cast<int64_t>(want)));
+  }
+  ssize_t got = 0;
+  while (want > 0 && (got = pread(fd_, rbuf_.data(), want, pos_)) < 0 && errno == EINTR) {
+  }
   if (got < 0) Fail(errno);
   rbuf_offset_ = pos_;
   rpos_ = 0;
@@ -255,16 +369,44 @@ void DosFile::Flush() {
   if (wbuf_.empty() || fd_ < 0) return;
   std::vector<uint8_t> pending;
   pending.swap(wbuf_);  // dropped even on failure, so a failed write is reported once
+  const int64_t start = wbuf_offset_, end = start + static_cast<int64_t>(pending.size());
+  const FileFault fault = Injected(FileOperation::kWrite, name_);
   size_t done = 0;
   while (done < pending.size()) {
-    ssize_t put = pwrite(fd_, pending.data() + done, pending.size() - done,
-                         wbuf_offset_ + static_cast<int64_t>(done));
+    ssize_t put;
+    if (fault.error != 0) {
+      // As a disk that fills up: what fits goes on, then the write fails.
+      if (fault.half && done == 0 && pending.size() > 1) {
+        put = pwrite(fd_, pending.data(), pending.size() / 2, start);
+        if (put > 0) done += static_cast<size_t>(put);
+      }
+      put = -1;
+      errno = fault.error;
+    } else {
+      put = pwrite(fd_, pending.data() + done, pending.size() - done,
+                   start + static_cast<int64_t>(done));
+    }
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
-      int code = put == 0 ? dos::kDiskWriteError : DosErrorFromErrno(errno);
-      throw IoError(code == dos::kDiskReadError ? dos::kDiskWriteError : code, name_);
+      const int code = put == 0 ? dos::kDiskWriteError : ChangeError(errno);
+      CutToWholeRecords(start, end);
+      throw IoError(code, name_);
     }
     done += static_cast<size_t>(put);
+  }
+}
+
+// After a failed write that reached the end of the file, the file may end inside a record
+// (a full disk takes what fits): it is cut back to its whole records, so no reader ever
+// finds half a record. A failed write inside the file leaves its size alone.
+void DosFile::CutToWholeRecords(int64_t write_start, int64_t write_end) {
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return;
+  const int64_t size = st.st_size;
+  if (size <= write_start || size > write_end) return;
+  const int64_t whole = size / record_size_ * record_size_;
+  if (whole != size && ftruncate(fd_, whole) != 0) {
+    // Nothing more can be done; the failed write is what gets reported.
   }
 }
 
@@ -313,7 +455,10 @@ void DosFile::WriteLine(std::string_view text) {
 int EraseFile(const DosFileSystem& fs, std::string_view dos_path) {
   std::string host;
   if (int rc = fs.ToHost(dos_path, &host); rc != dos::kOk) return rc;
-  if (unlink(host.c_str()) != 0) return DosErrorFromErrno(errno);
+  if (const FileFault f = Injected(FileOperation::kUnlink, std::string(dos_path)); f.error != 0) {
+    return ChangeError(f.error);
+  }
+  if (unlink(host.c_str()) != 0) return ChangeError(errno);
   return dos::kOk;
 }
 
@@ -325,12 +470,15 @@ int RenameFile(const DosFileSystem& fs, std::string_view from, std::string_view 
   if (int rc = fs.ToHost(to, &to_host); rc != dos::kOk) return rc;
   if (to_host == from_host) return dos::kOk;  // the same file under the same name
   if (lstat(to_host.c_str(), &st) == 0) return dos::kAccessDenied;
+  if (const FileFault f = Injected(FileOperation::kRename, std::string(from)); f.error != 0) {
+    return ChangeError(f.error);
+  }
   if (renameat2(AT_FDCWD, from_host.c_str(), AT_FDCWD, to_host.c_str(), RENAME_NOREPLACE) == 0) {
     return dos::kOk;
   }
-  if (errno != EINVAL && errno != ENOSYS) return DosErrorFromErrno(errno);
+  if (errno != EINVAL && errno != ENOSYS) return ChangeError(errno);
   // The file system cannot refuse by itself; the check above has to do.
-  if (rename(from_host.c_str(), to_host.c_str()) != 0) return DosErrorFromErrno(errno);
+  if (rename(from_host.c_str(), to_host.c_str()) != 0) return ChangeError(errno);
   return dos::kOk;
 }
 
@@ -338,9 +486,14 @@ int ReplaceFile(const DosFileSystem& fs, std::string_view from, std::string_view
   std::string from_host, to_host;
   if (int rc = fs.ToHost(from, &from_host); rc != dos::kOk) return rc;
   if (int rc = fs.ToHost(to, &to_host); rc != dos::kOk) return rc;
-  if (rename(from_host.c_str(), to_host.c_str()) != 0) return DosErrorFromErrno(errno);
+  if (const FileFault f = Injected(FileOperation::kRename, std::string(from)); f.error != 0) {
+    return ChangeError(f.error);
+  }
+  if (rename(from_host.c_str(), to_host.c_str()) != 0) return ChangeError(errno);
   return dos::kOk;
 }
+
+void SetFileFaultHook(FileFaultHook hook) { FaultHook() = std::move(hook); }
 
 bool FileExists(const DosFileSystem& fs, std::string_view dos_path) {
   std::string host;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,9 @@ class DosFile {
 
   int Open(const DosFileSystem& fs, std::string_view dos_path, OpenMode mode,
            int record_size = 1);
-  // Creates the file empty (truncating an existing one), open for reading and writing.
+  // Creates the file empty, open for reading and writing. An existing file of the name is
+  // replaced in one step by a new one (a read-only file is refused with 5, as DOS does); a
+  // link planted under the name is replaced, never written through.
   int Create(const DosFileSystem& fs, std::string_view dos_path, int record_size = 1);
   void Close();
   bool is_open() const { return fd_ >= 0; }
@@ -40,9 +43,16 @@ class DosFile {
   void Seek(int64_t record);
   int64_t Position();     // in records
   bool AtEof();
+  // Reads end at byte `size` as if the file ended there: a file that grows while it is read
+  // (a log being written) is read as it was.
+  void LimitReads(int64_t size);
+  // A regular file, not a device, pipe or socket.
+  bool IsRegularFile();
 
   // Reads one whole record; a short or missing record throws IoError(100).
   void ReadRecord(void* buffer);
+  // Writes are buffered; when one fails or comes up short on the disk, the file is cut back
+  // to its whole records (nothing of a partial record stays) and IoError is thrown.
   void WriteRecord(const void* buffer);
   // Reads up to n bytes; returns the number read (0 at the end).
   size_t ReadBytes(void* buffer, size_t n);
@@ -62,6 +72,7 @@ class DosFile {
   void Fail(int err) const;
   void CheckOpen() const;
   void Reset();
+  void CutToWholeRecords(int64_t write_start, int64_t write_end);
 
   int fd_ = -1;
   bool readable_ = false, writable_ = false;
@@ -73,6 +84,7 @@ class DosFile {
   std::vector<uint8_t> wbuf_;
   int64_t wbuf_offset_ = 0;
   int64_t pos_ = 0;  // logical byte position
+  int64_t read_limit_ = -1;  // none
 };
 
 // Whole-file operations; each returns a DOS code.
@@ -83,5 +95,16 @@ int RenameFile(const DosFileSystem& fs, std::string_view from, std::string_view 
 int ReplaceFile(const DosFileSystem& fs, std::string_view from, std::string_view to);
 bool FileExists(const DosFileSystem& fs, std::string_view dos_path);
 bool DirectoryExists(const DosFileSystem& fs, std::string_view dos_path);
+
+// Fault tests make a host operation on a file fail as a full or failing disk would.
+enum class FileOperation { kOpen, kWrite, kClose, kRename, kUnlink };
+struct FileFault {
+  int error = 0;      // errno the operation fails with; 0 lets it run
+  bool half = false;  // a write first puts half of its bytes on the disk
+};
+// Called before each such operation with the DOS name of the file (for a rename the old
+// name); an empty hook, the default, injects nothing.
+using FileFaultHook = std::function<FileFault(FileOperation operation, const std::string& name)>;
+void SetFileFaultHook(FileFaultHook hook);
 
 }  // namespace fv::platform

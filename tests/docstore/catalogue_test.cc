@@ -9,6 +9,7 @@
 #include "docstore/links.h"
 
 #include "support/docstore_fixtures.h"
+#include "support/file_faults.h"
 #include "support/test_platform.h"
 
 namespace fv::docstore {
@@ -148,7 +149,8 @@ TEST(Catalogue, CreateFunctionsReturnTheDosCode) {
     {
       // The header record cannot be written to a full disk.
       TestPlatform tp;
-      std::filesystem::create_symlink("/dev/full", tp.Path(k.path));
+      testing::FileFaults faults;
+      faults.FailWritesTo(k.path);
       const int rc = k.create(tp);
       if (std::string(k.name) != "location file") {
         EXPECT_NE(rc, 0) << k.name;

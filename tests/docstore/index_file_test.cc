@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_faults.h"
 #include "support/test_platform.h"
 
 namespace fv::docstore {
@@ -93,15 +94,17 @@ TEST(IndexFile, AFailedMergeLeavesTheOldIndexAsItWas) {
     EXPECT_EQ(tp.ReadFile("G.NDX"), old);
   }
   {
-    // The temporary file is a full device: writing fails midway.
+    // The disk is full for the temporary file: writing fails midway.
     TestPlatform tp;
     tp.WriteFile("G.NDX", old);
-    std::filesystem::create_symlink("/dev/full", tp.Path("doc.idx"));
+    testing::FileFaults faults;
+    faults.FailWritesTo("doc.idx");
     std::vector<std::string> many;
     for (int i = 0; i < 2000; ++i) many.push_back("TERM" + std::to_string(i) + ":1");
-    EXPECT_NE(WriteIndexFile(tp.platform().fs, "G.NDX", many), 0);
+    EXPECT_EQ(WriteIndexFile(tp.platform().fs, "G.NDX", many), 101);
+    EXPECT_TRUE(faults.fired());
     EXPECT_EQ(tp.ReadFile("G.NDX"), old);
-    EXPECT_FALSE(std::filesystem::is_symlink(tp.Path("doc.idx")));
+    EXPECT_FALSE(tp.Exists("doc.idx"));
   }
   if (geteuid() != 0) {
     // A read-only folder.

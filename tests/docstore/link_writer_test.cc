@@ -13,6 +13,7 @@
 #include "docstore/links.h"
 #include "platform/dos_file.h"
 #include "support/docstore_fixtures.h"
+#include "support/file_faults.h"
 #include "support/test_platform.h"
 
 namespace fv::docstore {
@@ -321,18 +322,13 @@ TEST(LinkWriter, AFailedWriteLeavesTheOldFilesAndNoTemporaryFile) {
     TestPlatform tp;
     SessionFixture fx(tp);
     fx.session.lines.insert(fx.session.lines.begin() + 1, many.begin(), many.end());
+    testing::FileFaults faults;
     if (c.folder) {
       std::filesystem::create_directory(tp.Path(c.in_the_way));
     } else {
-      // Only the rewrite's own first step may clear it away; put it back just after.
-      link_rewrite_hook = [&](std::string_view step) {
-        if (step == "write MRG" && !std::filesystem::is_symlink(tp.Path(c.in_the_way))) {
-          std::filesystem::create_symlink("/dev/full", tp.Path(c.in_the_way));
-        }
-      };
+      faults.FailWritesTo(c.in_the_way);
     }
     EXPECT_THROW(RewriteLinkFiles(tp.platform().fs, fx.e, fx.session), platform::IoError) << c.name;
-    link_rewrite_hook = nullptr;
     EXPECT_EQ(tp.ReadFile("W.LNK"), fx.old_links) << c.name;
     EXPECT_EQ(tp.ReadFile("W.LOC"), fx.old_locations) << c.name;
     EXPECT_FALSE(tp.Exists("W.MRG")) << c.name;
@@ -345,7 +341,8 @@ TEST(LinkWriter, AFailedWriteLeavesTheOldFilesAndNoTemporaryFile) {
     tp.WriteFile("G.LNK",
                  "#\r\n1@\x11"
                  "a|2\r\n");
-    std::filesystem::create_symlink("/dev/full", tp.Path("G.MRG"));
+    testing::FileFaults faults;
+    faults.FailWritesTo("G.MRG");
     EXPECT_THROW(MergeLinkFile(tp.platform().fs, "G.LNK", "G.MRG", many), platform::IoError);
     EXPECT_EQ(tp.ReadFile("G.LNK"),
               "#\r\n1@\x11"

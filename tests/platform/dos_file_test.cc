@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <vector>
 
 #include "platform/host_temp_dir.h"
@@ -268,6 +269,130 @@ TEST_F(DosFileTest, EraseAndExistence) {
   EXPECT_EQ(EraseFile(fs_, "NODIR\\X"), 3);
   EXPECT_EQ(EraseFile(fs_, "DOCS"), 5);
   EXPECT_TRUE(dir_.Exists("docs"));
+}
+
+TEST_F(DosFileTest, CreateReplacesAPlantedLinkAndNeverWritesThroughIt) {
+  dir_.MakeDir("shared");
+  dir_.Write("victim.txt", "precious");
+  std::filesystem::create_symlink(dir_.Path("victim.txt"), dir_.Path("shared/history.1"));
+  std::filesystem::create_hard_link(dir_.Path("victim.txt"), dir_.Path("shared/links.1"));
+  for (const char* name : {"SHARED\\HISTORY.1", "SHARED\\LINKS.1"}) {
+    SCOPED_TRACE(name);
+    DosFile f;
+    ASSERT_EQ(f.Create(fs_, name), 0);
+    f.WriteLine("parked");
+    f.Close();
+  }
+  EXPECT_EQ(dir_.Read("victim.txt"), "precious");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir_.Path("shared/history.1")));
+  EXPECT_EQ(dir_.Read("shared/history.1"), "parked\r\n");
+  EXPECT_EQ(dir_.Read("shared/links.1"), "parked\r\n");
+  // No temporary name is left beside them.
+  EXPECT_EQ(dir_.List("shared"), (std::set<std::string>{"history.1", "links.1"}));
+
+  // A reader of the old file keeps reading it whole while it is created anew.
+  dir_.Write("guide.doc", "old frames");
+  DosFile reader;
+  ASSERT_EQ(reader.Open(fs_, "GUIDE.DOC", OpenMode::kRead), 0);
+  DosFile writer;
+  ASSERT_EQ(writer.Create(fs_, "GUIDE.DOC"), 0);
+  writer.WriteText("new");
+  writer.Close();
+  std::string line;
+  ASSERT_TRUE(reader.ReadLine(&line));
+  EXPECT_EQ(line, "old frames");
+  EXPECT_EQ(dir_.Read("guide.doc"), "new");
+}
+
+// A full disk takes part of a write: the file keeps only its whole records, and the failure
+// is a run-time error; a failed write inside the file leaves its size alone.
+TEST_F(DosFileTest, AFailedOrShortWriteLeavesOnlyWholeRecords) {
+  struct Case {
+    const char* what;
+    FileFault fault;
+    int64_t seek;  // where the record is written
+    size_t size;   // bytes on the disk afterwards
+    int code;
+  } cases[] = {
+      {"half an appended record", {ENOSPC, true}, 2, 20, 101},
+      {"no byte of an appended record", {ENOSPC, false}, 2, 20, 101},
+      {"an input/output error", {EIO, true}, 2, 20, 101},
+      {"half a record inside the file", {EIO, true}, 0, 20, 101},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    dir_.Write("cat.fv", std::string(20, 'o'));
+    DosFile f;
+    ASSERT_EQ(f.Open(fs_, "CAT.FV", OpenMode::kReadWrite, 10), 0);
+    f.Seek(k.seek);
+    f.WriteRecord(std::string(10, 'n').data());
+    SetFileFaultHook([&](FileOperation op, const std::string&) {
+      return op == FileOperation::kWrite ? k.fault : FileFault{};
+    });
+    std::string file;
+    EXPECT_EQ(ThrownCode([&] { f.Flush(); }, &file), k.code);
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(file, "CAT.FV");
+    f.Close();
+    EXPECT_EQ(dir_.Read("cat.fv").size(), k.size);
+  }
+  // Whole records that went on before the disk filled up stay.
+  DosFile f;
+  ASSERT_EQ(f.Create(fs_, "FRAMES.DOC", 10), 0);
+  for (int i = 0; i < 5; ++i) f.WriteRecord(std::string(10, static_cast<char>('a' + i)).data());
+  SetFileFaultHook([](FileOperation op, const std::string&) {
+    return op == FileOperation::kWrite ? FileFault{ENOSPC, true} : FileFault{};
+  });
+  EXPECT_EQ(ThrownCode([&] { f.Close(); }), 101);
+  SetFileFaultHook(nullptr);
+  EXPECT_EQ(dir_.Read("FRAMES.DOC"), std::string(10, 'a') + std::string(10, 'b'));
+}
+
+TEST_F(DosFileTest, InjectedFaultsGiveTheirDosCodes) {
+  dir_.Write("a.lnk", "x");
+  FileOperation failing = FileOperation::kOpen;
+  int err = ENOSPC;
+  SetFileFaultHook([&](FileOperation op, const std::string&) {
+    return op == failing ? FileFault{err} : FileFault{};
+  });
+  DosFile f;
+  EXPECT_EQ(f.Open(fs_, "A.LNK", OpenMode::kRead), 101);
+  EXPECT_EQ(f.Create(fs_, "B.LNK"), 101);
+  failing = FileOperation::kRename;
+  err = EIO;  // changing the disk failed: a write error, not a read error
+  EXPECT_EQ(f.Create(fs_, "B.LNK"), 101);
+  EXPECT_EQ(RenameFile(fs_, "A.LNK", "C.LNK"), 101);
+  EXPECT_EQ(ReplaceFile(fs_, "A.LNK", "C.LNK"), 101);
+  failing = FileOperation::kUnlink;
+  EXPECT_EQ(EraseFile(fs_, "A.LNK"), 101);
+  failing = FileOperation::kClose;
+  ASSERT_EQ(f.Open(fs_, "A.LNK", OpenMode::kRead), 0);
+  EXPECT_EQ(ThrownCode([&] { f.Close(); }), 101);
+  EXPECT_FALSE(f.is_open());
+  SetFileFaultHook(nullptr);
+  EXPECT_EQ(dir_.List(""), (std::set<std::string>{"a.lnk"}));
+}
+
+TEST_F(DosFileTest, ReadsStopAtTheLimitWhileTheFileGrows) {
+  dir_.Write("log.txt", "one\r\ntwo\r\n");
+  DosFile f;
+  ASSERT_EQ(f.Open(fs_, "LOG.TXT", OpenMode::kRead), 0);
+  EXPECT_TRUE(f.IsRegularFile());
+  std::string line;
+  ASSERT_TRUE(f.ReadLine(&line));
+  f.LimitReads(10);
+  dir_.Write("log.txt", "one\r\ntwo\r\nthree\r\n");
+  ASSERT_TRUE(f.ReadLine(&line));
+  EXPECT_EQ(line, "two");
+  EXPECT_TRUE(f.AtEof());
+  EXPECT_FALSE(f.ReadLine(&line));
+  char buf[8];
+  EXPECT_EQ(f.ReadBytes(buf, sizeof buf), 0u);
+
+  std::filesystem::create_symlink("/dev/null", dir_.Path("null"));
+  DosFile device;
+  ASSERT_EQ(device.Open(fs_, "NULL", OpenMode::kRead), 0);
+  EXPECT_FALSE(device.IsRegularFile());
 }
 
 }  // namespace
