@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 
+#include "platform/cp437.h"
 #include "platform/dos_error.h"
 #include "platform/dos_fs.h"
 #include "platform/environment.h"
@@ -120,8 +121,9 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const EntryFuncti
     console.Shutdown();
     std::cout.flush();
     PrintEndReports(info.name);
+    // The name may hold any byte: it is shown as the screen shows it, never as control codes.
     std::fprintf(stderr, "%s: run-time error %d (%s) on %s\n", info.name.c_str(), e.code(),
-                 DosErrorText(e.code()).c_str(), e.file().c_str());
+                 DosErrorText(e.code()).c_str(), Cp437ToUtf8(e.file()).c_str());
     return e.code();
   } catch (const std::exception& e) {
     console.Shutdown();
