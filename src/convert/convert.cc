@@ -38,6 +38,7 @@ constexpr size_t kSourceLineMax = 255;
 constexpr size_t kUtf8LineMax = 4 * kSourceLineMax;
 constexpr int kSplitAt = 78;
 constexpr char kWriteDeniedMessage[] = "Can't Write DOCFILES.FV - Press A Key";
+constexpr char kNotAFileMessage[] = "Not A Regular File - Press A Key";
 // The screen is otherwise shown only when a key is awaited; a long text would leave the
 // last question standing until it is done.
 constexpr int64_t kProgressEveryMs = 100;
@@ -299,6 +300,14 @@ bool AskSource(ConvertState& s) {
     int rc = platform::DirectoryExists(fs, s.source_path)
                  ? platform::dos::kAccessDenied
                  : s.source.Open(fs, s.source_path, OpenMode::kRead);
+    if (rc == 0 && !s.source.IsRegularFile()) {
+      // A device has no end to read to (/dev/zero never ends); nothing is written for it.
+      s.source.Close();
+      if (s.unattended) return Fail(s, s.source_path + " is not a regular file");
+      MessageAt(ui, pos, kNotAFileMessage);
+      ClearAt(ui, pos);
+      continue;
+    }
     if (rc == 0) return true;
     if (s.unattended) {
       return Fail(s, "cannot open " + s.source_path + ": " + Reason(OpenErrorMessage(rc)));
