@@ -99,9 +99,10 @@ class Utf8Scanner {
 // Host text files are mostly UTF-8 nowadays; frames hold code page 437. A file is taken as
 // UTF-8 only when all of it is well-formed UTF-8 with some non-ASCII text, so a file
 // written in the DOS code page keeps its bytes.
-bool SourceIsUtf8(const platform::DosFileSystem& fs, const std::string& path) {
+bool SourceIsUtf8(const platform::DosFileSystem& fs, const std::string& path, int64_t size) {
   DosFile f;
   if (f.Open(fs, path, OpenMode::kRead) != 0) return false;
+  f.LimitReads(size);
   Utf8Scanner scanner;
   std::vector<char> buf(1 << 16);
   size_t n;
@@ -456,8 +457,10 @@ void CutIntoFrames(ConvertState& s) {
   if (const int rc = frames.Create(fs, frame_path); rc != 0) throw IoError(rc, frame_path);
   WriteHeaderFrame(frames);
 
-  const bool utf8 = SourceIsUtf8(fs, s.source_path);
+  // A source that grows while it is read (a log being written) is read as it was now.
   const int64_t size = s.source.ByteSize();
+  s.source.LimitReads(size);
+  const bool utf8 = SourceIsUtf8(fs, s.source_path, size);
   ui.ClrScr();
   ui.GotoXY(20, 7);
   ui.Write("Converting       : " + s.source_path);
