@@ -255,6 +255,38 @@ int RunConvert(platform::Platform& p, const platform::Args& args) {
   return s.failed ? 1 : 0;
 }
 
+namespace {
+
+docstore::CatalogueEntry NewEntry(const ConvertState& s) {
+  docstore::CatalogueEntry entry;
+  entry.description = s.description;
+  entry.directory = s.directory;
+  entry.frame_file = s.base_name + ".DOC";
+  entry.base_name = s.base_name;
+  entry.start_frame = 1;
+  return entry;
+}
+
+// A run that fails after registering leaves no document behind: a retry would otherwise be
+// asked to replace half-written files of an entry that names nothing readable.
+void WithdrawDocument(ConvertState& s) noexcept {
+  const platform::DosFileSystem& fs = s.ui.platform().fs;
+  for (DosFile* f : {&s.link_file, &s.source}) {
+    try {
+      f->Close();
+    } catch (const IoError&) {
+    }
+  }
+  try {
+    if (s.record > 0) docstore::WithdrawEntry(fs, s.record, NewEntry(s));
+  } catch (const IoError&) {
+    // The first failure is the one reported.
+  }
+  for (const std::string& path : s.made_files) platform::EraseFile(fs, path);
+}
+
+}  // namespace
+
 void ConvertProgram(ConvertState& s) {
   toolkit::Ui& ui = s.ui;
   ui.InitScreen();
@@ -269,7 +301,14 @@ void ConvertProgram(ConvertState& s) {
   ui.WriteSeparator();
   WorkWindow(ui);
 
-  if (AskSource(s) && AskDocument(s) && RegisterDocument(s)) CutIntoFrames(s);
+  if (AskSource(s) && AskDocument(s)) {
+    try {
+      if (RegisterDocument(s)) CutIntoFrames(s);
+    } catch (const IoError&) {
+      WithdrawDocument(s);
+      throw;
+    }
+  }
   s.source.Close();
   s.link_file.Close();
   ClearWholeScreen(ui);
@@ -397,7 +436,10 @@ bool AskDocument(ConvertState& s) {
       const char answer = ui.ReadChoice();
       if (answer != 'Y' && answer != 'y') continue;
     }
-    if (s.link_file.Create(fs, DocumentFile(s, ".LNK")) == 0) return true;
+    if (s.link_file.Create(fs, DocumentFile(s, ".LNK")) == 0) {
+      s.made_files.push_back(DocumentFile(s, ".LNK"));
+      return true;
+    }
     if (s.unattended) return Fail(s, "invalid path " + s.directory);
     MessageAt(ui, pos, "Invalid Path - Press A Key");
   }
@@ -406,6 +448,8 @@ bool AskDocument(ConvertState& s) {
 bool RegisterDocument(ConvertState& s) {
   toolkit::Ui& ui = s.ui;
   const platform::DosFileSystem& fs = ui.platform().fs;
+  // From finding the record to the entry on the disk, no other program registers.
+  const platform::FileLock lock = docstore::LockCatalogue(fs);
   docstore::Catalogue catalogue;
   const int rc = catalogue.Open(fs);
   if (rc == platform::dos::kFileNotFound) {
@@ -420,18 +464,18 @@ bool RegisterDocument(ConvertState& s) {
     throw IoError(rc, docstore::kCatalogueName);
   }
 
-  int32_t record = s.free_slot > 0 ? s.free_slot : catalogue.Count();
-  if (catalogue.Count() == 0) {
+  int32_t record = catalogue.Count();
+  if (record == 0) {
     catalogue.Write(0, docstore::CatalogueHeader());
     record = 1;
+  } else if (s.free_slot > 0) {
+    // Another program may have taken the free record since it was found.
+    record = s.free_slot < record && docstore::IsDeleted(catalogue.Read(s.free_slot))
+                 ? s.free_slot
+                 : catalogue.FindFree();
   }
-  docstore::CatalogueEntry entry;
-  entry.description = s.description;
-  entry.directory = s.directory;
-  entry.frame_file = s.base_name + ".DOC";
-  entry.base_name = s.base_name;
-  entry.start_frame = 1;
-  catalogue.Write(record, entry);
+  s.record = record;
+  catalogue.Write(record, NewEntry(s));
   catalogue.Close();
   return true;
 }
@@ -450,11 +494,13 @@ void CutIntoFrames(ConvertState& s) {
   if (const int rc = locations.Create(fs, location_path); rc != 0) {
     throw IoError(rc, location_path);
   }
+  s.made_files.push_back(location_path);
   locations.Write(0, 0);
 
   const std::string frame_path = DocumentFile(s, ".DOC");
   docstore::FrameFile frames;
   if (const int rc = frames.Create(fs, frame_path); rc != 0) throw IoError(rc, frame_path);
+  s.made_files.push_back(frame_path);
   WriteHeaderFrame(frames);
 
   // A source that grows while it is read (a log being written) is read as it was now.

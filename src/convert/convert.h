@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "docstore/frame_file.h"
 #include "platform/dos_file.h"
@@ -29,6 +30,10 @@ struct ConvertState {
   std::string directory;  // as typed, ending with a backslash
   platform::DosFile link_file;
   int32_t last_frame = 0;
+  // The catalogue record written (0 before) and the document's files this run made: a run
+  // that fails after registering takes them back.
+  int32_t record = 0;
+  std::vector<std::string> made_files;
 
   // Answers from the command line (fvconv SOURCE [FOLDER [DESCRIPTION]]), taken in place of
   // typing them; they may be longer than a typed field.

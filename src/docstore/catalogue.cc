@@ -136,6 +136,23 @@ platform::FileLock LockCatalogue(const platform::DosFileSystem& fs) {
   return lock;
 }
 
+void WithdrawEntry(const platform::DosFileSystem& fs, int32_t record, const CatalogueEntry& entry) {
+  const platform::FileLock lock = LockCatalogue(fs);
+  Catalogue catalogue;
+  if (const int rc = catalogue.Open(fs); rc != 0) throw platform::IoError(rc, kCatalogueName);
+  const int32_t count = catalogue.Count();
+  // The entry as the record holds it, its fields cut to their capacities.
+  const CatalogueEntry stored = DecodeEntry(EncodeEntry(entry).data());
+  if (record >= 1 && record < count && catalogue.Read(record) == stored) {
+    if (record == count - 1) {
+      catalogue.CutBack(record);
+    } else {
+      catalogue.MarkDeleted(record);
+    }
+  }
+  catalogue.Close();
+}
+
 platform::LockResult LockDocument(const platform::DosFileSystem& fs, const CatalogueEntry& entry,
                                   platform::FileLock* lock) {
   std::string host;

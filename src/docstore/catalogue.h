@@ -45,6 +45,8 @@ class Catalogue {
   // The first deleted record from 1 to Count()-1, or Count() when none is.
   int32_t FindFree(bool upper_case = false);
   void MarkDeleted(int32_t n);
+  // Keeps records 0 .. count-1 only.
+  void CutBack(int32_t count) { file_.Truncate(count); }
 
  private:
   platform::DosFile file_;
@@ -62,6 +64,12 @@ int32_t RecordForNewDocument(Catalogue& catalogue, const platform::DosFileSystem
 // be locked (read-only, or no locks on its file system) the handle holds nothing and the
 // program goes on as it would without it.
 platform::FileLock LockCatalogue(const platform::DosFileSystem& fs);
+
+// Takes back `entry`, written at `record` by a program that then failed to make its document,
+// so the catalogue does not name a document that is not there: cut off when it is the last
+// record, otherwise marked deleted; nothing when the record no longer holds it (its write
+// never stayed, or it was changed since). Under the catalogue lock. Throws IoError.
+void WithdrawEntry(const platform::DosFileSystem& fs, int32_t record, const CatalogueEntry& entry);
 
 // An editing session's hold on its document (the frame file the entry names, by its place on
 // the disk, so every entry and spelling that names it meets): kLocked while `lock` lives,

@@ -352,6 +352,16 @@ void DosFile::WriteRecord(const void* buffer) {
   WriteBytes(buffer, static_cast<size_t>(record_size_));
 }
 
+void DosFile::Truncate(int64_t records) {
+  CheckOpen();
+  if (!writable_) throw IoError(dos::kAccessDenied, name_);
+  Flush();
+  DropReadBuffer();
+  if (ftruncate(fd_, std::max<int64_t>(0, records) * record_size_) != 0) {
+    throw IoError(ChangeError(errno), name_);
+  }
+}
+
 void DosFile::WriteBytes(const void* buffer, size_t n) {
   CheckOpen();
   if (!writable_) throw IoError(dos::kAccessDenied, name_);

@@ -54,6 +54,8 @@ class DosFile {
   // Writes are buffered; when one fails or comes up short on the disk, the file is cut back
   // to its whole records (nothing of a partial record stays) and IoError is thrown.
   void WriteRecord(const void* buffer);
+  // Cuts the file to its first `records` records.
+  void Truncate(int64_t records);
   // Reads up to n bytes; returns the number read (0 at the end).
   size_t ReadBytes(void* buffer, size_t n);
   void WriteBytes(const void* buffer, size_t n);
