@@ -236,6 +236,12 @@ DemoDocument ReaderHelp() {
           "  Ctrl-F1                a shell; exit returns to the reader",
           "  F1                     this help",
           "",
+          "Letters for terminals that keep function keys for themselves:",
+          "  Space b  next, previous frame   / n  search, the same search again",
+          "  i I      index search, list     h l  history, the frame's links",
+          "  ! ?      shell, help            q    quit at once (after a question)",
+          "  Home     the start frame        Ctrl-L  paint the screen anew",
+          "",
           "{Back to the first keys|1}",
       },
   };
