@@ -58,6 +58,17 @@ fv_wait_text "Quit Editing (y/n) ?"
 fv_type "y"
 fv_wait_text "fvedit-rc=0"
 fv_wait_prompt
+# fvkeys writes its list down to the 25th row: there the screen is shown a row higher, so
+# the newest key stays in sight.
+fv_run "clear; $FV_BIN_DIR/fvkeys; echo fvkeys-rc=\$?"
+fv_wait_text "fvkeys: press keys to see their codes."
+for i in $(seq 25); do fv_type "a"; done
+fv_type "z"
+fv_wait_text "ch 122"
+case "$(fv_row 24)" in "ch 122 "*) ;; *) fv_fail "newest key not on the last row: $(fv_row 24)" ;; esac
+fv_keys Escape Escape
+fv_wait_text "fvkeys-rc=0"
+fv_wait_prompt
 fv_resize 80 25
 
 # --- terminals without a second screen leave a clean terminal ---------------------------
