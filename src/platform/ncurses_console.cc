@@ -297,19 +297,18 @@ void NcursesConsole::Start() {
   SendModes(true);
 }
 
-void NcursesConsole::AllocatePairs() {
-  for (auto& row : pairs_) row.fill(0);
-  if (mode_ == ColorMode::kMono) return;
+PairTable AllocatePairTable(ColorMode mode, int color_pairs) {
+  PairTable table{};
+  if (mode == ColorMode::kMono) return table;
   // Pair 0 stands for the terminal's own default colours, so every combination, light grey
   // on black too, gets a pair of its own. A terminal with too few pairs (xterm has 64 for
   // its 8 x 8 combinations) leaves out text in its own background colour, which is not seen
   // anyway and is drawn as a blank.
-  const int n = mode_ == ColorMode::k16 ? 16 : 8;
+  const int n = mode == ColorMode::k16 ? 16 : 8;
   int next = 1;
   auto allocate = [&](int fg, int bg) {
-    if (next >= COLOR_PAIRS) return;
-    init_pair(static_cast<short>(next), static_cast<short>(fg), static_cast<short>(bg));
-    pairs_[static_cast<size_t>(bg)][static_cast<size_t>(fg)] = static_cast<short>(next++);
+    if (next >= color_pairs) return;
+    table[static_cast<size_t>(bg)][static_cast<size_t>(fg)] = static_cast<short>(next++);
   };
   for (int bg = 0; bg < 8; ++bg) {
     for (int fg = 0; fg < n; ++fg) {
@@ -317,6 +316,18 @@ void NcursesConsole::AllocatePairs() {
     }
   }
   for (int c = 0; c < 8; ++c) allocate(c, c);
+  return table;
+}
+
+void NcursesConsole::AllocatePairs() {
+  pairs_ = AllocatePairTable(mode_, COLOR_PAIRS);
+  for (size_t bg = 0; bg < pairs_.size(); ++bg) {
+    for (size_t fg = 0; fg < pairs_[bg].size(); ++fg) {
+      if (pairs_[bg][fg] != 0) {
+        init_pair(pairs_[bg][fg], static_cast<short>(fg), static_cast<short>(bg));
+      }
+    }
+  }
 }
 
 void NcursesConsole::EmergencyRestore() {

@@ -32,6 +32,12 @@ struct CellStyle {
 int CursesColor(int bios_color);
 CellStyle StyleFor(uint8_t attr, ColorMode mode);
 
+// The colour pair of each background (rows, curses colours 0-7) and text colour (columns,
+// 0-15), for a terminal with `color_pairs` pairs; 0 where none is left. Pair 0 is never
+// handed out: it is the terminal's own default colours, which differ with its theme.
+using PairTable = std::array<std::array<short, 16>, 8>;
+PairTable AllocatePairTable(ColorMode mode, int color_pairs);
+
 // The terminal is taken over at the first Present, ReadKey or KeyAvailable, so a program
 // that only prints lines never switches the screen. Shutdown (also run by the destructor)
 // gives it back; it may be called any number of times.
@@ -101,7 +107,7 @@ class NcursesConsole : public Console {
   bool alternate_screen_ = true;
   std::string clear_;  // terminfo clear
   // Colour pair of each background (rows) and text colour (columns); 0 where none is left.
-  std::array<std::array<short, 16>, 8> pairs_{};
+  PairTable pairs_{};
 };
 
 }  // namespace fv::platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace fv::platform {
 namespace {
 
@@ -42,6 +44,38 @@ TEST(TerminalColours, AttributesOnEachKindOfTerminal) {
     EXPECT_EQ(s.blink, c.style.blink);
     EXPECT_EQ(s.reverse, c.style.reverse);
     EXPECT_EQ(s.blank, c.style.blank);
+  }
+}
+
+TEST(TerminalColours, EveryVisibleCombinationHasAPairOfItsOwnAndNoneIsPairZero) {
+  struct Case {
+    ColorMode mode;
+    int pairs;
+    int text_colours;
+    bool same_colours_too;  // text in its own background colour gets a pair as well
+  } cases[] = {
+      {ColorMode::k16, 65536, 16, true}, {ColorMode::k16, 129, 16, true},
+      {ColorMode::k16, 128, 16, false},  // one short: the invisible ones go first
+      {ColorMode::k8, 64, 8, false},     // xterm
+      {ColorMode::k8, 256, 8, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " pairs " << c.pairs);
+    const PairTable table = AllocatePairTable(c.mode, c.pairs);
+    std::set<short> seen;
+    for (int bg = 0; bg < 8; ++bg) {
+      for (int fg = 0; fg < c.text_colours; ++fg) {
+        const short pair = table[static_cast<size_t>(bg)][static_cast<size_t>(fg)];
+        if (fg == bg && !c.same_colours_too) continue;
+        EXPECT_GT(pair, 0) << "fg " << fg << " bg " << bg;
+        EXPECT_LT(pair, c.pairs);
+        EXPECT_TRUE(seen.insert(pair).second) << "pair " << pair << " twice";
+      }
+    }
+  }
+  const PairTable mono = AllocatePairTable(ColorMode::kMono, 64);
+  for (const auto& row : mono) {
+    for (short pair : row) EXPECT_EQ(pair, 0);
   }
 }
 
