@@ -61,6 +61,8 @@ int Catalogue::Create(const platform::DosFileSystem& fs) {
       file_.Close();
     } catch (const platform::IoError&) {
     }
+    // A file without its header would pass for a damaged one; none is left.
+    platform::EraseFile(fs, kCatalogueName);
     return err.code();
   }
   return 0;

@@ -32,7 +32,7 @@ class Catalogue {
   // `path` names a catalogue elsewhere (a folder + "docfiles.fv").
   int OpenReadOnly(const platform::DosFileSystem& fs, std::string_view path = kCatalogueName);
   // Creates it empty and writes the header record. Returns the DOS code; after a failure
-  // the catalogue is not open.
+  // the catalogue is not open, and not there when it was made.
   int Create(const platform::DosFileSystem& fs);
   void Close() { file_.Close(); }
   // Puts what was written on the disk (writes are buffered until then).

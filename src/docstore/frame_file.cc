@@ -38,6 +38,8 @@ int FrameFile::Create(const platform::DosFileSystem& fs, std::string_view path) 
       file_.Close();
     } catch (const platform::IoError&) {
     }
+    // A file without its header would pass for a damaged one; none is left.
+    platform::EraseFile(fs, path);
     return err.code();
   }
   return 0;

@@ -118,7 +118,8 @@ TEST(Catalogue, ATruncatedRecordIsNotCountedAndReadingItIsAnIoError) {
   EXPECT_THROW(c.Read(2), platform::IoError);
 }
 
-// Every Create of the store reports a failure as its DOS code and leaves nothing open.
+// Every Create of the store reports a failure as its DOS code and leaves nothing open or
+// half made.
 TEST(Catalogue, CreateFunctionsReturnTheDosCode) {
   struct Case {
     const char* name;
@@ -153,8 +154,9 @@ TEST(Catalogue, CreateFunctionsReturnTheDosCode) {
       faults.FailWritesTo(k.path);
       const int rc = k.create(tp);
       if (std::string(k.name) != "location file") {
-        EXPECT_NE(rc, 0) << k.name;
+        EXPECT_EQ(rc, 101) << k.name;
         EXPECT_FALSE(k.is_open()) << k.name;
+        EXPECT_FALSE(tp.Exists(k.path)) << k.name << ": a file without its header is left";
       }
     }
     TestPlatform tp;
