@@ -132,7 +132,7 @@ TEST_F(StateFolderTest, MadeWhenFirstNeededPrivateAndRemovedWithEverythingInIt) 
 }
 
 TEST_F(StateFolderTest, WithoutAUsableRuntimeFolderTheTemporaryFolderServes) {
-  for (const std::string runtime : {std::string(), std::string("relative/run"), tp.Path("none")}) {
+  for (const std::string& runtime : {std::string(), std::string("relative/run"), tp.Path("none")}) {
     SCOPED_TRACE(runtime);
     platform::Environment env({"XDG_RUNTIME_DIR=" + runtime, "TMPDIR=" + tp.Path("tmp")});
     StateFolder folder(env);
