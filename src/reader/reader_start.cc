@@ -9,6 +9,7 @@
 #include "docstore/config.h"
 #include "docstore/link_writer.h"
 #include "platform/dos_error.h"
+#include "platform/orderly_end.h"
 #include "platform/program.h"
 #include "reader/help_documents.h"
 #include "reader/reader.h"
@@ -60,7 +61,27 @@ void StatusMessage(ReaderState& s, const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// While the reader runs, SIGHUP and SIGTERM end it at its next key read, so that its state
+// folder goes with it (a closed terminal would otherwise leave the parked histories).
+class OrderlyEndWhileReading {
+ public:
+  OrderlyEndWhileReading() : before_(platform::OrderlyEndAllowed()) {
+    platform::AllowOrderlyEnd(true);
+  }
+  ~OrderlyEndWhileReading() { platform::AllowOrderlyEnd(before_); }
+  OrderlyEndWhileReading(const OrderlyEndWhileReading&) = delete;
+  OrderlyEndWhileReading& operator=(const OrderlyEndWhileReading&) = delete;
+
+ private:
+  bool before_;
+};
+
+}  // namespace
+
 int RunReader(platform::Platform& p, const platform::Args& args) {
+  OrderlyEndWhileReading orderly_end;
   ReaderState s(p);
   return ReaderMain(s, args);
 }

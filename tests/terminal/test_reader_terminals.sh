@@ -201,6 +201,24 @@ fv_wait_text "rc-first=0"
 fv_wait_prompt
 ls "$INST" | grep -q -e '^history\.' -e '^links\.' && fv_fail "state files in the installation"
 
+# --- a reader ended by SIGTERM or a closed terminal takes its state folder with it ---------
+mkdir -m 700 "$FV_WORK/run"
+for sig in TERM HUP; do
+  fv_run "clear; XDG_RUNTIME_DIR=\$FV_WORK/run $FV_BIN_DIR/fvread DOCS/TOUR.DOC; echo rc-$sig=\$?"
+  fv_wait_text "A document is a ring of frames"
+  fv_keys Enter # a history to park
+  fv_wait_text "There are three kinds of links"
+  to_link Tab "opens: Program Link Corner"
+  fv_keys Enter
+  fv_wait_text "Each of these links runs a harmless shell command"
+  [ -n "$(find "$FV_WORK/run" -name 'history.1')" ] || fv_fail "no parked history"
+  pid=$(pgrep -P "$(fv_pane_pid)" -x fvread) || fv_fail "no reader process"
+  kill -$sig "$pid"
+  fv_wait_re "rc-$sig=1[0-9]{2}"
+  fv_wait_prompt
+  [ -z "$(ls -A "$FV_WORK/run")" ] || fv_fail "SIG$sig left $(find "$FV_WORK/run")"
+done
+
 # --- an installation nobody may write to follows document links ---------------------------
 # Root may write anywhere, so the reader runs as nobody there.
 RUN_AS=""
