@@ -249,5 +249,16 @@ fv_wait_text "◄How links work"
 fv_keys Escape Escape
 fv_wait_text "rc-ro=0"
 fv_wait_prompt
+# A document nobody may read says so, on the screen and for the shell.
+chmod 000 "$INST/DOCS/LIGHT.DOC"
+fv_run "clear; $RUN_AS $FV_BIN_DIR/fvread; echo rc-denied=\$?"
+fv_wait_text "Documents Entered So Far"
+fv_type "2"
+fv_keys Enter
+fv_wait_text "Access Denied - Press A Key"
+fv_keys x
+fv_wait_text "rc-denied=0"
+fv_wait_re "^fvread: cannot open DOCS.LIGHT.DOC: "
+fv_wait_prompt
 chmod -R u+w "$INST"
 fv_pass
