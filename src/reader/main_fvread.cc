@@ -12,19 +12,19 @@ int main(int argc, char** argv) {
   }
   const fv::platform::ProgramInfo info{
       "fvread", "Reads Folivane documents.", "fvread [FILE [FRAME]]",
-      "With no FILE, the documents of docfiles.fv in the current folder are listed to choose\n"
-      "from by number. FILE is a document's frame file; FRAME the frame to start at.\n"
+      "With no FILE, the documents of docfiles.fv in the current folder are listed, to\n"
+      "choose one by its number. FILE is a document's frame file, FRAME the frame to start at.\n"
       "\n"
       "Keys:\n"
-      "  Tab, Right, Down       next link          Shift-Tab, Left, Up  previous link\n"
-      "  Enter                  follow the link    Esc  back from a document link, or leave\n"
-      "  PgDn, Space            next frame         PgUp, b              previous frame\n"
-      "  Ctrl-PgUp, Home        the start frame    q    quit at once, from any document\n"
-      "  Ctrl-Q F, /            search the text    n    the same search again\n"
-      "  Ctrl-F10, i            search the index   Alt-F10, I           the index list\n"
-      "  Alt-F2, h              the history        Ctrl-F2, l           the frame's links\n"
-      "  F1, ?                  help               Ctrl-F1, !           a shell\n"
-      "  Ctrl-L                 paint the screen anew\n",
+      "  Tab, Right, Down      next link         Shift-Tab, Left, Up  previous link\n"
+      "  Enter                 follow the link   Esc  back from a document link, or leave\n"
+      "  PgDn, Space           next frame        PgUp, b              previous frame\n"
+      "  Ctrl-PgUp, Home       the start frame   q    quit at once, from any document\n"
+      "  Ctrl-Q F, /           search the text   n    the same search again\n"
+      "  Ctrl-F10, i           search the index  Alt-F10, I           the index list\n"
+      "  Alt-F2, h             the history       Ctrl-F2, l           the frame's links\n"
+      "  F1, ?                 help              Ctrl-F1, !           a shell\n"
+      "  Ctrl-L                paint the screen anew\n",
       /*redraw_key=*/true};
   return fv::platform::RunProgram(argc, argv, info, fv::reader::RunReader);
 }
