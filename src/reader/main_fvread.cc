@@ -13,11 +13,11 @@ int main(int argc, char** argv) {
   const fv::platform::ProgramInfo info{
       "fvread", "Reads Folivane documents.", "fvread [FILE [FRAME]]",
       "With no FILE, the documents of docfiles.fv in the current folder are listed, to\n"
-      "choose one by its number. FILE is a document's frame file, FRAME the frame to start at.\n"
+      "choose one by its number. FILE is a frame file, FRAME the frame to start at.\n"
       "\n"
       "Keys:\n"
       "  Tab, Right, Down      next link         Shift-Tab, Left, Up  previous link\n"
-      "  Enter                 follow the link   Esc  back from a document link, or leave\n"
+      "  Enter                 follow the link   Esc  back, or leave the reader\n"
       "  PgDn, Space           next frame        PgUp, b              previous frame\n"
       "  Ctrl-PgUp, Home       the start frame   q    quit at once, from any document\n"
       "  Ctrl-Q F, /           search the text   n    the same search again\n"
