@@ -108,7 +108,7 @@ TEST(Catalogue, DerivedNames) {
   EXPECT_EQ(IndexFilePath(e), "C:\\FV\\12.NDX");
 }
 
-TEST(Catalogue, ATruncatedRecordIsNotCountedAndReadingItIsAnIoError) {
+TEST(Catalogue, ATruncatedRecordIsNotCountedAndTheNextEntryTakesItsPlace) {
   TestPlatform tp;
   WriteCatalogue(tp, {MakeEntry("A", "", "1")});
   tp.WriteFile("docfiles.fv", tp.ReadFile("docfiles.fv") + std::string(100, 'x'));
@@ -116,6 +116,11 @@ TEST(Catalogue, ATruncatedRecordIsNotCountedAndReadingItIsAnIoError) {
   ASSERT_EQ(c.Open(tp.platform().fs), 0);
   EXPECT_EQ(c.Count(), 2);
   EXPECT_THROW(c.Read(2), platform::IoError);
+  // The next document takes the place of the partial record, and the file is whole again.
+  EXPECT_EQ(RecordForNewDocument(c, tp.platform().fs), 2);
+  c.Write(2, MakeEntry("B", "", "2"));
+  c.Close();
+  EXPECT_EQ(tp.ReadFile("docfiles.fv").size(), 3u * kCatalogueRecordSize);
 }
 
 // Every Create of the store reports a failure as its DOS code and leaves nothing open or
