@@ -294,8 +294,8 @@ void DosFile::FillBuffer() {
   if (rbuf_.size() < kReadChunk) rbuf_.resize(kReadChunk);
   size_t want = rbuf_.size();
   if (read_limit_ >= 0) {
-    want = static_cast<size_t>(
-        std::clamp<int64_t>(read_limit_ - pos_, 0, static_cast<int64_t>(want)));
+    want =
+        static_cast<size_t>(std::clamp<int64_t>(read_limit_ - pos_, 0, static_cast<int64_t>(want)));
   }
   ssize_t got = 0;
   while (want > 0 && (got = pread(fd_, rbuf_.data(), want, pos_)) < 0 && errno == EINTR) {

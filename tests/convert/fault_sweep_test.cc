@@ -66,8 +66,8 @@ std::string Keys(const std::string& source, const std::string& description) {
     for (int32_t step = 0; step < last; ++step) {
       const docstore::FrameRecord f = frames.Read(at);
       if (frames.Read(f.next_frame).prev_frame != at) {
-        return ::testing::AssertionFailure() << e.description << ": frame " << f.next_frame
-                                             << " does not lead back to " << at;
+        return ::testing::AssertionFailure()
+               << e.description << ": frame " << f.next_frame << " does not lead back to " << at;
       }
       at = f.next_frame;
     }
@@ -113,8 +113,8 @@ class FaultSweep : public ::testing::Test {
     installation_ = new std::map<std::string, std::string>;
     for (const auto& e : stdfs::recursive_directory_iterator(t.dir())) {
       if (e.is_regular_file()) {
-        (*installation_)[stdfs::relative(e.path(), t.dir()).string()] = t.ReadFile(
-            stdfs::relative(e.path(), t.dir()).string());
+        (*installation_)[stdfs::relative(e.path(), t.dir()).string()] =
+            t.ReadFile(stdfs::relative(e.path(), t.dir()).string());
       }
     }
   }

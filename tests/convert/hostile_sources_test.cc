@@ -27,9 +27,9 @@ TEST(HostileSources, DevicesAndPipesAreRefusedBeforeAnythingIsWritten) {
     const char* name;
     const char* message;
   } cases[] = {
-      {"ZERO", "Not A Regular File - Press A Key"},     // never ends
-      {"RANDOM", "Not A Regular File - Press A Key"},   // never ends, no text
-      {"PIPE", "Access Denied - Press A Key"},          // would wait for a writer
+      {"ZERO", "Not A Regular File - Press A Key"},    // never ends
+      {"RANDOM", "Not A Regular File - Press A Key"},  // never ends, no text
+      {"PIPE", "Access Denied - Press A Key"},         // would wait for a writer
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -86,8 +86,8 @@ TEST(FaultSweep, EveryFailingFileOperationOfAnIndexMerge) {
         std::snprintf(head, sizeof head, "%-10s %-10s %-4d %-24s ", first ? "first" : "merge",
                       std::string(testing::OperationName(k.op)).c_str(), n, k.fault);
         table << head << "code " << rc << " -> " << state << "\n";
-        const bool sound = state == "merged index" || state == "old index kept" ||
-                           state == "no index yet";
+        const bool sound =
+            state == "merged index" || state == "old index kept" || state == "no index yet";
         EXPECT_TRUE(sound) << head << "code " << rc << ": " << state;
         // A failure is a write error unless the disk failed to give back what was read.
         if (rc != 0) {

@@ -13,7 +13,9 @@ TEST(RunTimeErrorLine, ControlBytesOfTheFileNameAreShownAsGlyphs) {
   char* argv[] = {name};
   ::testing::internal::CaptureStderr();
   const int code = RunProgram(1, argv, {"fvtest", "", ""}, [](Platform&, const Args&) -> int {
-    throw IoError(dos::kDiskWriteError, "C:\\\x1b]0;x\x07\x9b" "2J.DOC");
+    throw IoError(dos::kDiskWriteError,
+                  "C:\\\x1b]0;x\x07\x9b"
+                  "2J.DOC");
   });
   EXPECT_EQ(code, 101);
   // Esc is the left arrow, the bell a bullet and 155 the cent sign of code page 437.

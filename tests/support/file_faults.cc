@@ -9,11 +9,16 @@ using platform::FileOperation;
 
 std::string_view OperationName(FileOperation op) {
   switch (op) {
-    case FileOperation::kOpen: return "open";
-    case FileOperation::kWrite: return "write";
-    case FileOperation::kClose: return "close";
-    case FileOperation::kRename: return "rename";
-    case FileOperation::kUnlink: return "unlink";
+    case FileOperation::kOpen:
+      return "open";
+    case FileOperation::kWrite:
+      return "write";
+    case FileOperation::kClose:
+      return "close";
+    case FileOperation::kRename:
+      return "rename";
+    case FileOperation::kUnlink:
+      return "unlink";
   }
   return "?";
 }
