@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: setup build run test test-release test-sanitize bench clean
+.PHONY: setup build run test test-release test-sanitize test-fuzz fuzz fuzz-build bench clean
 
 setup:
 	bash scripts/setup.sh
@@ -22,7 +22,23 @@ test-sanitize: setup
 	cmake --build build/sanitize -j $(JOBS)
 	cd build/sanitize && ctest --output-on-failure -j $(JOBS)
 
-test: test-release test-sanitize
+# The fuzz targets, built with clang (libFuzzer, ASan, UBSan): `make test` runs each over its
+# seed corpus for a few seconds; `make fuzz` for FUZZ_SECONDS each (FUZZ_TARGETS to choose).
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+
+fuzz-build: setup
+	cmake -S . -B build/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DFV_FUZZ=ON -DFV_TESTS=OFF
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
+
+test-fuzz: fuzz-build
+	cd build/fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
+
+fuzz: fuzz-build
+	bash fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+test: test-release test-sanitize test-fuzz
 
 bench: setup
 	cmake -S . -B build/bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DFV_BENCH=ON

@@ -119,6 +119,10 @@ void TestPlatform::Keys(std::string_view script) {
   for (const auto& k : *keys) console_->keys.push_back(k);
 }
 
+void TestPlatform::RawKeys(const std::vector<platform::ScriptedKey>& keys) {
+  for (const auto& k : keys) console_->keys.push_back(k);
+}
+
 size_t TestPlatform::KeysLeft() const { return console_->keys.size(); }
 
 std::string TestPlatform::Row(int row) const {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace fv::testing {
@@ -35,6 +36,8 @@ class TestPlatform {
   // Appends keys in the key-script syntax of platform/keys.h; an unknown token fails the
   // test at once.
   void Keys(std::string_view script);
+  // Appends keys as given, codes unchecked (fuzzed key scripts).
+  void RawKeys(const std::vector<platform::ScriptedKey>& keys);
   size_t KeysLeft() const;
   // When the script has run out, the next key read throws platform::EndRequested, as a
   // hang-up of the terminal does for a program that ends in order.

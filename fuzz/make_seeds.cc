@@ -1,0 +1,266 @@
+// Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/<name>) from the
+// store's own encoders and the key names, so the seeds are valid inputs the fuzzer then
+// damages. Run by hand after a format change: make_fuzz_seeds fuzz/corpus
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "docstore/catalogue.h"
+#include "docstore/links.h"
+#include "docstore/records.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/keys.h"
+#include "support/docstore_fixtures.h"
+#include "support/test_platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fv::testing::FixtureDocument;
+using fv::testing::TestPlatform;
+
+fs::path out_dir;
+
+void Seed(const std::string& target, const std::string& name, const std::string& bytes) {
+  const fs::path dir = out_dir / target;
+  fs::create_directories(dir);
+  std::ofstream f(dir / name, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!f) throw std::runtime_error("cannot write " + (dir / name).string());
+}
+
+std::string Join(const std::vector<std::string>& sections) {
+  std::string out;
+  for (size_t i = 0; i < sections.size(); ++i) {
+    if (i > 0) out += fv::fuzz::kSeparator;
+    out += sections[i];
+  }
+  return out;
+}
+
+// The inverse of KeysFromBytes, for key scripts written with key names.
+std::string KeyBytes(const std::string& script) {
+  std::string error;
+  const auto keys = fv::platform::ParseKeyScript(script, &error);
+  if (!keys) throw std::runtime_error("bad key script: " + error);
+  std::string out;
+  for (const auto& k : *keys) {
+    if (k.typeahead) out += '\xFE';
+    if (k.key.ch == 0) {
+      out += '\0';
+      out += static_cast<char>(k.key.scan);
+    } else if (k.key.shift & fv::platform::kShiftAlt || k.key.ch >= 0xFE) {
+      out += '\xFF';
+      out += static_cast<char>(k.key.ch);
+    } else {
+      out += static_cast<char>(k.key.ch);
+    }
+  }
+  return out;
+}
+
+std::string Record(const fv::docstore::CatalogueEntry& e) {
+  const auto r = fv::docstore::EncodeEntry(e);
+  return std::string(reinterpret_cast<const char*>(r.data()), r.size());
+}
+
+// The files of a small installation: document 1 with a text link, a program link, a
+// document link to document 2, a frame marked for deletion and an index; document 2 plain.
+struct Installation {
+  std::string catalogue, doc1, lnk1, loc1, ndx1, doc2, lnk2, loc2, config;
+};
+
+Installation MakeInstallation() {
+  using fv::testing::FixtureFrame;
+  TestPlatform tp;
+  FixtureDocument one;
+  one.base_name = "1";
+  one.frames = {
+      FixtureFrame{{"Welcome to the " + fv::testing::TextLinkMarkup("guide") + ".",
+                    "Run " + fv::testing::ProgramLinkMarkup("setup") + " first.",
+                    "See also " + fv::testing::DocumentLinkMarkup("Second") + "."}},
+      FixtureFrame{{"Frame two", "", "with three lines"}},
+      FixtureFrame{{"\x14 marked for deletion"}},
+      FixtureFrame{std::vector<std::string>(20, std::string(80, 'w'))},
+  };
+  one.links = {{1,
+                {fv::docstore::TextLinkLine(1, "\x11guide", 2),
+                 fv::docstore::ProgramLinkLine(1, "\xAEsetup", "echo setup"),
+                 fv::docstore::DocumentLinkLine(1, "Second")}},
+               {2, {fv::docstore::TextLinkLine(2, "\x11two", 1)}}};
+  one.index_lines = {"FRAME:2", "GUIDE:1", "WELCOME:1"};
+  const auto e1 = fv::testing::WriteDocument(tp, one, "First");
+  FixtureDocument two;
+  two.base_name = "2";
+  two.frames = {FixtureFrame{{"The second document"}}};
+  const auto e2 = fv::testing::WriteDocument(tp, two, "Second");
+  fv::testing::WriteCatalogue(tp, {e1, e2});
+  Installation in;
+  in.catalogue = tp.ReadFile("docfiles.fv");
+  in.doc1 = tp.ReadFile("1.DOC");
+  in.lnk1 = tp.ReadFile("1.LNK");
+  in.loc1 = tp.ReadFile("1.LOC");
+  in.ndx1 = tp.ReadFile("1.NDX");
+  in.doc2 = tp.ReadFile("2.DOC");
+  in.lnk2 = tp.ReadFile("2.LNK");
+  in.loc2 = tp.ReadFile("2.LOC");
+  in.config = std::string("\x1E\x01", 2);
+  return in;
+}
+
+void KeyDecoderSeeds() {
+  const std::vector<std::string> sequences = {
+      "a",
+      "\x1b",
+      "\x1b[A",
+      "\x1b[1;5C",
+      "\x1bOP",
+      "\x1b[15~",
+      "\x1b[5;5~",
+      "\x1b[27;5;13~",
+      "\x1b[13;5u",
+      "\x1b[Z",
+      "\xc3\xa9",
+      "\xe2\x94\x80",
+      "\x1b\x31\x1b\x37\x1b\x39x",
+      "\x1bOp\x1bOq",
+      "\x1b[[A",
+      "\x1b[23~",
+      "\x1b[1;3P",
+      "\x7f\x08\x0d\x0a\x00",
+      "\x1b\x1b[B",
+      "\x1bx",
+  };
+  int n = 0;
+  for (const std::string& s : sequences) {
+    Seed("key_decoder", "seq" + std::to_string(++n), std::string(1, '\0') + s);
+  }
+  Seed("key_decoder", "console", "\x01\x1b[23~\x1b[24~\x1b[[E");
+  // Chunks: a byte of length and pause before each.
+  Seed("key_decoder", "chunks", std::string("\0\x02\x1b[A\x30\x1b\x10[B\xf0\x1b\x01\x31", 14));
+}
+
+void StoreSeeds(const Installation& in) {
+  Seed("catalogue", "two_entries", in.catalogue);
+  std::string with_deleted = in.catalogue;
+  with_deleted += Record(fv::testing::MakeEntry(fv::docstore::kDeleted, "", "3"));
+  with_deleted += Record(fv::testing::MakeEntry("Fourth", "C:\\DOCS\\", "4", 7));
+  Seed("catalogue", "deleted_record", with_deleted);
+  Seed("catalogue", "header_only", in.catalogue.substr(0, fv::docstore::kCatalogueRecordSize));
+  Seed("catalogue", "partial_tail", in.catalogue.substr(0, in.catalogue.size() - 100));
+
+  Seed("frame_file", "document", Join({in.doc1, std::string("\x00guide", 6), in.loc1}));
+  Seed("frame_file", "search_after",
+       Join({in.doc1,
+             "\x01"
+             "WITH",
+             in.loc1}));
+  Seed("frame_file", "partial", Join({in.doc1.substr(0, in.doc1.size() - 7), "\x02w", ""}));
+
+  Seed("link_files", "merge",
+       Join({in.lnk1, in.loc1,
+             "\x01" + fv::docstore::TextLinkLine(2, "\x11new", 3) + "\n" +
+                 fv::docstore::TextLinkLine(3, "\x11more", 1),
+             fv::docstore::TextLinkLine(1, "\x11guide", 2), "\x02",
+             "Welcome to the " + fv::testing::TextLinkMarkup("guide")}));
+  Seed("link_files", "fresh",
+       Join({in.lnk1, in.loc1,
+             std::string(1, '\0') + fv::docstore::ProgramLinkLine(1, "\xAErun", "ls"), "", "\x01",
+             fv::testing::ProgramLinkMarkup("run") + fv::testing::DocumentLinkMarkup("D")}));
+  Seed("link_files", "empty_links", Join({"0\r\n", std::string(8, '\0'), "", "", "", ""}));
+
+  Seed("index_file", "merge", Join({in.ndx1, "INDEX:3\nZEBRA:1\nAPPLE:2", "guide"}));
+  Seed("index_file", "new_index", Join({"", "TERM:1\nOTHER:2", "term"}));
+  Seed("index_file", "unsorted", Join({"ZED:1\r\nALPHA:2\rBETA\n", "MID:5", ":"}));
+
+  Seed("state_files", "history",
+       Join({"1.DOC\r\n2.DOC\r\n\r\n", "12\r\n0\r\n\r\n", std::string("\x1E\x01", 2)}));
+  Seed("state_files", "no_links", Join({"A\r\nB\r\nC\r\n", "", "\x07"}));
+
+  std::string paths;
+  for (const char* p : {"C:\\DOCS\\Guide.doc", "docs\\sub\\..\\..\\README", "D:\\", "C:..\\x.",
+                        "\\tmp\\", "E:\\x", ".\\a\\.\\b\\", "C:", "..", "D:Sub", "/DOCS/sub/"}) {
+    paths += p;
+    paths += '\0';
+  }
+  Seed("dos_path", "paths", paths);
+}
+
+void ConvertSeeds() {
+  std::string lines;
+  for (int i = 1; i <= 45; ++i) lines += "Line " + std::to_string(i) + "\r\n";
+  Seed("convert", "lines", lines);
+  Seed("convert", "utf8",
+       "\xEF\xBB\xBF"
+       "Caf\xC3\xA9 \xE2\x94\x80\xE2\x94\x80\nna\xC3\xAFve\n");
+  Seed("convert", "mixed_ends",
+       "one\rtwo\nthree\r\n\tfour\x0c\x11link\x10 \xAE\xAF\xF0  \r\n\x1A\x1A");
+  Seed("convert", "long_line", std::string(200, 'x') + "\n" + std::string(79, 'y') + "   \n");
+  Seed("convert", "cp437", "\xB3\xC4\xDA\xBF\r\n\x80\x81\r\n");
+  Seed("convert", "empty", "");
+}
+
+void SessionSeeds(const Installation& in) {
+  struct Script {
+    const char* name;
+    char flags;
+    const char* keys;
+  };
+  const Script reader[] = {
+      {"choose_and_page", 0, "1 Enter PgDn PgDn PgUp C-PgUp Esc"},
+      {"follow_links", 1, "Tab Enter Esc Tab Tab Enter Shift-Tab Left Up Right Down Enter"},
+      {"document_link", 1, "Tab Tab Tab Enter PgDn Esc A-F2 Enter Esc"},
+      {"search_text", 1, "C-q f 'three' Enter C-q f Enter C-q C-f 'zzz' Enter ~Esc"},
+      {"index", 1, "C-F10 'guide' Enter Enter A-F10 Down Enter Esc"},
+      {"lists_and_help", 3, "C-F2 Down Enter F1 C-F1 A-F2 Esc"},
+      {"start_frame", 9, "PgDn PgDn PgDn PgDn PgDn Esc"},
+      {"catalogue_typing", 0, "'2' Enter Esc 'x' Backspace '1' Enter Esc Esc"},
+  };
+  for (const Script& s : reader) {
+    Seed("reader_session", s.name,
+         Join({std::string(1, s.flags) + KeyBytes(s.keys), in.catalogue, in.doc1, in.lnk1, in.loc1,
+               in.ndx1, in.doc2, in.lnk2, in.loc2, in.config}));
+  }
+
+  const Script editor[] = {
+      {"type_and_link", 0, "1 Enter Right Right F4 y Right F4 PgDn C-F5 y F10 y"},
+      {"new_frame_link", 0, "1 Enter 'Hello' C-Enter F4 y Right Right F4 C-Enter F5 F10 y"},
+      {"program_link", 0, "1 Enter Right Right F6 y 'ls' Enter F10 y"},
+      {"delete_link", 0, "1 Enter Tab F9 y F10 y"},
+      {"blocks", 0, "1 Enter Down C-k b Down Down C-k k c C-k c PgDn C-k v F10 y"},
+      {"block_files", 0, "1 Enter C-k b Down C-k w 'OUT.TXT' Enter C-k r 'T.TXT' Enter F10 y"},
+      {"index_terms", 0, "1 Enter C-F5 y '3' Enter Enter C-F6 y Enter C-F7 y F10 y"},
+      {"search", 0, "1 Enter C-Q f 'three' Enter y F10 y"},
+      {"frames", 0, "1 Enter PgDn PgDn C-F3 '2' Enter C-PgUp Ctrl-End Ins 'XY' Del F10 y"},
+      {"menus", 0, "1 Enter Esc Right Right Enter Down Enter Esc Esc b Enter F10 y"},
+      {"drawing", 0, "1 Enter F2 Right Right F2 F3 s Down Down F3 F10 y"},
+      {"document_info", 0, "1 Enter A-F8 Enter 'OTHER' Enter F10 y"},
+      {"hang_up", 0, "1 Enter 'typed but not saved' PgDn"},
+      {"fvnew", 1, "'New document' Enter 'NEWDOC' Enter 'Some text' C-Enter F10 y"},
+  };
+  for (const Script& s : editor) {
+    Seed("editor_session", s.name,
+         Join({std::string(1, s.flags) + KeyBytes(s.keys), in.catalogue, in.doc1, in.lnk1, in.loc1,
+               in.ndx1, in.config, "Imported line one\r\nline two\r\n"}));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_fuzz_seeds CORPUS_DIR\n");
+    return 2;
+  }
+  out_dir = fs::absolute(argv[1]);
+  const Installation in = MakeInstallation();
+  KeyDecoderSeeds();
+  StoreSeeds(in);
+  ConvertSeeds();
+  SessionSeeds(in);
+  return 0;
+}
