@@ -4,8 +4,11 @@
 #include <string>
 
 #include "docinfo/docinfo.h"
+#include "docstore/catalogue.h"
 #include "docstore/config.h"
+#include "docstore/frame_file.h"
 #include "platform/dos_file.h"
+#include "platform/file_lock.h"
 #include "strings/strings.h"
 #include "toolkit/catalogue_list.h"
 
@@ -157,6 +160,13 @@ std::string ImportRefusal(const DosFileSystem& fs, std::string_view path) {
   if (size % docstore::kFrameRecordSize != 0 || size < kSmallestFrameFile) {
     return "Not A Document Frame File - Press A Key";
   }
+  file.Close();
+  // The same check as the reader's and the editor's: text whose size happens to be a
+  // multiple of a frame record is no document either.
+  docstore::FrameFile frames;
+  if (frames.Open(fs, path, false) != 0 || !docstore::LooksLikeFrameFile(frames)) {
+    return "Not A Document Frame File - Press A Key";
+  }
   return {};
 }
 
@@ -198,14 +208,20 @@ void ImportDocument(InfoState& s) {
   std::string directory = parts.dir.empty() ? kInstallationDir : parts.dir;
   if (directory.back() != '\\') directory += '\\';
 
-  const int32_t record = docstore::RecordForNewDocument(s.catalogue, fs);
   docstore::CatalogueEntry entry;
   entry.description = description;
   entry.directory = strings::LeftText(directory, kDirectoryField);
   entry.frame_file = strings::LeftText(parts.name + parts.ext, kFrameFileField);
   entry.base_name = strings::LeftText(parts.name, kBaseNameField);
   entry.start_frame = 1;
-  s.catalogue.Write(record, entry);
+  {
+    // From finding the free record until the entry is on disk, no other program registers;
+    // the lock is given back before the key wait, which would stall them.
+    const platform::FileLock registering = docstore::LockCatalogue(fs);
+    const int32_t record = docstore::RecordForNewDocument(s.catalogue, fs);
+    s.catalogue.Write(record, entry);
+    s.catalogue.Flush();
+  }
 
   ui.MessageAndWait("Document Added To Folivane System - Press A Key");
 }

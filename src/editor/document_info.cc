@@ -4,6 +4,7 @@
 // link file, its temporary files and the index from the entry, so they land under the new
 // base name as well.
 #include "docinfo/docinfo.h"
+#include "docstore/catalogue.h"
 #include "editor/editor.h"
 #include "platform/dos_error.h"
 
@@ -26,7 +27,10 @@ void DocumentInfoForm(EditorState& s) {
       throw;
     }
   }
+  const bool moved = entry.directory != s.entry.directory || entry.frame_file != s.entry.frame_file;
   s.entry = entry;
+  // The hold on the document follows its frame file to the new name.
+  if (moved) docstore::LockDocument(s.ui.platform().fs, s.entry, &s.document_lock);
 }
 
 }  // namespace fv::editor

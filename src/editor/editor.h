@@ -17,6 +17,7 @@
 #include "docstore/frame_file.h"
 #include "docstore/links.h"
 #include "docstore/records.h"
+#include "platform/file_lock.h"
 #include "platform/platform.h"
 #include "toolkit/ui.h"
 
@@ -59,6 +60,8 @@ struct EditorState {
   docstore::Catalogue catalogue;
   bool new_document = false;  // fvnew
   docstore::FrameFile frames;
+  // The session's hold on its document: a second editor on it is refused.
+  platform::FileLock document_lock;
   docstore::LocationFile locations;
   docstore::LinkFile links;
   bool link_file_present = false;  // LinkFilePresent

@@ -1,6 +1,7 @@
 // fvnew registers a new document and opens it in the editor; fvedit lets the author choose a
 // catalogued document and opens it.
 #include <string>
+#include <string_view>
 
 #include "docstore/catalogue.h"
 #include "docstore/config.h"
@@ -10,6 +11,7 @@
 #include "platform/dos_error.h"
 #include "platform/keys.h"
 #include "platform/orderly_end.h"
+#include "platform/program.h"
 #include "strings/strings.h"
 #include "toolkit/catalogue_list.h"
 #include "toolkit/messages.h"
@@ -69,6 +71,29 @@ void MessageAt(EditorState& s, int col, int row, const std::string& text) {
   s.ui.ClrEol();
 }
 
+constexpr char kNotADocument[] = "Not A Folivane Document - Press A Key";
+constexpr char kEditedElsewhere[] = "Document Is Being Edited Elsewhere - Press A Key";
+
+// The reason a program ends without a session, also for the shell after the screen is gone:
+// the message without its "- Press A Key".
+void ReportEnd(std::string_view message) {
+  std::string line(message);
+  const size_t press = line.find(" - Press A Key");
+  if (press != std::string::npos) line.resize(press);
+  if (!line.empty()) platform::ReportAtEnd(line);
+}
+
+// Whether the session may start on the opened frame file: it must be a frame file, and no
+// other editor may have the document. Otherwise the message for it.
+std::string RefusalToEdit(EditorState& s) {
+  if (!docstore::LooksLikeFrameFile(s.frames)) return kNotADocument;
+  if (docstore::LockDocument(s.ui.platform().fs, s.entry, &s.document_lock) ==
+      platform::LockResult::kHeld) {
+    return kEditedElsewhere;
+  }
+  return {};
+}
+
 // Why a catalogue or frame file that cannot be used ends fvnew, by DOS code.
 std::string NewDocumentFailure(int code) {
   return "Can't Create The Document (" + platform::DosErrorText(code) + ") - Press A Key";
@@ -118,6 +143,8 @@ int RunNew(platform::Platform& p, const platform::Args&) {
     directory = WithBackslash(directory);
 
     int32_t record = 0;
+    // From finding the free record until the entry is on disk, no other program registers.
+    platform::FileLock registering = docstore::LockCatalogue(fs);
     code = s.catalogue.Open(fs);
     if (code == dos::kFileNotFound) {
       if (s.catalogue.Create(fs) != 0) {
@@ -144,6 +171,7 @@ int RunNew(platform::Platform& p, const platform::Args&) {
     s.entry.start_frame = 1;
     try {
       s.catalogue.Write(record, s.entry);
+      s.catalogue.Flush();
     } catch (const platform::IoError&) {
       // A catalogue on a read-only medium opens for reading only.
       s.catalogue.Close();
@@ -151,11 +179,22 @@ int RunNew(platform::Platform& p, const platform::Args&) {
       break;
     }
 
+    registering.Release();
+
     const std::string frame_path = docstore::FrameFilePath(s.entry);
     code = s.frames.Open(fs, frame_path, true);
     if (code == dos::kFileNotFound) code = s.frames.Create(fs, frame_path);
     if (code == 0) {
-      opened = true;
+      // A file of that name that is already there is edited as it stands, if it is one.
+      const std::string refusal = RefusalToEdit(s);
+      if (refusal.empty()) {
+        opened = true;
+      } else {
+        s.frames.Close();
+        s.catalogue.Close();
+        MessageAt(s, field_col, field_row, refusal);
+        ReportEnd(refusal);
+      }
     } else if (code == dos::kPathNotFound) {
       s.catalogue.Close();
       MessageAt(s, field_col, field_row, "Path Not Found - Press A Key");
@@ -191,6 +230,7 @@ int RunEdit(platform::Platform& p, const platform::Args&) {
     s.ui.Beep();
     s.ui.GotoXY(1, 3);
     s.ui.WriteLn("Can't find DOCFILES.FV");
+    ReportEnd("Can't find DOCFILES.FV");
     // The message stays on the screen.
     return 0;
   }
@@ -198,6 +238,7 @@ int RunEdit(platform::Platform& p, const platform::Args&) {
   if (count <= 1) {
     s.ui.ShowMessage("No Documents In DOCFILES.FV - Press A Key", true);
     s.ui.WaitKey();
+    ReportEnd("No Documents In DOCFILES.FV");
     EndOnClearScreen(s);
     return 0;
   }
@@ -215,8 +256,10 @@ int RunEdit(platform::Platform& p, const platform::Args&) {
   // Any text that is not a number selects record 0, the header, as a number would.
   const int32_t record = strings::TextToNumber(choice.selection);
   if (record < 0 || record >= count) {
-    s.ui.ShowMessage("Document " + NumberText(record) + " Does Not Exist - Press A Key", true);
+    const std::string message = "Document " + NumberText(record) + " Does Not Exist - Press A Key";
+    s.ui.ShowMessage(message, true);
     s.ui.WaitKey();
+    ReportEnd(message);
     EndOnClearScreen(s);
     return 0;
   }
@@ -225,19 +268,30 @@ int RunEdit(platform::Platform& p, const platform::Args&) {
   if (docstore::IsDeleted(s.entry)) {
     s.ui.ShowMessage("Cannot edit a deleted document - Press A Key", true);
     s.ui.WaitKey();
+    ReportEnd("Cannot edit a deleted document");
     EndOnClearScreen(s);
     return 0;
   }
 
-  const int code = s.frames.Open(fs, docstore::FrameFilePath(s.entry), true);
+  const std::string frame_path = docstore::FrameFilePath(s.entry);
+  const int code = s.frames.Open(fs, frame_path, true);
+  std::string refusal;
   if (code != 0) {
+    refusal = toolkit::MessageForCode(toolkit::kEditorFrameOpenMessages, code);
+    if (refusal.empty()) ReportEnd(frame_path + ": " + platform::DosErrorText(code));
+  } else {
+    refusal = RefusalToEdit(s);
+  }
+  if (code != 0 || !refusal.empty()) {
+    s.frames.Close();
     s.ui.BodyWindow();
     s.ui.GotoXY(choice.end_col, choice.end_row);
     s.ui.Beep();
-    s.ui.Write(toolkit::MessageForCode(toolkit::kEditorFrameOpenMessages, code));
+    s.ui.Write(refusal);
     s.ui.WaitKey();
     s.ui.GotoXY(choice.end_col, choice.end_row);
     s.ui.ClrEol();
+    ReportEnd(refusal);
     EndOnClearScreen(s);
     return 0;
   }

@@ -185,6 +185,10 @@ TEST_P(ImportRefusedTest, ShowsWhyAndRegistersNothing) {
   t.WriteFile("HEADER.DOC", t.ReadFile("GOOD.DOC").substr(0, docstore::kFrameRecordSize));
   t.WriteFile("CUT.DOC", t.ReadFile("GOOD.DOC").substr(0, 2 * docstore::kFrameRecordSize - 1));
   WriteFrameFile(t, "LONGNAMES.DOC");
+  // Text whose size is a whole number of frame records.
+  std::string text;
+  while (text.size() < 2 * docstore::kFrameRecordSize) text += "Plain text, not frames.\r\n";
+  t.WriteFile("TEXT.DOC", text.substr(0, 2 * docstore::kFrameRecordSize));
   const std::string keys = std::string("2 'Guide' Enter '") + GetParam().path + "' Enter";
   t.Keys(keys);
   const std::string message = GetParam().message;
@@ -210,6 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedImport{"GUIDE.TXT", "Not A Document Frame File - Press A Key"},
                       RefusedImport{"HEADER.DOC", "Not A Document Frame File - Press A Key"},
                       RefusedImport{"CUT.DOC", "Not A Document Frame File - Press A Key"},
+                      RefusedImport{"TEXT.DOC", "Not A Document Frame File - Press A Key"},
                       RefusedImport{"LONGNAMES.DOC",
                                     "File Name Is Longer Than 8.3 - Press A Key"}));
 

@@ -1,6 +1,8 @@
 // The editing session through fvnew and fvedit: the files a session leaves, the status line
 // and bottom row, the moves between frames, appending frames and quitting.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -175,16 +177,57 @@ TEST(EditDocumentTest, QuitAnsweredNoGoesOnAndInsToggleShowsOnTheStatusLine) {
 }
 
 TEST(EditDocumentTest, DamagedStartFrameAndLineCountAreKeptInBounds) {
+  // The first records of a file are checked when it opens; a damaged one further on is
+  // kept within bounds when it is read.
   TestPlatform tp;
-  std::vector<FixtureFrame> frames = Frames(2);
-  frames[1].line_count = 99;
+  std::vector<FixtureFrame> frames = Frames(5);
+  frames[4].line_count = 99;
   InstallDocument(tp, frames, {}, 7);
-  EditUntilIdle(tp, "PgDn");
-  EXPECT_EQ(BodyRow(tp, 1), "Frame 2 text");
+  EditUntilIdle(tp, "C-PgDn");
+  EXPECT_EQ(BodyRow(tp, 1), "Frame 5 text");
+  EXPECT_EQ(tp.Row(24).substr(0, 8), "Frame: 5");
   TestPlatform tp2;
   InstallDocument(tp2, frames, {}, 7);
-  EditToEnd(tp2, "PgDn F10 y");
-  EXPECT_EQ(StoredFrame(tp2, 2).line_count, 20);
+  EditToEnd(tp2, "C-PgDn F10 y");
+  EXPECT_EQ(StoredFrame(tp2, 5).line_count, 20);
+}
+
+TEST(EditDocumentTest, AFileThatIsNoFrameFileIsRefused) {
+  TestPlatform tp;
+  docstore::CatalogueEntry e = testing::MakeEntry("Notes", "", "NOTES");
+  testing::WriteCatalogue(tp, {e});
+  std::string text;
+  while (text.size() < 2u * docstore::kFrameRecordSize) text += "Plain text, not frames.\r\n";
+  text.resize(2u * docstore::kFrameRecordSize);
+  tp.WriteFile("NOTES.DOC", text);
+  tp.Keys("1 Enter");
+  EXPECT_THROW(RunEdit(tp.platform(), {}), testing::ScriptExhausted);
+  EXPECT_TRUE(tp.ScreenHas("Not A Folivane Document - Press A Key")) << tp.Screen();
+  tp.Keys("Enter");
+  EXPECT_EQ(RunEdit(tp.platform(), {}), 0);
+  EXPECT_EQ(tp.ReadFile("NOTES.DOC"), text);
+}
+
+TEST(EditDocumentTest, ASecondEditorOnTheDocumentIsRefused) {
+  TestPlatform tp;
+  const docstore::CatalogueEntry e = InstallDocument(tp, Frames(1));
+  platform::FileLock held;
+  ASSERT_EQ(docstore::LockDocument(tp.platform().fs, e, &held), platform::LockResult::kLocked);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The second editor is another process, as it would be.
+    tp.Keys("1 Enter");
+    try {
+      RunEdit(tp.platform(), {});
+    } catch (const testing::ScriptExhausted&) {
+      _exit(tp.ScreenHas("Document Is Being Edited Elsewhere - Press A Key") ? 0 : 1);
+    }
+    _exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(EditDocumentTest, HangUpEndsTheSessionAsAQuitWould) {
