@@ -360,6 +360,8 @@ Decoded DecodeCsi(std::string_view s, bool timed_out, const DecoderOptions& opti
     return i == 2 ? alt_bracket() : NoMatch(i);
   }
   size_t length = i + 1;
+  // Too long to have been waited for: noise, whether it arrived whole or in pieces.
+  if (i >= kMaxSequence) return NoMatch(length);
   std::string_view param_text = s.substr(2, params_end - 2);
   bool private_marker = !param_text.empty() && param_text[0] >= 0x3C;  // < = > ?
   if (private_marker || params_end != i) return NoMatch(length);       // reports, mouse, ...
@@ -417,6 +419,7 @@ Decoded DecodeSs3(std::string_view s, bool timed_out, int extra_mods = 0) {
   }
   char final = s[i];
   size_t length = i + 1;
+  if (i >= kMaxSequence) return NoMatch(length);
   if (final < 0x40 || final > 0x7E) return i == 2 ? alt_o() : NoMatch(i);
   int mods = (i > 2 ? ModsFrom(Params(s.substr(2, i - 2))[0]) : 0) | extra_mods;
   if (auto named = LetterKey(final)) return MakeKey(NamedKey(*named, mods), length);
