@@ -1,9 +1,11 @@
 // Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/<name>) from the
 // store's own encoders and the key names, so the seeds are valid inputs the fuzzer then
-// damages. Run by hand after a format change: make_fuzz_seeds fuzz/corpus
+// damages. Run by hand after a format change:
+//   make_fuzz_seeds fuzz/corpus docs/help/*.fvs
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -14,6 +16,7 @@
 #include "docstore/records.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/keys.h"
+#include "source/source.h"
 #include "support/docstore_fixtures.h"
 #include "support/test_platform.h"
 
@@ -249,11 +252,30 @@ void SessionSeeds(const Installation& in) {
   }
 }
 
+// Sources: the help documents' own (given as arguments) and the decompiled installation;
+// documents: the installation's files as sections.
+void SourceSeeds(const Installation& in, const std::vector<std::string>& source_files) {
+  for (const std::string& path : source_files) {
+    std::ifstream f(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    Seed("source", fs::path(path).stem().string() + "_source", text);
+  }
+  TestPlatform tp;
+  tp.WriteFile("1.DOC", in.doc1);
+  tp.WriteFile("1.LNK", in.lnk1);
+  tp.WriteFile("1.LOC", in.loc1);
+  tp.WriteFile("1.NDX", in.ndx1);
+  const auto r = fv::source::Decompile(tp.platform().fs, fv::source::FilesFor("", "1"), nullptr);
+  Seed("source", "installation_source", r.source);
+  Seed("source", "installation_files", Join({in.doc1, in.lnk1, in.loc1, in.ndx1}));
+  Seed("source", "plain_files", Join({in.doc2, in.lnk2, in.loc2, ""}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_fuzz_seeds CORPUS_DIR\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: make_fuzz_seeds CORPUS_DIR [SOURCE.fvs...]\n");
     return 2;
   }
   out_dir = fs::absolute(argv[1]);
@@ -262,5 +284,6 @@ int main(int argc, char** argv) {
   StoreSeeds(in);
   ConvertSeeds();
   SessionSeeds(in);
+  SourceSeeds(in, std::vector<std::string>(argv + 2, argv + argc));
   return 0;
 }
