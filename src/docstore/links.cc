@@ -177,30 +177,55 @@ std::vector<std::string> LinkFile::FrameLinesListing(int64_t offset, size_t max_
 int LocationFile::Open(const platform::DosFileSystem& fs, std::string_view path,
                        bool writable) {
   file_.Close();
+  writable_ = writable;
+  count_ = -1;
   return file_.Open(fs, path, writable ? platform::OpenMode::kReadWrite : platform::OpenMode::kRead,
                     4);
 }
 
 int LocationFile::Create(const platform::DosFileSystem& fs, std::string_view path) {
   file_.Close();
-  return file_.Create(fs, path, 4);
+  const int rc = file_.Create(fs, path, 4);
+  writable_ = rc == 0;
+  count_ = rc == 0 ? 0 : -1;
+  return rc;
 }
 
-int32_t LocationFile::RecordCount() { return static_cast<int32_t>(file_.RecordCount()); }
+int32_t LocationFile::RecordCount() {
+  if (count_ < 0 || !writable_) {
+    const int64_t count = file_.RecordCount();
+    if (writable_) count_ = count;
+    return static_cast<int32_t>(count);
+  }
+  return static_cast<int32_t>(count_);
+}
 
 int32_t LocationFile::Read(int32_t frame) {
   if (frame < 0 || frame >= RecordCount()) return 0;
   uint8_t r[4];
-  file_.Seek(frame);
-  file_.ReadRecord(r);
+  try {
+    file_.Seek(frame);
+    file_.ReadRecord(r);
+  } catch (const platform::IoError&) {
+    // The read may have put waiting records on the disk and failed: ask the file again.
+    count_ = -1;
+    throw;
+  }
   return DecodeInt32(r);
 }
 
 void LocationFile::Write(int32_t frame, int32_t offset) {
   uint8_t r[4];
   EncodeInt32(r, offset);
-  file_.Seek(frame);
-  file_.WriteRecord(r);
+  try {
+    file_.Seek(frame);
+    file_.WriteRecord(r);
+  } catch (const platform::IoError&) {
+    // A failed write cuts the file back to its whole records: ask it again.
+    count_ = -1;
+    throw;
+  }
+  if (count_ >= 0 && frame >= count_) count_ = static_cast<int64_t>(frame) + 1;
 }
 
 void LocationFile::Append(int32_t offset) { Write(RecordCount(), offset); }

@@ -85,7 +85,10 @@ class LocationFile {
  public:
   int Open(const platform::DosFileSystem& fs, std::string_view path, bool writable);
   int Create(const platform::DosFileSystem& fs, std::string_view path);
-  void Close() { file_.Close(); }
+  void Close() {
+    count_ = -1;
+    file_.Close();
+  }
   bool is_open() const { return file_.is_open(); }
   int32_t RecordCount();
   // A record beyond the end reads as 0 (no links) rather than failing.
@@ -95,6 +98,11 @@ class LocationFile {
 
  private:
   platform::DosFile file_;
+  bool writable_ = false;
+  // The number of records, kept while this handle writes the file (its only writer), so an
+  // append costs no question to the file system; -1 when not known. A reader asks the file
+  // every time, as an editor may be appending frames meanwhile.
+  int64_t count_ = -1;
 };
 
 // Rewrites the location records from the link file's groups (records of frames without a

@@ -150,6 +150,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
   rpos_ = other.rpos_;
   rlen_ = other.rlen_;
   rbuf_offset_ = other.rbuf_offset_;
+  next_cr_ = next_lf_ = -1;
   wbuf_ = std::move(other.wbuf_);
   wbuf_offset_ = other.wbuf_offset_;
   pos_ = other.pos_;
@@ -164,6 +165,7 @@ void DosFile::Reset() {
   rbuf_.clear();
   rpos_ = rlen_ = 0;
   rbuf_offset_ = 0;
+  next_cr_ = next_lf_ = -1;
   wbuf_.clear();
   wbuf_offset_ = 0;
   pos_ = 0;
@@ -247,6 +249,7 @@ void DosFile::Seek(int64_t record) {
   CheckOpen();
   if (record < 0) throw IoError(dos::kDiskReadError, name_);
   int64_t target = record * record_size_;
+  next_cr_ = next_lf_ = -1;  // they hold for positions after the old one only
   if (rlen_ > 0 && target >= rbuf_offset_ && target <= rbuf_offset_ + static_cast<int64_t>(rlen_)) {
     rpos_ = static_cast<size_t>(target - rbuf_offset_);
   } else {
@@ -285,6 +288,7 @@ bool DosFile::IsRegularFile() {
 void DosFile::DropReadBuffer() {
   rpos_ = rlen_ = 0;
   rbuf_offset_ = pos_;
+  next_cr_ = next_lf_ = -1;
 }
 
 // Refills the read buffer from the logical position; rlen_ is 0 afterwards at the end.
@@ -304,6 +308,7 @@ void DosFile::FillBuffer() {
   rbuf_offset_ = pos_;
   rpos_ = 0;
   rlen_ = static_cast<size_t>(got);
+  next_cr_ = next_lf_ = -1;
 }
 
 size_t DosFile::ReadBytes(void* buffer, size_t n) {
@@ -311,6 +316,26 @@ size_t DosFile::ReadBytes(void* buffer, size_t n) {
   auto* out = static_cast<uint8_t*>(buffer);
   size_t done = 0;
   while (done < n) {
+    if (rpos_ >= rlen_ && n - done >= kReadChunk) {
+      // A large read goes straight into the caller's buffer, not through ours.
+      if (!readable_) throw IoError(dos::kAccessDenied, name_);
+      Flush();
+      size_t want = n - done;
+      if (read_limit_ >= 0) {
+        want = static_cast<size_t>(
+            std::clamp<int64_t>(read_limit_ - pos_, 0, static_cast<int64_t>(want)));
+      }
+      ssize_t got = 0;
+      while (want > 0 && (got = pread(fd_, out + done, want, pos_)) < 0 && errno == EINTR) {
+      }
+      if (got < 0) Fail(errno);
+      DropReadBuffer();
+      if (got == 0) break;
+      pos_ += got;
+      done += static_cast<size_t>(got);
+      rbuf_offset_ = pos_;
+      continue;
+    }
     if (rpos_ >= rlen_) {
       FillBuffer();
       if (rlen_ == 0) break;
@@ -368,8 +393,16 @@ void DosFile::WriteBytes(const void* buffer, size_t n) {
   if (n == 0) return;
   DropReadBuffer();
   if (!wbuf_.empty() && wbuf_offset_ + static_cast<int64_t>(wbuf_.size()) != pos_) Flush();
-  if (wbuf_.empty()) wbuf_offset_ = pos_;
   const auto* in = static_cast<const uint8_t*>(buffer);
+  if (n >= kWriteLimit) {
+    // A large write goes to the disk as it is, after what waits before it.
+    Flush();
+    const int64_t start = pos_;
+    pos_ += static_cast<int64_t>(n);
+    PutOnDisk(in, n, start);
+    return;
+  }
+  if (wbuf_.empty()) wbuf_offset_ = pos_;
   wbuf_.insert(wbuf_.end(), in, in + n);
   pos_ += static_cast<int64_t>(n);
   if (wbuf_.size() >= kWriteLimit) Flush();
@@ -377,24 +410,33 @@ void DosFile::WriteBytes(const void* buffer, size_t n) {
 
 void DosFile::Flush() {
   if (wbuf_.empty() || fd_ < 0) return;
-  std::vector<uint8_t> pending;
-  pending.swap(wbuf_);  // dropped even on failure, so a failed write is reported once
-  const int64_t start = wbuf_offset_, end = start + static_cast<int64_t>(pending.size());
+  // Emptied even on failure, so a failed write is reported once; its room is kept for the
+  // next writes.
+  try {
+    PutOnDisk(wbuf_.data(), wbuf_.size(), wbuf_offset_);
+  } catch (const IoError&) {
+    wbuf_.clear();
+    throw;
+  }
+  wbuf_.clear();
+}
+
+void DosFile::PutOnDisk(const uint8_t* data, size_t n, int64_t start) {
+  const int64_t end = start + static_cast<int64_t>(n);
   const FileFault fault = Injected(FileOperation::kWrite, name_);
   size_t done = 0;
-  while (done < pending.size()) {
+  while (done < n) {
     ssize_t put;
     if (fault.error != 0) {
       // As a disk that fills up: what fits goes on, then the write fails.
-      if (fault.half && done == 0 && pending.size() > 1) {
-        put = pwrite(fd_, pending.data(), pending.size() / 2, start);
+      if (fault.half && done == 0 && n > 1) {
+        put = pwrite(fd_, data, n / 2, start);
         if (put > 0) done += static_cast<size_t>(put);
       }
       put = -1;
       errno = fault.error;
     } else {
-      put = pwrite(fd_, pending.data() + done, pending.size() - done,
-                   start + static_cast<int64_t>(done));
+      put = pwrite(fd_, data + done, n - done, start + static_cast<int64_t>(done));
     }
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
@@ -430,18 +472,16 @@ bool DosFile::ReadLine(std::string* line, size_t max_len) {
       if (rlen_ == 0) return any;
     }
     any = true;
-    const uint8_t* start = rbuf_.data() + rpos_;
-    const uint8_t* end = rbuf_.data() + rlen_;
-    const uint8_t* stop =
-        std::find_if(start, end, [](uint8_t c) { return c == '\r' || c == '\n'; });
-    size_t len = static_cast<size_t>(stop - start);
+    const size_t stop = std::min(NextInBuffer('\r', &next_cr_), NextInBuffer('\n', &next_lf_));
+    const size_t len = stop - rpos_;
     if (line->size() < max_len) {
-      line->append(reinterpret_cast<const char*>(start), std::min(len, max_len - line->size()));
+      line->append(reinterpret_cast<const char*>(rbuf_.data() + rpos_),
+                   std::min(len, max_len - line->size()));
     }
-    rpos_ += len;
+    rpos_ = stop;
     pos_ += static_cast<int64_t>(len);
-    if (stop == end) continue;
-    uint8_t terminator = *stop;
+    if (stop == rlen_) continue;
+    uint8_t terminator = rbuf_[stop];
     ++rpos_;
     ++pos_;
     if (terminator == '\r') {
@@ -453,6 +493,16 @@ bool DosFile::ReadLine(std::string* line, size_t max_len) {
     }
     return true;
   }
+}
+
+size_t DosFile::NextInBuffer(uint8_t c, int64_t* cached) {
+  if (*cached < static_cast<int64_t>(rpos_)) {
+    const void* at = std::memchr(rbuf_.data() + rpos_, c, rlen_ - rpos_);
+    *cached = at == nullptr ? static_cast<int64_t>(rlen_)
+                            : static_cast<const uint8_t*>(at) - rbuf_.data();
+  }
+  // LimitReads may have cut the buffer since.
+  return std::min(static_cast<size_t>(*cached), rlen_);
 }
 
 void DosFile::WriteText(std::string_view text) { WriteBytes(text.data(), text.size()); }

@@ -27,8 +27,7 @@ class DosFile {
   DosFile(DosFile&& other) noexcept;
   DosFile& operator=(DosFile&& other) noexcept;
 
-  int Open(const DosFileSystem& fs, std::string_view dos_path, OpenMode mode,
-           int record_size = 1);
+  int Open(const DosFileSystem& fs, std::string_view dos_path, OpenMode mode, int record_size = 1);
   // Creates the file empty, open for reading and writing. An existing file of the name is
   // replaced in one step by a new one (a read-only file is refused with 5, as DOS does); a
   // link planted under the name is replaced, never written through.
@@ -41,7 +40,7 @@ class DosFile {
   int64_t ByteSize();
   int64_t RecordCount();  // whole records: ByteSize / record size
   void Seek(int64_t record);
-  int64_t Position();     // in records
+  int64_t Position();  // in records
   bool AtEof();
   // Reads end at byte `size` as if the file ended there: a file that grows while it is read
   // (a log being written) is read as it was.
@@ -71,6 +70,13 @@ class DosFile {
  private:
   void FillBuffer();
   void DropReadBuffer();
+  // Puts bytes on the disk at `start`; a failed or short write cuts the file back to its
+  // whole records and throws.
+  void PutOnDisk(const uint8_t* data, size_t n, int64_t start);
+  // The first `c` in the read buffer at or after rpos_ (rlen_ when there is none); the answer
+  // is kept, so a file of lines ended by one kind of byte is not searched to the buffer's end
+  // for the other one at every line.
+  size_t NextInBuffer(uint8_t c, int64_t* cached);
   void Fail(int err) const;
   void CheckOpen() const;
   void Reset();
@@ -82,10 +88,11 @@ class DosFile {
   int record_size_ = 1;
   std::vector<uint8_t> rbuf_;
   size_t rpos_ = 0, rlen_ = 0;
-  int64_t rbuf_offset_ = 0;  // file offset of rbuf_[0]
+  int64_t rbuf_offset_ = 0;              // file offset of rbuf_[0]
+  int64_t next_cr_ = -1, next_lf_ = -1;  // NextInBuffer's answers; -1: not known
   std::vector<uint8_t> wbuf_;
   int64_t wbuf_offset_ = 0;
-  int64_t pos_ = 0;  // logical byte position
+  int64_t pos_ = 0;          // logical byte position
   int64_t read_limit_ = -1;  // none
 };
 

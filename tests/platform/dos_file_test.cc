@@ -220,6 +220,67 @@ TEST_F(DosFileTest, ReadLineAcrossTheReadBuffer) {
   EXPECT_EQ(Lines(edge + "\r\nd", 100000), (std::vector<std::string>{edge, "d"}));
 }
 
+TEST_F(DosFileTest, ReadLineOverManyLinesOfEachEnding) {
+  // Lines ended only by CR, then only by LF, then both, over several read-aheads; a Seek
+  // back reads the same lines again.
+  std::string bytes;
+  std::vector<std::string> expected;
+  for (const char* end : {"\r", "\n", "\r\n"}) {
+    for (int i = 0; i < 20000; ++i) {
+      expected.push_back(std::to_string(i));
+      bytes += expected.back() + end;
+    }
+  }
+  EXPECT_EQ(Lines(bytes), expected);
+  dir_.Write("mixed.txt", "one\rtwo\nthree\r\n");
+  DosFile f;
+  ASSERT_EQ(f.Open(fs_, "MIXED.TXT", OpenMode::kRead), 0);
+  std::string line;
+  for (int pass = 0; pass < 2; ++pass) {
+    f.Seek(0);
+    for (const char* want : {"one", "two", "three"}) {
+      ASSERT_TRUE(f.ReadLine(&line));
+      EXPECT_EQ(line, want);
+    }
+    EXPECT_FALSE(f.ReadLine(&line));
+  }
+}
+
+// Reads and writes larger than the buffers go straight to the disk under the same rules: the
+// read limit holds, and a failed large write leaves only whole records.
+TEST_F(DosFileTest, LargeReadsAndWritesKeepTheRules) {
+  std::string data(300000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 13 % 251);
+  dir_.Write("big.bin", data);
+  DosFile r;
+  ASSERT_EQ(r.Open(fs_, "BIG.BIN", OpenMode::kRead), 0);
+  std::string got(200000, '\0');
+  EXPECT_EQ(r.ReadBytes(got.data(), 3), 3u);  // the rest of a read-ahead first
+  EXPECT_EQ(r.ReadBytes(got.data() + 3, got.size() - 3), got.size() - 3);
+  EXPECT_EQ(got, data.substr(0, got.size()));
+  r.LimitReads(250000);
+  EXPECT_EQ(r.ReadBytes(got.data(), got.size()), 50000u);
+  EXPECT_EQ(got.substr(0, 50000), data.substr(200000, 50000));
+  EXPECT_EQ(r.ReadBytes(got.data(), got.size()), 0u);
+
+  DosFile w;
+  ASSERT_EQ(w.Create(fs_, "FRAMES.DOC", 10), 0);
+  w.WriteRecord(std::string(10, 'a').data());
+  const std::string big(100000, 'b');
+  w.WriteBytes(big.data(), big.size());
+  EXPECT_EQ(w.Position(), 10001);
+  SetFileFaultHook([](FileOperation op, const std::string&) {
+    return op == FileOperation::kWrite ? FileFault{ENOSPC, true} : FileFault{};
+  });
+  EXPECT_EQ(ThrownCode([&] { w.WriteBytes(big.data(), big.size() - 5); }), 101);
+  SetFileFaultHook(nullptr);
+  w.Close();
+  const std::string on_disk = dir_.Read("FRAMES.DOC");
+  EXPECT_EQ(on_disk.size() % 10, 0u);
+  EXPECT_EQ(on_disk.substr(0, 100010), std::string(10, 'a') + big);
+  EXPECT_GT(on_disk.size(), 100010u);  // half of the failed write: its whole records stay
+}
+
 TEST_F(DosFileTest, WriteLineEndsWithCrLf) {
   DosFile f;
   ASSERT_EQ(f.Create(fs_, "OUT.TXT"), 0);
