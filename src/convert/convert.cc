@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "docstore/catalogue.h"
 #include "docstore/config.h"
+#include "docstore/frame_file.h"
 #include "docstore/links.h"
 #include "docstore/records.h"
 #include "platform/cp437.h"
@@ -68,49 +71,62 @@ std::string OpenErrorMessage(int code) {
 }
 
 // Checks UTF-8 in pieces, so a whole file can be judged without holding it in memory; a
-// character cut by the end of a piece waits for the next one.
+// character cut by the end of a piece waits for the next one. ASCII, most of any text, is
+// passed over eight bytes at a time.
 class Utf8Scanner {
  public:
   void Feed(std::string_view bytes) {
-    if (!valid_) return;
-    pending_.append(bytes);
     size_t i = 0;
-    while (i < pending_.size()) {
-      const platform::Utf8Char c = platform::DecodeUtf8(std::string_view(pending_).substr(i));
-      if (c.kind == platform::Utf8Char::Kind::kIncomplete) break;
-      if (c.kind == platform::Utf8Char::Kind::kBroken) {
-        valid_ = false;
-        return;
-      }
-      if (c.code_point >= 0x80) non_ascii_ = true;
-      i += c.length;
+    while (valid_ && !pending_.empty() && i < bytes.size()) {
+      pending_.push_back(bytes[i++]);
+      Take(pending_, true);
     }
-    pending_.erase(0, i);
+    if (!valid_ || !pending_.empty()) return;
+    const size_t n = bytes.size();
+    const char* const p = bytes.data();
+    while (i < n) {
+      while (i + 8 <= n && (Load8(p + i) & kHighBits) == 0) i += 8;
+      if (i == n) break;
+      if (static_cast<uint8_t>(p[i]) < 0x80) {
+        ++i;
+        continue;
+      }
+      const size_t taken = Take(bytes.substr(i), false);
+      if (taken == 0) return;
+      i += taken;
+    }
   }
   bool IsUtf8Text() const { return valid_ && pending_.empty() && non_ascii_; }
   bool Failed() const { return !valid_; }
 
  private:
+  static constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  static uint64_t Load8(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  }
+  // Decodes the character at the start of `bytes`: its length, or 0 when it is broken or
+  // cut by the end (then kept as pending, unless it already is the pending one).
+  size_t Take(std::string_view bytes, bool is_pending) {
+    const platform::Utf8Char c = platform::DecodeUtf8(bytes);
+    if (c.kind == platform::Utf8Char::Kind::kIncomplete) {
+      if (!is_pending) pending_.assign(bytes);
+      return 0;
+    }
+    if (c.kind == platform::Utf8Char::Kind::kBroken) {
+      valid_ = false;
+      return 0;
+    }
+    if (c.code_point >= 0x80) non_ascii_ = true;
+    if (is_pending) pending_.clear();
+    return c.length;
+  }
+
   bool valid_ = true;
   bool non_ascii_ = false;
   std::string pending_;  // the start of a character cut by the end of a piece
 };
-
-// Host text files are mostly UTF-8 nowadays; frames hold code page 437. A file is taken as
-// UTF-8 only when all of it is well-formed UTF-8 with some non-ASCII text, so a file
-// written in the DOS code page keeps its bytes.
-bool SourceIsUtf8(const platform::DosFileSystem& fs, const std::string& path, int64_t size) {
-  DosFile f;
-  if (f.Open(fs, path, OpenMode::kRead) != 0) return false;
-  f.LimitReads(size);
-  Utf8Scanner scanner;
-  std::vector<char> buf(1 << 16);
-  size_t n;
-  while ((n = f.ReadBytes(buf.data(), buf.size())) > 0 && !scanner.Failed()) {
-    scanner.Feed(std::string_view(buf.data(), n));
-  }
-  return scanner.IsUtf8Text();
-}
 
 // The host file behind a DOS path, or empty when the path leads nowhere.
 std::string HostPath(const platform::DosFileSystem& fs, const std::string& dos_path) {
@@ -165,19 +181,6 @@ std::optional<std::string> TakeGiven(toolkit::Ui& ui, std::optional<std::string>
   given.reset();
   if (answer) ui.PutText(ui.WhereX(), ui.WhereY(), *answer);
   return answer;
-}
-
-// The end of the source text. Old DOS editors close a text file with Ctrl-Z after its last
-// line end; that mark is no line of the text, so it must not add an empty frame line.
-bool AtEndOfText(DosFile& source, int64_t size) {
-  if (source.AtEof()) return true;
-  constexpr int64_t kMarkRunMax = 512;
-  const int64_t at = source.Position();
-  if (size - at > kMarkRunMax) return false;
-  std::string rest(static_cast<size_t>(size - at), '\0');
-  rest.resize(source.ReadBytes(rest.data(), rest.size()));
-  source.Seek(at);
-  return rest.find_first_not_of('\x1A') == std::string::npos;
 }
 
 std::string DocumentFile(const ConvertState& s, const char* ext) {
@@ -480,7 +483,211 @@ bool RegisterDocument(ConvertState& s) {
   return true;
 }
 
-void WriteHeaderFrame(docstore::FrameFile& frames) { frames.Write(0, docstore::HeaderFrame()); }
+void WriteHeaderFrame(DosFile& frames) {
+  const auto record = docstore::EncodeFrame(docstore::HeaderFrame());
+  frames.Seek(0);
+  frames.WriteRecord(record.data());
+}
+
+namespace {
+
+constexpr size_t kField = docstore::kLineWidth + 1;  // a line's length byte and its 80 bytes
+constexpr size_t kLineCountAt = docstore::kFrameLines * kField;
+constexpr size_t kPrevFrameAt = kLineCountAt + 2, kNextFrameAt = kPrevFrameAt + 4;
+constexpr size_t kRecordSize = docstore::kFrameRecordSize;
+// Frames go to the disk this many at a time, straight from where they were cut.
+constexpr int kBatchFrames = 64;
+constexpr size_t kSourceChunk = 256 * 1024;
+// What a line may need in the buffer: the most of it that is kept, its line end and the byte
+// after a carriage return.
+constexpr size_t kLineAhead = kUtf8LineMax + 2;
+// Old DOS editors close a text file with Ctrl-Z after its last line end; that mark is no line
+// of the text, so it must not add an empty frame line.
+constexpr size_t kMarkRunMax = 512;
+constexpr uint8_t kCtrlZ = 0x1A;
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+
+uint64_t Load8(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// All eight bytes are plain ASCII (32 to 127): nothing in them is stripped or ends a line.
+bool AllPlain(uint64_t w) { return (((w - 0x20 * kOnes) | w) & (0x80 * kOnes)) == 0; }
+
+bool IsLineEnd(uint8_t b) { return b == '\r' || b == '\n'; }
+
+// Creates the frame file with its header frame; after a failure it is not left behind, as a
+// file without its header would pass for a damaged document.
+int CreateFrameFile(const platform::DosFileSystem& fs, const std::string& path, DosFile* frames) {
+  const int rc = frames->Create(fs, path, docstore::kFrameRecordSize);
+  if (rc != 0) return rc;
+  try {
+    WriteHeaderFrame(*frames);
+    frames->Flush();
+  } catch (const IoError& err) {
+    try {
+      frames->Close();
+    } catch (const IoError&) {
+    }
+    platform::EraseFile(fs, path);
+    return err.code();
+  }
+  return 0;
+}
+
+// The source text, read through one large buffer so that lines are cut where they stand.
+// Lines end with CR LF, LF or CR; of a longer line only the bytes kept are looked at, and
+// the rest is passed over.
+class SourceText {
+ public:
+  enum class Cut { kLine, kEnd, kNotAscii };
+
+  explicit SourceText(DosFile& file) : file_(file), buf_(kSourceChunk) {}
+
+  // The next line as the DOS code page has it, stripped (StripLine without its trailing
+  // blanks) into `out` (room for kSourceLineMax bytes). With `watch`, a byte from 128 up
+  // among the bytes kept ends the cut at once with kNotAscii and the line is left to be cut
+  // again, and one among the bytes passed over is reported in *not_ascii_at: the kind of the
+  // text is then to be found out from there on. *not_ascii_at is the byte's place in the
+  // file, or -1.
+  Cut NextLine(bool watch, uint8_t* out, size_t* out_len, int64_t* not_ascii_at) {
+    *not_ascii_at = -1;
+    Ensure(kLineAhead);
+    if (pos_ == len_) return Cut::kEnd;
+    const uint8_t* const base = buf_.data();
+    const uint8_t* p = base + pos_;
+    const uint8_t* const keep_end = base + std::min(len_, pos_ + kSourceLineMax);
+    size_t n = 0;
+    while (true) {
+      while (keep_end - p >= 8) {
+        const uint64_t w = Load8(p);
+        if (!AllPlain(w)) break;
+        std::memcpy(out + n, &w, sizeof w);
+        n += 8;
+        p += 8;
+      }
+      if (p == keep_end) break;
+      const uint8_t b = *p;
+      if (IsLineEnd(b)) {
+        *out_len = n;
+        EndLine(static_cast<size_t>(p - base));
+        return Cut::kLine;
+      }
+      if (b >= 0x80) {
+        if (watch) {
+          *not_ascii_at = offset_ + (p - base);
+          return Cut::kNotAscii;
+        }
+        if (b != docstore::kProgramLinkEnd && b != docstore::kProgramLinkStart &&
+            b != docstore::kDocumentLinkMarker) {
+          out[n++] = b;
+        }
+      } else if (b >= 0x20) {
+        out[n++] = b;
+      }
+      ++p;
+    }
+    *out_len = n;
+    pos_ = static_cast<size_t>(p - base);
+    const int64_t passed = PassRestOfLine();
+    if (watch) *not_ascii_at = passed;
+    return Cut::kLine;
+  }
+
+  // The next line's bytes as they stand, at most `max_len` of them (ReadLine's rule).
+  bool RawLine(std::string* line, size_t max_len) {
+    Ensure(max_len + 2);
+    if (pos_ == len_) return false;
+    const uint8_t* const base = buf_.data();
+    const size_t stop = std::min(len_, pos_ + max_len);
+    for (size_t i = pos_; i < stop; ++i) {
+      if (IsLineEnd(base[i])) {
+        line->assign(base + pos_, base + i);
+        EndLine(i);
+        return true;
+      }
+    }
+    line->assign(base + pos_, base + stop);
+    pos_ = stop;
+    PassRestOfLine();
+    return true;
+  }
+
+  // Nothing is left of the text but a closing run of Ctrl-Z marks, or nothing at all.
+  bool AtEndOfText() {
+    Ensure(kMarkRunMax + 1);
+    if (!drained_ || len_ - pos_ > kMarkRunMax) return false;
+    return std::all_of(buf_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                       buf_.begin() + static_cast<std::ptrdiff_t>(len_),
+                       [](uint8_t b) { return b == kCtrlZ; });
+  }
+
+  // Whether the text from `from` (a byte from 128 up; all before it is ASCII) to its end is
+  // well-formed UTF-8. Reads that part once more and comes back to where reading stood.
+  bool RestIsUtf8(int64_t from) {
+    const int64_t resume = offset_ + static_cast<int64_t>(len_);
+    Utf8Scanner scanner;
+    std::vector<char> chunk(kSourceChunk);
+    file_.Seek(from);
+    size_t got;
+    while (!scanner.Failed() && (got = file_.ReadBytes(chunk.data(), chunk.size())) > 0) {
+      scanner.Feed(std::string_view(chunk.data(), got));
+    }
+    file_.Seek(resume);
+    return scanner.IsUtf8Text();
+  }
+
+ private:
+  // At least `want` bytes from the position on are in the buffer, or all that is left.
+  void Ensure(size_t want) {
+    if (len_ - pos_ >= want || drained_) return;
+    std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
+    offset_ += static_cast<int64_t>(pos_);
+    len_ -= pos_;
+    pos_ = 0;
+    const size_t room = buf_.size() - len_;
+    const size_t got = file_.ReadBytes(buf_.data() + len_, room);
+    len_ += got;
+    drained_ = got < room;
+  }
+
+  // Takes the line end at `at`: a carriage return takes a line feed after it along.
+  void EndLine(size_t at) {
+    const bool cr = buf_[at] == '\r';
+    pos_ = at + 1;
+    if (!cr) return;
+    Ensure(1);
+    if (pos_ < len_ && buf_[pos_] == '\n') ++pos_;
+  }
+
+  // Passes over the rest of a line and its line end; returns where the first byte from 128
+  // up stood among the bytes passed over, or -1.
+  int64_t PassRestOfLine() {
+    int64_t not_ascii = -1;
+    while (true) {
+      Ensure(1);
+      if (pos_ == len_) return not_ascii;
+      for (size_t i = pos_; i < len_; ++i) {
+        if (IsLineEnd(buf_[i])) {
+          EndLine(i);
+          return not_ascii;
+        }
+        if (buf_[i] >= 0x80 && not_ascii < 0) not_ascii = offset_ + static_cast<int64_t>(i);
+      }
+      pos_ = len_;
+    }
+  }
+
+  DosFile& file_;
+  std::vector<uint8_t> buf_;
+  size_t pos_ = 0, len_ = 0;
+  int64_t offset_ = 0;    // where buf_[0] stands in the file
+  bool drained_ = false;  // the file has given all it will
+};
+
+}  // namespace
 
 void CutIntoFrames(ConvertState& s) {
   toolkit::Ui& ui = s.ui;
@@ -498,15 +705,15 @@ void CutIntoFrames(ConvertState& s) {
   locations.Write(0, 0);
 
   const std::string frame_path = DocumentFile(s, ".DOC");
-  docstore::FrameFile frames;
-  if (const int rc = frames.Create(fs, frame_path); rc != 0) throw IoError(rc, frame_path);
+  DosFile frames;
+  if (const int rc = CreateFrameFile(fs, frame_path, &frames); rc != 0) {
+    throw IoError(rc, frame_path);
+  }
   s.made_files.push_back(frame_path);
-  WriteHeaderFrame(frames);
 
   // A source that grows while it is read (a log being written) is read as it was now.
   const int64_t size = s.source.ByteSize();
   s.source.LimitReads(size);
-  const bool utf8 = SourceIsUtf8(fs, s.source_path, size);
   ui.ClrScr();
   ui.GotoXY(20, 7);
   ui.Write("Converting       : " + s.source_path);
@@ -523,68 +730,114 @@ void CutIntoFrames(ConvertState& s) {
                 << "Number of Bytes  : " << size << "\n";
   }
 
-  docstore::FrameRecord frame;
+  // The frames are cut straight into their records, a batch of them at a time.
+  std::vector<uint8_t> batch(kBatchFrames * kRecordSize);
+  int in_batch = 0;
+  uint8_t* record = batch.data();
+  std::vector<uint8_t> first_frame(kRecordSize);  // its previous frame is known at the end
   int32_t frame_number = 1;
   int line_counter = 1;
-  bool first_line = true;
+  int lines_put = 0;  // lines 1 .. lines_put of the record under construction hold text
 
+  auto put_line = [&](const uint8_t* text, size_t length) {
+    uint8_t* field = record + static_cast<size_t>(line_counter - 1) * kField;
+    field[0] = static_cast<uint8_t>(length);
+    std::memcpy(field + 1, text, length);
+    std::memset(field + 1 + length, ' ', docstore::kLineWidth - length);
+    lines_put = line_counter;
+  };
+  auto finish_record = [&](int line_count, int32_t prev, int32_t next) {
+    for (int k = lines_put; k < docstore::kFrameLines; ++k) {
+      uint8_t* field = record + static_cast<size_t>(k) * kField;
+      field[0] = 0;
+      std::memset(field + 1, ' ', docstore::kLineWidth);
+    }
+    record[kLineCountAt] = static_cast<uint8_t>(line_count);
+    record[kLineCountAt + 1] = 0;
+    docstore::EncodeInt32(record + kPrevFrameAt, prev);
+    docstore::EncodeInt32(record + kNextFrameAt, next);
+    if (frame_number == 1) std::memcpy(first_frame.data(), record, kRecordSize);
+    lines_put = 0;
+    if (++in_batch == kBatchFrames) {
+      frames.WriteBytes(batch.data(), batch.size());
+      in_batch = 0;
+    }
+    record = batch.data() + static_cast<size_t>(in_batch) * kRecordSize;
+  };
   auto complete_frame = [&] {
-    frame.line_count = docstore::kFrameLines;
-    frame.prev_frame = frame_number == 1 ? 1 : frame_number - 1;
-    frame.next_frame = frame_number + 1;
-    frames.Write(frame_number, frame);
+    finish_record(docstore::kFrameLines, frame_number == 1 ? 1 : frame_number - 1,
+                  frame_number + 1);
     locations.Append(0);
-    frame = docstore::FrameRecord();
     line_counter = 1;
-    ui.GotoXY(progress.x, progress.y);
-    ui.Write(NumberText(frame_number));
-    if (const int64_t now = p.clock.NowMs(); now - shown_at >= kProgressEveryMs && s.show_screen) {
-      shown_at = now;
-      p.console.Present(p.screen);
+    if (s.show_screen) {
+      if (const int64_t now = p.clock.NowMs(); now - shown_at >= kProgressEveryMs) {
+        shown_at = now;
+        ui.GotoXY(progress.x, progress.y);
+        ui.Write(NumberText(frame_number));
+        p.console.Present(p.screen);
+      }
     }
     ++frame_number;
   };
+  bool last_written = false;
   auto write_last_frame = [&] {
-    frame.line_count = static_cast<int16_t>(line_counter);
-    frame.prev_frame = frame_number - 1;
-    frame.next_frame = 1;
-    frames.Write(frame_number, frame);
+    finish_record(line_counter, frame_number - 1, 1);
+    last_written = true;
   };
 
-  std::string raw;
-  bool any_line = false;
-  while (s.source.ReadLine(&raw, utf8 ? kUtf8LineMax : kSourceLineMax)) {
-    any_line = true;
-    if (utf8) {
+  // The text is taken for the DOS code page until a byte from 128 up shows: then the rest
+  // decides whether all of it is UTF-8 (what came before is ASCII, the same either way).
+  enum class Kind { kAscii, kDos, kUtf8 } kind = Kind::kAscii;
+  SourceText text(s.source);
+  uint8_t cut[kSourceLineMax];
+  std::string raw, decoded;
+  bool first_line = true;
+  while (!last_written) {
+    const uint8_t* line;
+    size_t length = 0;
+    if (kind == Kind::kUtf8) {
+      if (!text.RawLine(&raw, kUtf8LineMax)) break;
       if (first_line && raw.starts_with("\xEF\xBB\xBF")) raw.erase(0, 3);
-      raw = strings::LeftText(platform::Utf8ToCp437(raw), kSourceLineMax);
+      decoded = StripLine(strings::LeftText(platform::Utf8ToCp437(raw), kSourceLineMax));
+      line = reinterpret_cast<const uint8_t*>(decoded.data());
+      length = decoded.size();
+    } else {
+      int64_t not_ascii_at = -1;
+      const SourceText::Cut got = text.NextLine(kind == Kind::kAscii, cut, &length, &not_ascii_at);
+      if (got == SourceText::Cut::kEnd) break;
+      if (not_ascii_at >= 0) {
+        kind = text.RestIsUtf8(not_ascii_at) ? Kind::kUtf8 : Kind::kDos;
+        if (got == SourceText::Cut::kNotAscii) continue;  // cut again as the kind found says
+      }
+      while (length > 0 && cut[length - 1] == ' ') --length;
+      line = cut;
     }
     first_line = false;
-    const std::string line = StripLine(raw);
-    if (line.size() > static_cast<size_t>(kSplitAt)) {
-      frame.lines[line_counter - 1] = line.substr(0, kSplitAt);
+    if (length > static_cast<size_t>(kSplitAt)) {
+      put_line(line, kSplitAt);
       if (++line_counter == docstore::kFrameLines + 1) complete_frame();
-      frame.lines[line_counter - 1] = line.substr(kSplitAt, docstore::kLineWidth);
+      put_line(line + kSplitAt, std::min<size_t>(length - kSplitAt, docstore::kLineWidth));
     } else {
-      frame.lines[line_counter - 1] = line;
+      put_line(line, length);
     }
-    if (AtEndOfText(s.source, size)) {
+    if (text.AtEndOfText()) {
       write_last_frame();
       break;
     }
     if (++line_counter == docstore::kFrameLines + 1) complete_frame();
   }
   // An empty source still gets one empty frame, so the document opens like any other.
-  if (!any_line) write_last_frame();
+  if (!last_written) write_last_frame();
+  if (in_batch > 0) frames.WriteBytes(batch.data(), static_cast<size_t>(in_batch) * kRecordSize);
   s.last_frame = frame_number;
 
   ui.GotoXY(progress.x, progress.y);
   ui.Write(NumberText(frame_number));
   ui.WriteLn();
   ui.WriteLn();
-  docstore::FrameRecord first = frames.Read(1);
-  first.prev_frame = frame_number;
-  frames.Write(1, first);
+  docstore::EncodeInt32(first_frame.data() + kPrevFrameAt, frame_number);
+  frames.Seek(1);
+  frames.WriteRecord(first_frame.data());
   locations.Append(0);
 
   frames.Close();

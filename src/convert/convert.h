@@ -56,7 +56,7 @@ void ConvertProgram(ConvertState& s);
 bool AskSource(ConvertState& s);
 bool AskDocument(ConvertState& s);
 bool RegisterDocument(ConvertState& s);
-void WriteHeaderFrame(docstore::FrameFile& frames);
+void WriteHeaderFrame(platform::DosFile& frames);  // record 0
 void CutIntoFrames(ConvertState& s);
 
 // A source line as it goes into a frame: control characters and link markers removed,

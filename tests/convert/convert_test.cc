@@ -331,6 +331,53 @@ TEST_F(ConvertTest, Utf8CharacterAcrossTheDetectionsReadPieceIsStillUtf8) {
   EXPECT_EQ(FrameAt(ConvertGuide(source), 66).lines[11], "\x82");
 }
 
+// The text is taken as ASCII until its first byte from 128 up, which may stand far into it or
+// among the bytes a long line drops; the rest of the text then decides for all of it. Line
+// ends and Ctrl-Z marks are found across the reads of a large source.
+TEST_F(ConvertTest, TheKindOfTextIsFoundWhereItsFirstNonAsciiByteStands) {
+  const std::string ascii = Lines(30000);  // several reads of the source
+  const std::string dropped = std::string(300, 'z');
+  struct Case {
+    const char* what;
+    std::string source;
+    std::vector<std::string> last_lines;  // the document's last lines, in order
+  } cases[] = {
+      {"UTF-8 after a long ASCII text",
+       ascii + "gr\xC3\xBC\xC3\x9F\x65\r\n",
+       {"Line 30000", "gr\x81\xE1\x65"}},
+      {"DOS bytes after a long ASCII text",
+       ascii + "gr\x81\xE1\x65\r\n",
+       {"Line 30000", "gr\x81\xE1\x65"}},
+      {"UTF-8 only where a long line is cut",
+       dropped + "\xC3\xBC\r\n\xC3\xA4\r\n",
+       {std::string(78, 'z'), std::string(80, 'z'), "\x84"}},
+      {"DOS bytes only where a long line is cut",
+       dropped + "\x81\r\n\xC3\r\n",
+       {std::string(78, 'z'), std::string(80, 'z'), "\xC3"}},
+      {"CR LF split by a read, Ctrl-Z marks after the last line",
+       std::string(262143, 'a') + "\r\nlast\r\n" + std::string(512, '\x1A'),
+       {std::string(80, 'a'), "last"}},
+      {"a Ctrl-Z mark more than a closing run is a line",
+       "one\r\n" + std::string(513, '\x1A'),
+       {"one", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(t.Path("DOCS"));
+    std::filesystem::create_directories(t.Path("DOCS"));
+    const std::string doc = ConvertGuide(c.source);
+    std::vector<std::string> lines;
+    for (size_t n = 1; n < doc.size() / kFrameSize; ++n) {
+      const FrameRecord f = FrameAt(doc, static_cast<int>(n));
+      lines.insert(lines.end(), f.lines.begin(), f.lines.begin() + f.line_count);
+    }
+    ASSERT_GE(lines.size(), c.last_lines.size());
+    EXPECT_EQ(std::vector<std::string>(
+                  lines.end() - static_cast<std::ptrdiff_t>(c.last_lines.size()), lines.end()),
+              c.last_lines);
+  }
+}
+
 TEST_F(ConvertTest, Utf8Detection) {
   EXPECT_TRUE(IsUtf8Text("caf\xC3\xA9"));
   EXPECT_FALSE(IsUtf8Text("plain ascii"));
