@@ -246,7 +246,9 @@ void Enter(EditorState& s) {
       s.cursor_line.clear();
       s.col = 1;
     }
-  } else if (s.line_count < kFrameRows) {
+  } else if (s.line_count < kFrameRows && s.row < kFrameRows) {
+    // Row 20 is left out: a block marked below the text can leave the cursor there in a
+    // shorter frame, and no row below it can take a new line.
     if (s.row < s.line_count && s.col < Length(s)) {
       // A link keeps its markers on one line.
       if (CutsLink(s.cursor_line, s.col)) {

@@ -342,6 +342,17 @@ TEST(EnterTest, AFullFrameTakesNoNewLine) {
   EXPECT_EQ(tp.beeps(), 0);
 }
 
+TEST(EnterTest, RowTwentyBelowTheTextTakesNoNewLine) {
+  // Marking a block may take the cursor below the text, here to row 20 of a 19-line frame.
+  Lines lines(19, "row");
+  TestPlatform tp;
+  Install(tp, lines);
+  EditToEnd(tp, "C-End C-k b Down Esc Enter F10 y");
+  const Lines stored = StoredLines(tp);
+  ASSERT_GE(stored.size(), 19u);
+  EXPECT_EQ(Lines(stored.begin(), stored.begin() + 19), lines);
+}
+
 TEST(TabTest, StopsAtFiveAndItsMultiplesAndWrapsAfter75) {
   TestPlatform tp;
   Install(tp, {"abc"});
