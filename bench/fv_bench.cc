@@ -1,190 +1,476 @@
-// Folivane against the ordinary tools on the same data, measured in the same run:
-//   the reader's text search over every frame  vs  grep -ci over the source text,
-//   fvconv cutting the text into frames        vs  cp writing as many bytes.
-// FV_BENCH_FRAMES sets the size of the document (default 100000 frames of 20 lines).
-#include <benchmark/benchmark.h>
+// Folivane against the ordinary tools on the same bytes, run by turns in one run:
+//   fvconv cutting a text into frames   vs  cp of the three files it wrote, the minimal
+//                                           same-cut program below, and dd writing the same
+//                                           bytes;
+//   the reader's text search            vs  grep -aci over the frame file and grep -ci over
+//                                           the text (LC_ALL=C, as every grep here);
+//   that search in a real terminal      vs  the scripted run (fvread on a pseudo-terminal,
+//                                           from Enter to the frame found on its output);
+//   the reader's index search           vs  grep -m1 -F over the index file;
+//   the editor's text search            vs  grep -ci over the text, and the longest stretch
+//                                           of the scan between two looks at the keyboard.
+// FV_BENCH_FRAMES sets the text's size (default 100000 frames of 20 lines), and
+// FV_BENCH_INDEX_LINES the index file's (default 1000000 lines).
+// `fv_bench --same-cut TEXT FOLDER` runs the minimal same-cut program alone.
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
-#include "convert/convert.h"
+#include "docstore/frame_file.h"
+#include "docstore/frame_search.h"
+#include "docstore/records.h"
+#include "editor/editor.h"
+#include "harness.h"
 #include "reader/reader.h"
 #include "support/test_platform.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using fvbench::Contender;
+using fvbench::Quoted;
+using fvbench::Shell;
+using fvbench::Timed;
 
 constexpr char kNeedle[] = "quokka";  // only in the last line, so every frame is read
 
 std::unique_ptr<fv::testing::TestPlatform> g_tp;
-std::string g_text;  // host path of the source text
 int64_t g_frames = 100000;
+int64_t g_index_lines = 1000000;
+std::string g_bin;  // the programs' folder
 
-void Shell(const std::string& command) {
-  if (std::system(command.c_str()) != 0) {
-    std::cerr << "command failed: " << command << "\n";
+std::string ReadHost(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// ---- The minimal same-cut program: what fvconv does to a text, written plainly: the whole
+// text read at once, each line stripped of control characters and link markers, cut at 78,
+// placed in 20-line frames that form a ring, and the same three files written. The catalogue,
+// the screen and code page questions are left out: this is the floor fvconv is measured on.
+int SameCut(const std::string& text_path, const std::string& folder) {
+  std::ifstream in(text_path, std::ios::binary | std::ios::ate);
+  if (!in) return 1;
+  std::string text(static_cast<size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  std::string base = fs::path(text_path).stem().string();
+  std::transform(base.begin(), base.end(), base.begin(), ::toupper);
+  base = base.substr(0, 8);
+  const std::string out = folder + "/" + base;
+
+  constexpr size_t kField = 81;
+  std::ofstream doc(out + ".DOC", std::ios::binary);
+  const auto header = fv::docstore::EncodeFrame(fv::docstore::HeaderFrame());
+  doc.write(reinterpret_cast<const char*>(header.data()), header.size());
+  std::array<char, fv::docstore::kFrameRecordSize> rec;
+  auto clear = [&] {
+    for (size_t k = 0; k < 20; ++k) {
+      rec[k * kField] = 0;
+      std::memset(rec.data() + k * kField + 1, ' ', 80);
+    }
+  };
+  int32_t frame = 1;
+  int row = 1;
+  auto put = [&](const char* p, size_t n) {
+    rec[(row - 1) * kField] = static_cast<char>(n);
+    std::memcpy(rec.data() + (row - 1) * kField + 1, p, n);
+  };
+  auto write_frame = [&](int count, int32_t prev, int32_t next) {
+    rec[1620] = static_cast<char>(count);
+    rec[1621] = 0;
+    fv::docstore::EncodeInt32(reinterpret_cast<uint8_t*>(rec.data()) + 1622, prev);
+    fv::docstore::EncodeInt32(reinterpret_cast<uint8_t*>(rec.data()) + 1626, next);
+    doc.write(rec.data(), rec.size());
+  };
+  auto next_row = [&] {
+    if (++row <= 20) return;
+    write_frame(20, frame == 1 ? 1 : frame - 1, frame + 1);
+    ++frame;
+    row = 1;
+    clear();
+  };
+  clear();
+  const size_t n = text.size();
+  size_t i = 0;
+  bool done = false;
+  std::string line;
+  while (i < n) {
+    line.clear();
+    size_t taken = 0;
+    for (; i < n && text[i] != '\r' && text[i] != '\n'; ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (taken++ < 255 && c >= 32 && c != 174 && c != 175 && c != 240) line += text[i];
+    }
+    if (i < n && text[i++] == '\r' && i < n && text[i] == '\n') ++i;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (line.size() > 78) {
+      put(line.data(), 78);
+      next_row();
+      put(line.data() + 78, std::min<size_t>(line.size() - 78, 80));
+    } else {
+      put(line.data(), line.size());
+    }
+    // The end: nothing left but a closing run of Ctrl-Z marks, if anything.
+    if (n - i <= 512 && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(),
+                                    [](char c) { return c == '\x1A'; })) {
+      write_frame(row, frame - 1, 1);
+      done = true;
+      break;
+    }
+    next_row();
+  }
+  if (!done) write_frame(row, frame - 1, 1);
+  // Frame 1's previous frame is the last one.
+  uint8_t last[4];
+  fv::docstore::EncodeInt32(last, frame);
+  doc.seekp(fv::docstore::kFrameRecordSize + 1622);
+  doc.write(reinterpret_cast<const char*>(last), 4);
+  doc.close();
+  std::ofstream(out + ".LOC", std::ios::binary)
+      << std::string(4 * static_cast<size_t>(frame + 1), '\0');
+  std::ofstream(out + ".LNK", std::ios::binary) << "0\r\n";
+  return doc ? 0 : 1;
+}
+
+// ---- The data
+
+void MakeText() {
+  std::ofstream out(g_tp->Path("BENCH.TXT"), std::ios::binary);
+  const int64_t lines = g_frames * 20;
+  std::string chunk;
+  for (int64_t i = 1; i < lines; ++i) {
+    chunk += "Line " + std::to_string(i) + " of the text, with words the search passes over\r\n";
+    if (chunk.size() > (1 << 20)) {
+      out << chunk;
+      chunk.clear();
+    }
+  }
+  out << chunk << "The last line holds the " << kNeedle << "\r\n";
+}
+
+// The index file of the converted document: the term looked for only on its last line, which
+// names the last frame.
+void MakeIndex() {
+  std::ofstream out(g_tp->Path("DOCS/BENCH.NDX"), std::ios::binary);
+  std::string chunk;
+  char line[64];
+  for (int64_t i = 1; i < g_index_lines; ++i) {
+    std::snprintf(line, sizeof line, "TERM %07lld OF THE INDEX:%lld\r\n", static_cast<long long>(i),
+                  static_cast<long long>(i % g_frames + 1));
+    chunk += line;
+    if (chunk.size() > (1 << 20)) {
+      out << chunk;
+      chunk.clear();
+    }
+  }
+  std::string upper(kNeedle);
+  std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+  out << chunk << upper << ":" << g_frames << "\r\n";
+}
+
+// ---- fvconv
+
+const char* const kDocExts[] = {".DOC", ".LNK", ".LOC"};
+
+void RemoveDocument(const std::string& folder) {
+  for (const char* ext : kDocExts) fs::remove(g_tp->Path(folder + "/BENCH" + ext));
+}
+
+void ConverterRows() {
+  const std::string fvconv = g_bin + "/fvconv", self = fvbench::ProgramFolder() + "/fv_bench";
+  for (const char* folder : {"DOCS", "COPY", "CUT", "DD"})
+    fs::create_directories(g_tp->Path(folder));
+  const std::string convert = Quoted(fvconv) + " BENCH.TXT DOCS Benchmark >/dev/null 2>&1";
+  const std::string same_cut = Quoted(self) + " --same-cut BENCH.TXT CUT";
+  const std::string cp = "cp DOCS/BENCH.DOC DOCS/BENCH.LNK DOCS/BENCH.LOC COPY/";
+  std::string dd;
+  for (const char* ext : kDocExts) {
+    dd += std::string(dd.empty() ? "" : " && ") + "dd if=DOCS/BENCH" + ext + " of=DD/BENCH" + ext +
+          " bs=1M status=none";
+  }
+  auto fresh_document = [] {
+    RemoveDocument("DOCS");
+    fs::remove(g_tp->Path("docfiles.fv"));
+  };
+
+  // Once outside the timing: the minimal program writes what fvconv writes.
+  fresh_document();
+  Shell(convert);
+  Shell(same_cut);
+  for (const char* ext : kDocExts) {
+    if (ReadHost(g_tp->Path(std::string("DOCS/BENCH") + ext)) !=
+        ReadHost(g_tp->Path(std::string("CUT/BENCH") + ext))) {
+      std::fprintf(stderr, "the minimal same-cut program wrote another BENCH%s\n", ext);
+      std::exit(1);
+    }
+  }
+  std::printf("text: %lld frames, %ju bytes; frame file %ju bytes\n",
+              static_cast<long long>(g_frames), fs::file_size(g_tp->Path("BENCH.TXT")),
+              fs::file_size(g_tp->Path("DOCS/BENCH.DOC")));
+
+  const std::vector<double> ms = fvbench::Alternate({
+      {Timed([&] { Shell(convert); }), fresh_document},
+      {Timed([&] { Shell(cp); }), [] { RemoveDocument("COPY"); }},
+      {Timed([&] { Shell(same_cut); }), [] { RemoveDocument("CUT"); }},
+      {Timed([&] { Shell(dd); }), [] { RemoveDocument("DD"); }},
+  });
+  fvbench::TimeRow("fvconv vs cp of the same bytes", ms[0], ms[1], 0);
+  fvbench::TimeRow("fvconv vs the minimal same-cut program", ms[0], ms[2], 1.3);
+  fvbench::TimeRow("fvconv vs dd writing the same bytes", ms[0], ms[3], 5.0);
+}
+
+// ---- The reader's searches
+
+const char kDocument[] = "C:\\DOCS\\BENCH.DOC";
+
+void RunReader(const std::string& keys) {
+  g_tp->Keys(keys);
+  fv::reader::RunReader(g_tp->platform(), {kDocument, "1"});
+}
+
+// Runs the keys without their last one and checks that the screen then shows the last frame.
+void CheckShowsTheLastFrame(const std::string& keys, const char* what) {
+  g_tp->Keys(keys);
+  try {
+    fv::reader::RunReader(g_tp->platform(), {kDocument, "1"});
+  } catch (const fv::testing::ScriptExhausted&) {
+  }
+  if (!g_tp->ScreenHas(std::string("holds the ") + kNeedle)) {
+    std::fprintf(stderr, "the reader's %s did not show the last frame\n", what);
     std::exit(1);
   }
 }
 
-void MakeText() {
-  std::ofstream out(g_text, std::ios::binary);
-  const int64_t lines = g_frames * 20;
-  for (int64_t i = 1; i < lines; ++i) {
-    out << "Line " << i << " of the text, with words the search passes over\r\n";
-  }
-  out << "The last line holds the " << kNeedle << "\r\n";
+const std::string kTextSearchKeys = std::string("Ctrl-Q f '") + kNeedle + "' Enter";
+
+// The scripted text search from Enter to the frame shown: from the screen shown before Enter
+// is read to the one shown before the next key.
+double ScriptedSearchSeconds() {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point before_enter, after_search;
+  bool searched = false;
+  g_tp->on_present = [&] {
+    const size_t left = g_tp->KeysLeft();
+    if (left == 2) before_enter = Clock::now();
+    if (left == 1 && !searched) {
+      after_search = Clock::now();
+      searched = true;
+    }
+  };
+  RunReader(kTextSearchKeys + " Esc");
+  g_tp->on_present = nullptr;
+  return std::chrono::duration<double>(after_search - before_enter).count();
 }
 
-void Convert() {
-  fs::remove_all(g_tp->Path("DOCS"));
-  fs::remove(g_tp->Path("docfiles.fv"));
-  fs::create_directories(g_tp->Path("DOCS"));
-  g_tp->Keys("'C:\\BENCH.TXT' Enter 'Benchmark' Enter 'C:\\DOCS' Enter Enter");
-  fv::convert::RunConvert(g_tp->platform(), {});
-}
-
-void BM_FvconvText(benchmark::State& state) {
-  for (auto _ : state) Convert();
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<int64_t>(fs::file_size(g_tp->Path("DOCS/BENCH.DOC"))));
-}
-
-void BM_CpSameBytes(benchmark::State& state) {
-  const std::string from = g_tp->Path("DOCS/BENCH.DOC"), to = g_tp->Path("copy.bin");
-  for (auto _ : state) Shell("cp '" + from + "' '" + to + "'");
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(from)));
-}
-
-void BM_ReaderSearchFrames(benchmark::State& state) {
-  for (auto _ : state) {
-    g_tp->Keys(std::string("Ctrl-Q f '") + kNeedle + "' Enter Esc");
-    fv::reader::RunReader(g_tp->platform(), {"C:\\DOCS\\BENCH.DOC", "1"});
-  }
-}
-
-void BM_GrepCount(benchmark::State& state) {
-  for (auto _ : state) {
-    Shell(std::string("grep -ci ") + kNeedle + " '" + g_text + "' > /dev/null");
-  }
-}
-
-BENCHMARK(BM_FvconvText)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_CpSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_ReaderSearchFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_GrepCount)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-// Keeps each benchmark's time so the ratios come from this very run.
-class RatioReporter : public benchmark::ConsoleReporter {
+// A program on a pseudo-terminal of 80x25 (TERM=xterm-256color), with all it writes kept.
+class PtyProgram {
  public:
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (!r.error_occurred) times[r.run_name.function_name] = r.GetAdjustedRealTime();
+  PtyProgram(const std::string& folder, const std::vector<std::string>& argv) {
+    struct winsize size {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = forkpty(&fd_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      if (chdir(folder.c_str()) != 0) _exit(127);
+      setenv("TERM", "xterm-256color", 1);
+      setenv("LANG", "C.UTF-8", 1);
+      unsetenv("LC_ALL");
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
     }
   }
-  std::map<std::string, double> times;
+  ~PtyProgram() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  PtyProgram(const PtyProgram&) = delete;
+  PtyProgram& operator=(const PtyProgram&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // What it wrote without the terminal's control sequences, which stand between the
+  // letters of a text written in colour.
+  size_t written() const { return out_.size(); }
+  const std::string& out() const { return out_; }
+  void Send(std::string_view keys) {
+    if (write(fd_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+      std::fprintf(stderr, "cannot type on the pseudo-terminal\n");
+    }
+  }
+  // Reads what the program writes until `text` stands in it after `from`.
+  bool WaitFor(std::string_view text, size_t from, int timeout_ms = 20000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (out_.find(text, from) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now())
+                            .count();
+      if (left <= 0) return false;
+      struct pollfd p {
+        fd_, POLLIN, 0
+      };
+      if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+      char buf[65536];
+      const ssize_t n = read(fd_, buf, sizeof buf);
+      if (n <= 0) return false;  // the program has ended
+      Keep(std::string_view(buf, static_cast<size_t>(n)));
+    }
+    return true;
+  }
+  // Reads to the end of the program's output and waits for it to end.
+  void WaitForEnd() {
+    WaitFor("\x01never\x01", 0, 5000);
+    for (int i = 0; i < 500; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return;
+      }
+      usleep(10000);
+    }
+    std::fprintf(stderr, "the program on the pseudo-terminal did not end\n");
+  }
+
+ private:
+  void Keep(std::string_view bytes) {
+    for (const char c : bytes) {
+      switch (escape_) {
+        case Escape::kNone:
+          if (c == '\x1B') {
+            escape_ = Escape::kStart;
+          } else {
+            out_.push_back(c);
+          }
+          break;
+        case Escape::kStart:  // CSI, or a character set or other two-byte sequence
+          escape_ = c == '['               ? Escape::kCsi
+                    : c == '(' || c == ')' ? Escape::kOneMore
+                                           : Escape::kNone;
+          break;
+        case Escape::kOneMore:
+          escape_ = Escape::kNone;
+          break;
+        case Escape::kCsi:
+          if (c >= 0x40 && c <= 0x7E) escape_ = Escape::kNone;
+          break;
+      }
+    }
+  }
+
+  enum class Escape { kNone, kStart, kOneMore, kCsi };
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string out_;
+  Escape escape_ = Escape::kNone;
 };
 
-void PrintRatio(const RatioReporter& r, const char* ours, const char* theirs, const char* what) {
-  const auto a = r.times.find(ours), b = r.times.find(theirs);
-  if (a == r.times.end() || b == r.times.end() || b->second <= 0) return;
-  std::printf("%-44s %8.2f\n", what, a->second / b->second);
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (const char* n = std::getenv("FV_BENCH_FRAMES"); n != nullptr && std::atoll(n) > 0) {
-    g_frames = std::atoll(n);
-  }
-  benchmark::Initialize(&argc, argv);
-  g_tp = std::make_unique<fv::testing::TestPlatform>();
-  g_text = g_tp->Path("BENCH.TXT");
-  MakeText();
-  Convert();  // the search needs the document before its benchmark runs
-  std::printf("text: %lld frames, %lld bytes; frame file %lld bytes\n",
-              static_cast<long long>(g_frames), static_cast<long long>(fs::file_size(g_text)),
-              static_cast<long long>(fs::file_size(g_tp->Path("DOCS/BENCH.DOC"))));
-
-  // Once without Esc, to see that the search really ends on the last frame.
-  g_tp->Keys(std::string("Ctrl-Q f '") + kNeedle + "' Enter");
-  try {
-    fv::reader::RunReader(g_tp->platform(), {"C:\\DOCS\\BENCH.DOC", "1"});
-  } catch (const fv::testing::ScriptExhausted&) {
-  }
-  if (!g_tp->ScreenHas(std::string("holds the ") + kNeedle)) {
-    std::fprintf(stderr, "the reader's search did not show the last frame\n");
-    return 1;
-  }
-
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nratios (time of Folivane / time of the tool, same run):\n");
-  PrintRatio(reporter, "BM_ReaderSearchFrames", "BM_GrepCount", "reader text search / grep -ci");
-  PrintRatio(reporter, "BM_FvconvText", "BM_CpSameBytes", "fvconv / cp of the same bytes");
-  g_tp.reset();
-  benchmark::Shutdown();
-  return 0;
-}
-
-// ---- The editor's text search (Ctrl-Q F in fvedit) over the same document against
-// LC_ALL=C grep -ci, both timed inside one benchmark so that their ratio comes from one run;
-// and the longest stretch of that scan between two looks at the keyboard, which bounds how
-// long an Esc typed during the search waits (the terminal adds at most its 5 ms poll).
-#include <algorithm>
-#include <chrono>
-#include <functional>
-
-#include "docstore/frame_file.h"
-#include "docstore/frame_search.h"
-#include "editor/editor.h"
-
-namespace {
-
-double SecondsOf(const std::function<void()>& run) {
+// fvread on a pseudo-terminal: the same search, from the Enter typed to the found frame's
+// text on the terminal.
+double RealTerminalSearchSeconds() {
+  PtyProgram reader(g_tp->dir(), {g_bin + "/fvread", "DOCS/BENCH.DOC", "1"});
+  auto fail = [&](const char* what) {
+    std::fprintf(stderr, "fvread on a pseudo-terminal: %s\n", what);
+    std::exit(1);
+  };
+  if (!reader.started()) fail("cannot start");
+  if (!reader.WaitFor("Line 20 of", 0)) fail("the first frame did not show");
+  reader.Send("\x11");
+  reader.Send("f");
+  if (!reader.WaitFor("Search For:", 0)) fail("no search prompt");
+  size_t from = reader.written();
+  reader.Send(kNeedle);
+  if (!reader.WaitFor(kNeedle, from)) fail("the text typed did not show");
+  from = reader.written();
   const auto start = std::chrono::steady_clock::now();
-  run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  reader.Send("\r");
+  if (!reader.WaitFor(kNeedle, from)) fail("the frame found did not show");
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  reader.Send("qy");
+  reader.WaitForEnd();
+  return seconds;
 }
+
+void ReaderSearchRows() {
+  CheckShowsTheLastFrame(kTextSearchKeys, "text search");
+  const std::string grep_frames =
+      std::string("LC_ALL=C grep -aci ") + kNeedle + " DOCS/BENCH.DOC >/dev/null";
+  const std::string grep_text =
+      std::string("LC_ALL=C grep -ci ") + kNeedle + " BENCH.TXT >/dev/null";
+  std::vector<double> ms = fvbench::Alternate({
+      {Timed([] { RunReader(kTextSearchKeys + " Esc"); })},
+      {Timed([&] { Shell(grep_frames); })},
+      {Timed([&] { Shell(grep_text); })},
+  });
+  fvbench::TimeRow("reader text search vs grep -aci over the frame file", ms[0], ms[1], 1.0);
+  fvbench::TimeRow("reader text search vs grep -ci over the text", ms[0], ms[2], 0);
+
+  ms = fvbench::Alternate({{RealTerminalSearchSeconds}, {ScriptedSearchSeconds}});
+  fvbench::TimeRow("reader text search: real terminal vs scripted run", ms[0], ms[1], 1.2);
+
+  MakeIndex();
+  const std::string index_keys = std::string("Ctrl-F10 '") + kNeedle + "' Enter";
+  CheckShowsTheLastFrame(index_keys, "index search");
+  std::string upper(kNeedle);
+  std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+  const std::string grep_index = "LC_ALL=C grep -m1 -F " + upper + " DOCS/BENCH.NDX >/dev/null";
+  ms = fvbench::Alternate({
+      {Timed([&] { RunReader(index_keys + " Esc"); })},
+      {Timed([&] { Shell(grep_index); })},
+  });
+  std::printf("index: %lld lines, %ju bytes\n", static_cast<long long>(g_index_lines),
+              fs::file_size(g_tp->Path("DOCS/BENCH.NDX")));
+  fvbench::TimeRow("reader index search vs grep -m1 -F", ms[0], ms[1], 1.5);
+}
+
+// ---- The editor's text search (Ctrl-Q F in fvedit) over the same document, and the longest
+// stretch of that scan between two looks at the keyboard, which bounds how long an Esc typed
+// during the search waits (the terminal adds at most its 5 ms between polls).
 
 void EditorSearch(const std::string& after) {
   g_tp->Keys(std::string("1 Enter Ctrl-Q f '") + kNeedle + "' Enter " + after);
   fv::editor::RunEdit(g_tp->platform(), {});
 }
 
-void BM_EditorSearchFramesVsGrep(benchmark::State& state) {
+void EditorSearchRows() {
   try {
     EditorSearch("");  // waits on the frame found
   } catch (const fv::testing::ScriptExhausted&) {
   }
   if (!g_tp->ScreenHas(std::string("holds the ") + kNeedle)) {
-    state.SkipWithError("the editor's search did not show the last frame");
-    return;
+    std::fprintf(stderr, "the editor's search did not show the last frame\n");
+    std::exit(1);
   }
-  double editor = 0, grep = 0;
-  for (auto _ : state) {
-    editor += SecondsOf([] { EditorSearch("F10 y"); });
-    grep += SecondsOf([] {
-      Shell(std::string("LC_ALL=C grep -ci ") + kNeedle + " '" + g_text + "' > /dev/null");
-    });
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["editor_ms"] = editor * 1000 / n;
-  state.counters["grep_ms"] = grep * 1000 / n;
-  state.counters["editor/grep"] = grep > 0 ? editor / grep : 0;
+  const std::string grep = std::string("LC_ALL=C grep -ci ") + kNeedle + " BENCH.TXT >/dev/null";
+  const std::vector<double> ms = fvbench::Alternate({
+      {Timed([] { EditorSearch("F10 y"); })},
+      {Timed([&] { Shell(grep); })},
+  });
+  fvbench::TimeRow("editor text search vs grep -ci over the text", ms[0], ms[1], 1.5);
 
   fv::docstore::FrameFile frames;
-  if (frames.Open(g_tp->platform().fs, "C:\\DOCS\\BENCH.DOC", false) != 0) return;
+  if (frames.Open(g_tp->platform().fs, kDocument, false) != 0) return;
   auto last = std::chrono::steady_clock::now();
   double longest = 0;
   std::string upper(kNeedle);
@@ -196,9 +482,22 @@ void BM_EditorSearchFramesVsGrep(benchmark::State& state) {
     return false;
   });
   frames.Close();
-  state.counters["longest_poll_gap_ms"] = longest;
+  fvbench::ValueRow("text search: longest stretch between key checks", longest, "ms", 2, 50);
 }
 
-BENCHMARK(BM_EditorSearchFramesVsGrep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--same-cut") return SameCut(argv[2], argv[3]);
+  g_frames = fvbench::SizeFromEnv("FV_BENCH_FRAMES", g_frames);
+  g_index_lines = fvbench::SizeFromEnv("FV_BENCH_INDEX_LINES", g_index_lines, 2);
+  g_bin = fvbench::ProgramFolder() + "/bin";
+  g_tp = std::make_unique<fv::testing::TestPlatform>();
+  MakeText();
+  ConverterRows();
+  ReaderSearchRows();
+  EditorSearchRows();
+  g_tp.reset();
+  fvbench::PrintTable();
+  return 0;
+}
