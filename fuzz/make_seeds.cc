@@ -250,6 +250,20 @@ void SessionSeeds(const Installation& in) {
          Join({std::string(1, s.flags) + KeyBytes(s.keys), in.catalogue, in.doc1, in.lnk1, in.loc1,
                in.ndx1, in.config, "Imported line one\r\nline two\r\n"}));
   }
+
+  const Script info[] = {
+      {"rename", 0, "1 '1' Enter Enter Enter 'GUIDE.DOC' Enter Enter Enter x"},
+      {"describe", 0, "1 '2' Enter 'New description' Enter Enter Enter Enter Enter x"},
+      {"start_frame", 0, "1 '1' Enter Enter Enter Enter '3' Enter Enter x"},
+      {"import", 0, "2 'Imported' Enter 'IMPORT.DOC' Enter x"},
+      {"import_taken", 0, "2 'First' Enter '1.DOC' Enter x"},
+      {"delete", 0, "3 '1' Enter y x"},
+      {"delete_listed", 0, "3 Enter PgDn '2' Enter y x"},
+  };
+  for (const Script& s : info) {
+    Seed("info_session", s.name,
+         Join({KeyBytes(s.keys), in.catalogue, in.doc1, in.lnk1, in.loc1, in.ndx1, in.doc2}));
+  }
 }
 
 // Sources: the help documents' own (given as arguments) and the decompiled installation;
