@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "docstore/records.h"
+#include "docstore/text_scan.h"
 
 namespace fv::docstore {
 
@@ -17,27 +18,9 @@ constexpr int32_t kChunkFrames = 64;                   // records read at once
 
 uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
-// How often a byte appears in ordinary text, roughly: the scan runs over the rarest byte of
-// the text and checks the rest only where that one stands.
-int Commonness(uint8_t c) {
-  static constexpr char kByFrequency[] = " ETAOINSHRDLCUMWFGYPBVKJXQZ";  // most common first
-  if (const char* p = std::strchr(kByFrequency, c); p != nullptr && c != 0) {
-    return 100 - static_cast<int>(p - kByFrequency);
-  }
-  if (c >= '0' && c <= '9') return 85;
-  if (c == '.' || c == ',') return 80;
-  return 0;
-}
-
 class Needle {
  public:
-  explicit Needle(std::string_view upper) : text_(upper) {
-    for (size_t i = 1; i < text_.size(); ++i) {
-      if (Commonness(static_cast<uint8_t>(text_[i])) <
-          Commonness(static_cast<uint8_t>(text_[key_]))) {
-        key_ = i;
-      }
-    }
+  explicit Needle(std::string_view upper) : text_(upper), key_(RarestByte(upper)) {
     key_upper_ = static_cast<uint8_t>(text_[key_]);
     key_lower_ =
         key_upper_ >= 'A' && key_upper_ <= 'Z' ? static_cast<uint8_t>(key_upper_ + 32) : key_upper_;

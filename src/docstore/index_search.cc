@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "docstore/text_scan.h"
 #include "strings/strings.h"
 
 namespace fv::docstore {
@@ -47,7 +48,7 @@ const char* FirstLineEnd(const char* from, const char* to) {
 class IndexScan {
  public:
   IndexScan(platform::DosFile& file, std::string_view text)
-      : file_(file), text_(text), buf_(kChunk), base_(file.Position()) {}
+      : file_(file), text_(text), key_(RarestByte(text)), buf_(kChunk), base_(file.Position()) {}
 
   bool Find(std::string* line) {
     while (true) {
@@ -74,9 +75,8 @@ class IndexScan {
         continue;
       }
       for (size_t at = 0; at < whole;) {
-        const void* m = memmem(b + at, whole - at, text_.data(), text_.size());
-        if (m == nullptr) break;
-        const char* hit = static_cast<const char*>(m);
+        const char* hit = FindText(b + at, b + whole);
+        if (hit == nullptr) break;
         const char* start = LastLineEnd(b + at, hit);
         start = start == nullptr ? b + at : start + 1;
         const char* end = FirstLineEnd(hit + text_.size(), b + whole);
@@ -97,6 +97,28 @@ class IndexScan {
   }
 
  private:
+  // The first place of the text in [from, to): memchr runs to the text's rarest byte and the
+  // rest is compared there; when such places come too thick, memmem takes over.
+  const char* FindText(const char* from, const char* to) const {
+    const size_t m = text_.size();
+    if (static_cast<size_t>(to - from) < m) return nullptr;
+    const char* const last = to - m;  // the last place the text can start
+    size_t misses = 0;
+    for (const char* p = from + key_; p <= last + key_;) {
+      const auto* c = static_cast<const char*>(
+          std::memchr(p, text_[key_], static_cast<size_t>(last + key_ - p) + 1));
+      if (c == nullptr) return nullptr;
+      const char* start = c - key_;
+      if (std::memcmp(start, text_.data(), m) == 0) return start;
+      if (++misses > 16 && misses * 256 > static_cast<size_t>(c - from)) {
+        return static_cast<const char*>(
+            memmem(start + 1, static_cast<size_t>(to - start - 1), text_.data(), m));
+      }
+      p = c + 1;
+    }
+    return nullptr;
+  }
+
   // Fills the buffer after what it keeps.
   void Read() {
     if (eof_) return;
@@ -146,6 +168,7 @@ class IndexScan {
 
   platform::DosFile& file_;
   std::string_view text_;
+  size_t key_;  // where the text's rarest byte stands in it
   std::vector<char> buf_;
   size_t n_ = 0;      // bytes in the buffer
   int64_t base_ = 0;  // where buf_[0] stands in the file

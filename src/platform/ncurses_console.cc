@@ -38,6 +38,8 @@ constexpr char kModKeysOn[] = "\x1b[>4;1m\x1b[>1u";
 constexpr char kModKeysOff[] = "\x1b[>4m\x1b[<u";
 
 constexpr int64_t kPollIntervalMs = 5;
+// Questions answered "no" by a count alone before the clock is read again.
+constexpr int kQuickAnswers = 64;
 // The screen model is 80 x 25; the common 80 x 24 terminal shows all of it but its last row.
 constexpr int kMinRows = TextScreen::kRows - 1;
 // Ctrl-L, the key that asks terminal programs to paint their screen anew.
@@ -433,6 +435,7 @@ void NcursesConsole::ApplyCursor() {
 }
 
 void NcursesConsole::Present(const TextScreen& screen) {
+  quick_answers_ = 0;
   last_ = screen;
   has_last_ = true;
   if (suspended_) return;
@@ -490,6 +493,7 @@ std::optional<Key> NcursesConsole::NextKey() {
 }
 
 Key NcursesConsole::ReadKey() {
+  quick_answers_ = 0;
   Start();
   while (true) {
     if (OrderlyEndRequested()) throw EndRequested();
@@ -504,6 +508,16 @@ Key NcursesConsole::ReadKey() {
 }
 
 bool NcursesConsole::KeyAvailable() {
+  // A long search asks after every line, hundreds of thousands of times a second: most
+  // questions are answered by a count, without the clock, which is read every
+  // kQuickAnswers questions (a line takes nanoseconds, so an Esc still stops it at once).
+  // Any other use of the console starts the count again, so a question asked on its own
+  // always looks.
+  if (quick_answers_ > 0 && !pending_) {
+    --quick_answers_;
+    return false;
+  }
+  quick_answers_ = kQuickAnswers;
   // A long search stops and its key read then ends the program in order.
   if (pending_ || OrderlyEndRequested()) return true;
   Start();

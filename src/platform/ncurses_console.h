@@ -97,6 +97,7 @@ class NcursesConsole : public Console {
   KeyReader reader_;
   std::optional<Key> pending_;
   int64_t last_poll_ms_ = -1000;
+  int quick_answers_ = 0;  // KeyAvailable's questions still answered without the clock
   TextScreen last_;
   bool has_last_ = false;
   int sent_shape_ = -1;    // cursor style last sent with Ss; -1 none
