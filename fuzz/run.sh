@@ -3,7 +3,7 @@
 #   bash fuzz/run.sh BUILD_DIR SECONDS [TARGET...]     (every target when none is named)
 # New inputs are kept in BUILD_DIR/fuzz-corpus/TARGET (the seeds in the tree are only read),
 # a crash leaves its input in BUILD_DIR/fuzz-artifacts/ and ends the script with failure.
-# Prints the executions of each target.
+# Prints the executions of each target as it ends.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "$1" && pwd)"
@@ -20,7 +20,6 @@ fi
 artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"
 failed=0
-results=()
 for t in "${targets[@]}"; do
   bin="$build/fuzz/fuzz_$t"
   work="$build/fuzz-corpus/$t"
@@ -36,8 +35,7 @@ for t in "${targets[@]}"; do
     echo "fuzz_$t FAILED (exit $rc); its log, $log, ends:" >&2
     tail -n 60 "$log" >&2
   fi
-  results+=("$(printf '%-16s %12s executions in %ss%s' "$t" "${execs:-?}" "$seconds" \
-    "$([ $rc -ne 0 ] && echo '  FAILED')")")
+  printf '%-16s %12s executions in %ss%s\n' "$t" "${execs:-?}" "$seconds" \
+    "$([ $rc -ne 0 ] && echo '  FAILED')"
 done
-printf '%s\n' "${results[@]}"
 exit $failed
