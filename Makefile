@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: setup build run test test-release test-sanitize test-fuzz fuzz fuzz-build bench clean
+.PHONY: setup build run format format-check test test-release test-sanitize test-fuzz fuzz fuzz-build bench clean
 
 setup:
 	bash scripts/setup.sh
@@ -14,11 +14,14 @@ build: setup
 run: build
 	FOLV=$(CURDIR)/build/release/demo ./build/release/bin/fvstart
 
-test-release: build
+# The tests build with warnings as errors, and the sources must be formatted.
+test-release: setup format-check
+	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DFV_WERROR=ON
+	cmake --build build/release -j $(JOBS)
 	cd build/release && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: setup
-	cmake -S . -B build/sanitize $(GEN) -DCMAKE_BUILD_TYPE=Debug -DFV_SANITIZE=ON
+	cmake -S . -B build/sanitize $(GEN) -DCMAKE_BUILD_TYPE=Debug -DFV_SANITIZE=ON -DFV_WERROR=ON
 	cmake --build build/sanitize -j $(JOBS)
 	cd build/sanitize && ctest --output-on-failure -j $(JOBS)
 
@@ -37,6 +40,15 @@ test-fuzz: fuzz-build
 
 fuzz: fuzz-build
 	bash fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# Every C++ source and header git knows of, in the house style of .clang-format.
+FORMAT_FILES = $(shell git ls-files '*.cc' '*.h' 2>/dev/null)
+
+format:
+	clang-format -i $(FORMAT_FILES)
+
+format-check: setup
+	@if [ -n "$(FORMAT_FILES)" ]; then clang-format --dry-run --Werror $(FORMAT_FILES); fi
 
 test: test-release test-sanitize test-fuzz
 

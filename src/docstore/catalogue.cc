@@ -31,9 +31,7 @@ bool IsDeleted(const CatalogueEntry& entry, bool upper_case) {
 
 std::string FrameFilePath(const CatalogueEntry& e) { return e.directory + e.frame_file; }
 std::string LinkFilePath(const CatalogueEntry& e) { return e.directory + e.base_name + ".LNK"; }
-std::string LocationFilePath(const CatalogueEntry& e) {
-  return e.directory + e.base_name + ".LOC";
-}
+std::string LocationFilePath(const CatalogueEntry& e) { return e.directory + e.base_name + ".LOC"; }
 std::string IndexFilePath(const CatalogueEntry& e) { return e.directory + e.base_name + ".NDX"; }
 
 int Catalogue::Open(const platform::DosFileSystem& fs) {

@@ -80,8 +80,7 @@ int WriteIndexFile(const platform::DosFileSystem& fs, std::string_view index_pat
   }
   if (rc != 0) return rc;
 
-  const std::string merge_path =
-      platform::DosFileSystem::SplitPath(index_path).dir + kMergeName;
+  const std::string merge_path = platform::DosFileSystem::SplitPath(index_path).dir + kMergeName;
   platform::DosFile out;
   rc = out.Create(fs, merge_path, 1);
   if (rc != 0) return rc;

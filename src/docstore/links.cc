@@ -60,8 +60,8 @@ bool IsEndMarker(uint8_t c) {
 bool IsLinkChar(uint8_t c) { return IsStartMarker(c) || IsEndMarker(c); }
 
 std::string TextLinkLine(int32_t source, std::string_view text, int32_t target) {
-  return strings::NumberText(source) + "@" + static_cast<char>(kTextLinkStart) +
-         std::string(text) + "|" + strings::NumberText(target);
+  return strings::NumberText(source) + "@" + static_cast<char>(kTextLinkStart) + std::string(text) +
+         "|" + strings::NumberText(target);
 }
 
 std::string ProgramLinkLine(int32_t source, std::string_view text, std::string_view command) {
@@ -97,10 +97,17 @@ std::string MarkedText(std::string_view frame_line, int pos) {
   const auto start = static_cast<uint8_t>(frame_line[static_cast<size_t>(pos - 1)]);
   char end;
   switch (start) {
-    case kTextLinkStart: end = static_cast<char>(kTextLinkEnd); break;
-    case kProgramLinkStart: end = static_cast<char>(kProgramLinkEnd); break;
-    case kDocumentLinkMarker: end = static_cast<char>(kDocumentLinkMarker); break;
-    default: return "";
+    case kTextLinkStart:
+      end = static_cast<char>(kTextLinkEnd);
+      break;
+    case kProgramLinkStart:
+      end = static_cast<char>(kProgramLinkEnd);
+      break;
+    case kDocumentLinkMarker:
+      end = static_cast<char>(kDocumentLinkMarker);
+      break;
+    default:
+      return "";
   }
   const std::string_view from = frame_line.substr(static_cast<size_t>(pos - 1));
   const size_t stop = from.find(end, 1);
@@ -174,8 +181,7 @@ std::vector<std::string> LinkFile::FrameLinesListing(int64_t offset, size_t max_
 // ---------------------------------------------------------------------------------------
 // LocationFile
 
-int LocationFile::Open(const platform::DosFileSystem& fs, std::string_view path,
-                       bool writable) {
+int LocationFile::Open(const platform::DosFileSystem& fs, std::string_view path, bool writable) {
   file_.Close();
   writable_ = writable;
   count_ = -1;

@@ -85,14 +85,14 @@ struct EditorState {
 
   // Links. SessionLinks: slots 1..n hold definition lines; slot 0 is exchange space.
   std::array<std::string, kSessionLinkSlots + 1> session_links{};
-  int session_link_count = 0;  // n
+  int session_link_count = 0;       // n
   std::string pending_link_record;  // PendingLinkRecord
   std::string pending_link_text;    // PendingLinkText
   bool link_pending = false;        // LinkPending
   bool links_changed = false;       // LinksChanged
   // DeletedLinks: slots 1..k; slot 0 is exchange space.
   std::array<std::string, kDeletedLinkSlots + 1> deleted_links{};
-  int deleted_link_count = 0;     // k
+  int deleted_link_count = 0;      // k
   bool deletions_pending = false;  // DeletionsPending
   // Frames whose definition lines were taken into the session. Their location records read
   // as 0 for the session, but the file keeps the old offsets until the session end rewrites

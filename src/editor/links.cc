@@ -76,8 +76,8 @@ bool RoomForNewLink(EditorState& s) {
 
 bool RoomForFrameLinks(EditorState& s, int32_t frame, int new_lines) {
   // A pending text link keeps a slot for its F5, which must never find the list full.
-  const size_t needed = LinesToTake(s, frame) + static_cast<size_t>(new_lines) +
-                        (s.link_pending ? 1u : 0u);
+  const size_t needed =
+      LinesToTake(s, frame) + static_cast<size_t>(new_lines) + (s.link_pending ? 1u : 0u);
   if (static_cast<size_t>(s.session_link_count) + needed <= kSessionLinkSlots) return true;
   TwoMessages(s, kLinkArrayFull, new_lines > 0 ? kSaveBeforeAdding : kSaveThenResume);
   return false;

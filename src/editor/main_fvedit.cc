@@ -3,7 +3,6 @@
 
 int main(int argc, char** argv) {
   return fv::platform::RunProgram(
-      argc, argv,
-      {"fvedit", "Opens a document of the catalogue in the frame editor.", "fvedit"},
+      argc, argv, {"fvedit", "Opens a document of the catalogue in the frame editor.", "fvedit"},
       fv::editor::RunEdit);
 }

@@ -41,14 +41,15 @@ constexpr std::array<PullDown, kItems> kPullDowns = {{
     {"Quit", 58, 0, 0, {}},
 }};
 
-// Entry numbers (0-based rows of the pull-downs) that the actions name.
+// Entry numbers (0-based rows of the pull-downs) that the actions name; a two-entry
+// pull-down tests for its first entry, so its second is named for the reader only.
 namespace entry {
-constexpr int kShell = 0, kDocumentInfo = 1;
-constexpr int kDrawBox = 0, kRepeatChar = 1;
+[[maybe_unused]] constexpr int kShell = 0, kDocumentInfo = 1;
+[[maybe_unused]] constexpr int kDrawBox = 0, kRepeatChar = 1;
 constexpr int kMarkBegin = 0, kCopy = 1, kMove = 2, kWrite = 3, kRead = 4, kMarkFrame = 5;
 constexpr int kText = 0, kProgram = 1, kDocument = 2, kShow = 3, kDeleteLink = 4;
-constexpr int kAddTo = 0, kView = 1;
-constexpr int kSearchIndex = 0, kSearchDocument = 1;
+[[maybe_unused]] constexpr int kAddTo = 0, kView = 1;
+[[maybe_unused]] constexpr int kSearchIndex = 0, kSearchDocument = 1;
 constexpr int kAbsolute = 0, kLine = 1, kFrames = 2;
 constexpr int kColors = 0, kConfig = 1;
 }  // namespace entry

@@ -175,8 +175,8 @@ void EditorSession(EditorState& s) {
 
     // Frame 1's previous frame names the last frame; a damaged ring falls back on the file.
     const int32_t records_last = s.frames.LastFrame();
-    if (records_last < 1) throw platform::IoError(platform::dos::kDiskReadError,
-                                                   docstore::FrameFilePath(s.entry));
+    if (records_last < 1)
+      throw platform::IoError(platform::dos::kDiskReadError, docstore::FrameFilePath(s.entry));
     const int32_t prev = s.frames.Read(1).prev_frame;
     s.last_frame = prev >= 1 && prev <= records_last ? prev : records_last;
     // The ring stays closed on disk during the session: an editor that dies leaves a
@@ -185,8 +185,8 @@ void EditorSession(EditorState& s) {
     if (s.current_frame < 1 || s.current_frame > s.last_frame) s.current_frame = 1;
     ReadFrame(s, s.current_frame);
     s.cursor_line = s.frame.lines[0];
-    s.cursor_on_link = !s.cursor_line.empty() &&
-                       docstore::IsStartMarker(static_cast<uint8_t>(s.cursor_line[0]));
+    s.cursor_on_link =
+        !s.cursor_line.empty() && docstore::IsStartMarker(static_cast<uint8_t>(s.cursor_line[0]));
     RedrawFrame(s);
   } else {
     s.current_frame = 1;
@@ -446,7 +446,9 @@ void StoreCursorLine(EditorState& s) {
       strings::LeftText(strings::TrimTrailingBlanks(s.cursor_line), kStoredLine);
 }
 
-void LoadCursorLine(EditorState& s) { s.cursor_line = s.frame.lines[static_cast<size_t>(s.row - 1)]; }
+void LoadCursorLine(EditorState& s) {
+  s.cursor_line = s.frame.lines[static_cast<size_t>(s.row - 1)];
+}
 
 void SaveFrame(EditorState& s) {
   StoreCursorLine(s);

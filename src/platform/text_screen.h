@@ -39,8 +39,8 @@ class TextScreen {
   int CursorCol() const { return cur_x_; }
   int CursorRow() const { return cur_y_; }
 
-  void ClrScr();  // clears the window with the current attribute, cursor to 1,1
-  void ClrEol();  // from the cursor to the window's right edge
+  void ClrScr();   // clears the window with the current attribute, cursor to 1,1
+  void ClrEol();   // from the cursor to the window's right edge
   void InsLine();  // inserts a blank line at the cursor row; lines below move down
   void DelLine();  // deletes the cursor row; lines below move up
 

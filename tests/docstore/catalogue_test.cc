@@ -7,7 +7,6 @@
 
 #include "docstore/frame_file.h"
 #include "docstore/links.h"
-
 #include "support/docstore_fixtures.h"
 #include "support/file_faults.h"
 #include "support/test_platform.h"
@@ -47,9 +46,9 @@ TEST(Catalogue, AMissingCatalogueIsCreatedWithTheHeaderAndTheNewEntry) {
 
 TEST(Catalogue, DeletedRecordsAreReusedInOrderThenTheFileGrows) {
   TestPlatform tp;
-  WriteCatalogue(tp, {MakeEntry("A", "", "1"), MakeEntry("B", "", "2"),
-                      MakeEntry("DELETED", "", "3"), MakeEntry("D", "", "4"),
-                      MakeEntry("DELETED", "", "5")});
+  WriteCatalogue(tp,
+                 {MakeEntry("A", "", "1"), MakeEntry("B", "", "2"), MakeEntry("DELETED", "", "3"),
+                  MakeEntry("D", "", "4"), MakeEntry("DELETED", "", "5")});
   EXPECT_EQ(Register(tp, "New 1"), 3);
   EXPECT_EQ(Register(tp, "New 2"), 5);
   EXPECT_EQ(Register(tp, "New 3"), 6);

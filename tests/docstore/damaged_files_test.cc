@@ -29,8 +29,7 @@ class Damage {
     static const char kSpecial[] = "#\r\n@|:0123456789 \x10\x11\xAE\xAF\xF0";
     std::string s(Below(max_len + 1), '\0');
     for (char& c : s) {
-      c = Below(3) == 0 ? static_cast<char>(Below(256))
-                        : kSpecial[Below(sizeof kSpecial - 1)];
+      c = Below(3) == 0 ? static_cast<char>(Below(256)) : kSpecial[Below(sizeof kSpecial - 1)];
     }
     return s;
   }
@@ -62,8 +61,8 @@ constexpr int kRounds = 150;
 TEST(DamagedFiles, CatalogueAndFrameFile) {
   TestPlatform tp;
   auto& fs = tp.platform().fs;
-  testing::WriteCatalogue(tp, {testing::MakeEntry("A", "", "A"),
-                               testing::MakeEntry("DELETED", "", "B")});
+  testing::WriteCatalogue(
+      tp, {testing::MakeEntry("A", "", "A"), testing::MakeEntry("DELETED", "", "B")});
   const std::string good_catalogue = tp.ReadFile("docfiles.fv");
   testing::WriteDocument(tp, {.base_name = "D", .frames = {{{"x"}}, {{"y"}}}});
   const std::string good_frames = tp.ReadFile("D.DOC");

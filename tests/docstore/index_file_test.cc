@@ -26,8 +26,8 @@ TEST(IndexFile, SplitRule) {
     const char* line;
     int32_t frame;
     bool has_colon;
-  } cases[] = {{"ALPHA:12", 12, true}, {"A:B:3", 0, true},   {"LOOP:  9", 9, true},
-               {"X:", 0, true},        {"X:12a", 0, true},   {"NOCOLON", 0, false},
+  } cases[] = {{"ALPHA:12", 12, true}, {"A:B:3", 0, true},          {"LOOP:  9", 9, true},
+               {"X:", 0, true},        {"X:12a", 0, true},          {"NOCOLON", 0, false},
                {"A1:5", 5, true},      {"BIG:99999999999", 0, true}};
   for (const auto& c : cases) {
     bool has_colon = !c.has_colon;

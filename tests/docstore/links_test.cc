@@ -21,8 +21,7 @@ TEST(Links, Markers) {
 }
 
 TEST(Links, DefinitionLinesAndTheirParts) {
-  EXPECT_EQ(TextLinkLine(3, "Intro", 7),
-            std::string("\x33\x40\x11\x49\x6E\x74\x72\x6F\x7C\x37"));
+  EXPECT_EQ(TextLinkLine(3, "Intro", 7), std::string("\x33\x40\x11\x49\x6E\x74\x72\x6F\x7C\x37"));
   EXPECT_EQ(ProgramLinkLine(12, "Run", "dir /w"), "12@\xAERun|dir /w");
   EXPECT_EQ(DocumentLinkLine(4, "User Guide"), "4@\xF0User Guide");
 
@@ -48,14 +47,15 @@ TEST(Links, DefinitionLinesAndTheirParts) {
 }
 
 TEST(Links, MarkedTextAndItsDefinitionLine) {
-  const std::string frame_line = "See \x11Introduction\x10 or \x11Intro\x10 and \xF0Guide\xF0 "
-                                 "\xAERun\xAF \x11open";
+  const std::string frame_line =
+      "See \x11Introduction\x10 or \x11Intro\x10 and \xF0Guide\xF0 "
+      "\xAERun\xAF \x11open";
   EXPECT_EQ(MarkedText(frame_line, 5), "\x11Introduction");
   EXPECT_EQ(MarkedText(frame_line, 23), "\x11Intro");
   EXPECT_EQ(MarkedText(frame_line, 35), "\xF0Guide");
   EXPECT_EQ(MarkedText(frame_line, 43), "\xAERun");
   EXPECT_EQ(MarkedText(frame_line, 49), "\x11open");  // no end marker: to the line's end
-  EXPECT_EQ(MarkedText(frame_line, 1), "");          // not a start marker
+  EXPECT_EQ(MarkedText(frame_line, 1), "");           // not a start marker
   EXPECT_EQ(MarkedText(frame_line, 0), "");
   EXPECT_EQ(MarkedText(frame_line, 500), "");
 
@@ -69,9 +69,9 @@ TEST(Links, MarkedTextAndItsDefinitionLine) {
 
 TEST(Links, LinkFileBytesAndLocationOffsets) {
   TestPlatform tp;
-  const std::string f2a = "2@\x11" + std::string(15, 'a') + "|3";      // 20 characters
+  const std::string f2a = "2@\x11" + std::string(15, 'a') + "|3";       // 20 characters
   const std::string f2b = "2@\xAE" + std::string(20, 'b') + "|cmd /x";  // 30 characters
-  const std::string f5 = "5@\x11" + std::string(20, 'c') + "|1";       // 25 characters
+  const std::string f5 = "5@\x11" + std::string(20, 'c') + "|1";        // 25 characters
   ASSERT_EQ(f2a.size(), 20u);
   ASSERT_EQ(f2b.size(), 30u);
   ASSERT_EQ(f5.size(), 25u);
@@ -127,18 +127,29 @@ TEST(Links, ALineEndingInHashEndsOnlyTheReadersList) {
 
 TEST(Links, TheEditorRuleStopsAtAnyLineBeginningWithHash) {
   TestPlatform tp;
-  tp.WriteFile("E.LNK", "#\r\n1@\x11" "a|2\r\n#comment\r\n1@\x11" "b|3\r\n");
+  tp.WriteFile("E.LNK",
+               "#\r\n1@\x11"
+               "a|2\r\n#comment\r\n1@\x11"
+               "b|3\r\n");
   LinkFile lf;
   ASSERT_EQ(lf.Open(tp.platform().fs, "E.LNK"), 0);
-  EXPECT_EQ(lf.FrameLinesEditor(3), (std::vector<std::string>{"1@\x11" "a|2"}));
-  EXPECT_EQ(lf.FrameLinesListing(3, 50),
-            (std::vector<std::string>{"1@\x11" "a|2", "#comment", "1@\x11" "b|3"}));
+  EXPECT_EQ(lf.FrameLinesEditor(3), (std::vector<std::string>{"1@\x11"
+                                                              "a|2"}));
+  EXPECT_EQ(lf.FrameLinesListing(3, 50), (std::vector<std::string>{"1@\x11"
+                                                                   "a|2",
+                                                                   "#comment",
+                                                                   "1@\x11"
+                                                                   "b|3"}));
 }
 
 TEST(Links, RebuildLocationFileFollowsTheGroupsAndKeepsOtherRecords) {
   TestPlatform tp;
   // Frame 4 keeps its old value; frame 9 does not exist and must not grow the file.
-  tp.WriteFile("R.LNK", "#\r\n1@\x11" "a|2\r\n#\r\n3@\x11" "b|1\r\n#\r\n9@\x11" "c|1\r\n#\r\n");
+  tp.WriteFile("R.LNK",
+               "#\r\n1@\x11"
+               "a|2\r\n#\r\n3@\x11"
+               "b|1\r\n#\r\n9@\x11"
+               "c|1\r\n#\r\n");
   tp.WriteFile("R.LOC", std::string("\0\0\0\0\x07\0\0\0\0\0\0\0\0\0\0\0\x2A\0\0\0", 20));
   RebuildLocationFile(tp.platform().fs, "R.LNK", "R.LOC");
   EXPECT_EQ(tp.ReadFile("R.LOC"),

@@ -161,8 +161,8 @@ TEST(LinkToDocumentTest, FullLinkListRefusesAfterTheQuestion) {
     std::vector<std::string> group;
     for (int i = 0; i < lines; ++i)
       group.push_back(docstore::TextLinkLine(2, "L" + std::to_string(i), 1));
-    const docstore::CatalogueEntry doc = InstallDocument(
-        tp, {{{"one"}}, {{testing::TextLinkMarkup("L0") + " more"}}}, {{2, group}});
+    const docstore::CatalogueEntry doc =
+        InstallDocument(tp, {{{"one"}}, {{testing::TextLinkMarkup("L0") + " more"}}}, {{2, group}});
     testing::WriteCatalogue(tp, {doc, testing::MakeEntry("Manual", "", "MAN")});
   };
   struct Case {

@@ -89,9 +89,9 @@ TEST(EditorFaultTest, KilledAtEachStepOfTheSessionEndLeavesOldOrNewLinkFiles) {
     // there (old files) or deleted (new files), never another frame's group.
     tp.Keys("C-F2");
     EXPECT_THROW(reader::RunReader(tp.platform(), {"1.DOC", "3"}), testing::ScriptExhausted);
-    EXPECT_TRUE(tp.ScreenHas(TextLinkLine(3, "Back", 1)) ||
-                tp.ScreenHas("No Links For This Frame"))
-        << "killed before " << g_steps[stop] << "\n" << tp.Screen();
+    EXPECT_TRUE(tp.ScreenHas(TextLinkLine(3, "Back", 1)) || tp.ScreenHas("No Links For This Frame"))
+        << "killed before " << g_steps[stop] << "\n"
+        << tp.Screen();
 
     // What the next editor to open the document finds, after it has completed or undone
     // what the dead editor left.
@@ -113,8 +113,9 @@ TEST(EditorFaultTest, KilledInTheMiddleOfASessionLeavesTheFilesAsTheyWere) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     // Links taken, made and deleted, frames left and saved: then the end of the process.
-    tp.Keys("1 Enter End Left Left Left Left Left F4 y Right Right Right Right Right F4 PgDn F5 "
-            "Enter PgDn F9 y");
+    tp.Keys(
+        "1 Enter End Left Left Left Left Left F4 y Right Right Right Right Right F4 PgDn F5 "
+        "Enter PgDn F9 y");
     try {
       RunEdit(tp.platform(), {});
     } catch (...) {
@@ -135,15 +136,16 @@ TEST(EditorFaultTest, HangUpWithUnsavedLinksWritesThemAndDropsAPendingLink) {
   Install(tp);
   tp.hang_up_when_done = true;
   // A link to frame 2 completed; a second one marked but still waiting for its target.
-  tp.Keys("1 Enter End Left Left Left Left Left F4 y Right Right Right Right Right F4 PgDn F5 "
-          "Enter 'Other text' Home F4 y Right Right Right Right Right F4");
+  tp.Keys(
+      "1 Enter End Left Left Left Left Left F4 y Right Right Right Right Right F4 PgDn F5 "
+      "Enter 'Other text' Home F4 y Right Right Right Right Right F4");
   EXPECT_EQ(RunEdit(tp.platform(), {}), 0);
   const std::string lnk = tp.ReadFile("1.LNK");
   EXPECT_NE(lnk.find(TextLinkLine(1, "Fresh", 2)), std::string::npos) << lnk;
   EXPECT_EQ(lnk.find("\x11Other"), std::string::npos) << lnk;
   EXPECT_EQ(StoredFrame(tp, 2).lines[0], "Other textFrame two");
-  EXPECT_EQ(StoredFrame(tp, 1).lines[0], "Go " + TextLinkMarkup("Two") + " or " +
-                                             TextLinkMarkup("Fresh"));
+  EXPECT_EQ(StoredFrame(tp, 1).lines[0],
+            "Go " + TextLinkMarkup("Two") + " or " + TextLinkMarkup("Fresh"));
 }
 
 }  // namespace

@@ -172,9 +172,19 @@ TEST(TextLinkTest, TheCursorLeftOnANewLinkIsProtected) {
     std::string line, keys, frame_line;
     Groups before, after;
   } cases[] = {
-      {"text link", "abcd", "F4 y Right F4 Del F5 Enter", kStart + "a" + kEnd + "bcd", {},
+      {"text link",
+       "abcd",
+       "F4 y Right F4 Del F5 Enter",
+       kStart + "a" + kEnd + "bcd",
+       {},
        {{1, {TextLinkLine(1, "a", 1)}}}},
-      {"program link", "abcd", "F6 y 'ls' Enter Right F6 Del", "\xAE" "a\xAF" "bcd", {},
+      {"program link",
+       "abcd",
+       "F6 y 'ls' Enter Right F6 Del",
+       "\xAE"
+       "a\xAF"
+       "bcd",
+       {},
        {{1, {ProgramLinkLine(1, "a", "ls")}}}},
       {"cancelled mark", old_link, "Right Right F4 y Esc Del", old_link, old_groups, old_groups},
   };

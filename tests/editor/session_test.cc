@@ -283,9 +283,9 @@ TEST(NewDocumentTest, PathNotFoundIsWrittenAtTheDirectoryField) {
 // and one in a directory that does not exist.
 void InstallMixedCatalogue(TestPlatform& tp) {
   const docstore::CatalogueEntry live = InstallDocument(tp, Frames(1));
-  testing::WriteCatalogue(tp, {live, testing::MakeEntry(docstore::kDeleted, "", "2"),
-                               testing::MakeEntry("Gone", "", "3"),
-                               testing::MakeEntry("Far", "NOWHERE\\", "4")});
+  testing::WriteCatalogue(
+      tp, {live, testing::MakeEntry(docstore::kDeleted, "", "2"),
+           testing::MakeEntry("Gone", "", "3"), testing::MakeEntry("Far", "NOWHERE\\", "4")});
 }
 
 TEST(EditChooserTest, ListsTheCatalogueWithThePromptBelowAnEmptyRow) {
@@ -323,8 +323,7 @@ TEST(EditChooserTest, WhatCannotBeOpenedIsReportedAndEndsTheProgram) {
     InstallMixedCatalogue(tp);
     tp.Keys(std::string(c.selection) + " Enter");
     EXPECT_THROW(RunEdit(tp.platform(), {}), testing::ScriptExhausted);
-    EXPECT_EQ(tp.Text(c.col, c.row, static_cast<int>(c.message.size())), c.message)
-        << tp.Screen();
+    EXPECT_EQ(tp.Text(c.col, c.row, static_cast<int>(c.message.size())), c.message) << tp.Screen();
     EXPECT_EQ(tp.beeps(), 1);
 
     TestPlatform ended;

@@ -199,7 +199,9 @@ TEST(LinkProtectionTest, F8OnTheEndMarkerAsksTwiceAndRemovesIt) {
   Install(tp7, {two});
   EditToEnd(tp7, "Right Right F8 y y Del F10 y");
   EXPECT_EQ(tp7.beeps(), 2);
-  EXPECT_EQ(StoredLines(tp7), (Lines{"\x11" "a" + TextLinkMarkup("b")}));
+  EXPECT_EQ(StoredLines(tp7), (Lines{"\x11"
+                                     "a" +
+                                     TextLinkMarkup("b")}));
 
   // No at either question keeps the character.
   for (const char* keys : {"F8 n", "F8 y n"}) {

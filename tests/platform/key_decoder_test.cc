@@ -263,12 +263,13 @@ TEST(KeyDecoder, UnknownInputIsSkippedWhole) {
     size_t length;
   };
   const Case cases[] = {
-      {"\x1B[200~", 6},                          // bracketed paste start
-      {"\x1B[I", 3},                             // focus in
-      {"\x1B[?1;2c", 7},                         // device attributes report
-      {"\x1B[<0;3;4M", 9},                       // mouse report
-      {"\x1B[99~", 5},     {"\xE2\x82\xAC", 3},  // a character the code page lacks
-      {"\xFF", 1},                               // not UTF-8
+      {"\x1B[200~", 6},     // bracketed paste start
+      {"\x1B[I", 3},        // focus in
+      {"\x1B[?1;2c", 7},    // device attributes report
+      {"\x1B[<0;3;4M", 9},  // mouse report
+      {"\x1B[99~", 5},
+      {"\xE2\x82\xAC", 3},  // a character the code page lacks
+      {"\xFF", 1},          // not UTF-8
       // Longer than any sequence is waited for: noise even when it arrives whole.
       {"\x1B[1;" + std::string(30, '0') + "5A", 36},
       {"\x1BO" + std::string(32, '0') + "5P", 36},

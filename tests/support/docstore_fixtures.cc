@@ -39,12 +39,8 @@ void WriteCatalogue(TestPlatform& tp, const std::vector<docstore::CatalogueEntry
   tp.WriteFile(docstore::kCatalogueName, bytes);
 }
 
-std::string TextLinkMarkup(std::string_view text) {
-  return "\x11" + std::string(text) + "\x10";
-}
-std::string ProgramLinkMarkup(std::string_view text) {
-  return "\xAE" + std::string(text) + "\xAF";
-}
+std::string TextLinkMarkup(std::string_view text) { return "\x11" + std::string(text) + "\x10"; }
+std::string ProgramLinkMarkup(std::string_view text) { return "\xAE" + std::string(text) + "\xAF"; }
 std::string DocumentLinkMarkup(std::string_view description) {
   return "\xF0" + std::string(description) + "\xF0";
 }

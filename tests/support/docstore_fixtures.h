@@ -28,8 +28,8 @@ struct FixtureFrame {
 };
 
 struct FixtureDocument {
-  std::string directory{};  // DOS form as stored in an entry: "" , "DOCS\", "C:\DOCS\"
-  std::string base_name{};  // files <base>.DOC, <base>.LNK, <base>.LOC (and <base>.NDX)
+  std::string directory{};             // DOS form as stored in an entry: "" , "DOCS\", "C:\DOCS\"
+  std::string base_name{};             // files <base>.DOC, <base>.LNK, <base>.LOC (and <base>.NDX)
   std::vector<FixtureFrame> frames{};  // frames 1..L, written with the ring closed
   // Definition lines grouped by source frame (use docstore::TextLinkLine etc.).
   std::map<int32_t, std::vector<std::string>> links{};
