@@ -410,6 +410,11 @@ DecompileResult Decompile(const platform::DosFileSystem& fs, const DocumentFiles
       }
     }
   }
+  // The source holds whole frames only: bytes after the last one are not given back.
+  if (const int64_t rest = frames.ByteSize() % docstore::kFrameRecordSize; rest != 0) {
+    result.warnings.push_back("the frame file ends with " + strings::NumberText(rest) +
+                              " bytes of a partial frame, which the source leaves out");
+  }
   frames.Close();
   if (m.frames.empty()) result.warnings.push_back("the document has no frames");
 

@@ -282,6 +282,8 @@ TEST(RoundTripTest, EditorQuirksAndDamage) {
          tp.WriteFile("Q.DOC", f);
        },
        false},
+      {"a partial frame after the last whole one", [](FixtureDocument&) {},
+       [](TestPlatform& tp) { tp.WriteFile("Q.DOC", tp.ReadFile("Q.DOC") + "partial"); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
