@@ -50,7 +50,8 @@ count() { # key... : bytes written to the terminal for those keys
   sleep 0.6
   t pipe-pane -t b
   sleep 0.2
-  stat -c %s "$work/out"; [ -n "${FV_KEYS_DUMP:-}" ] && od -c "$work/out" >&2
+  stat -c %s "$work/out"
+  if [ -n "${FV_KEYS_DUMP:-}" ]; then od -c "$work/out" >&2; fi
 }
 right=$(count Right)
 insert=$(count x)
@@ -58,6 +59,15 @@ t send-keys -t b IC
 sleep 0.3
 overwrite=$(count y)
 echo "editor bytes per key in a full frame: insert $insert, overwrite $overwrite, cursor move $right (aim: typed character under 40)"
+# Rows for the table of bench/run.sh: what, ours, peer, ratio, goal.
+if [ -n "${FV_BENCH_TABLE:-}" ]; then
+  for kind in insert overwrite; do
+    bytes=${!kind}
+    verdict=met; [ "$bytes" -lt 40 ] || verdict="NOT MET"
+    printf 'editor bytes to the terminal per typed key (%s)\t%s B\t-\t-\t< 40 B %s\n' \
+      "$kind" "$bytes" "$verdict" >>"$FV_BENCH_TABLE"
+  done
+fi
 t send-keys -t b F10
 wait_for "Quit Editing"
 t send-keys -t b -l "n"

@@ -61,44 +61,66 @@ std::string ReadHost(const std::string& path) {
   return s.str();
 }
 
-// ---- The minimal same-cut program: what fvconv does to a text, written plainly: the whole
-// text read at once, each line stripped of control characters and link markers, cut at 78,
-// placed in 20-line frames that form a ring, and the same three files written. The catalogue,
-// the screen and code page questions are left out: this is the floor fvconv is measured on.
+// ---- The minimal same-cut program: what fvconv does to a text, written plainly: the text
+// read in blocks of a megabyte, each line stripped of control characters and link markers
+// byte by byte, cut at 78, placed in 20-line frames that form a ring, and the same three files
+// written. The catalogue, the screen and the code page question are left out: this is the
+// floor fvconv is measured against.
 int SameCut(const std::string& text_path, const std::string& folder) {
-  std::ifstream in(text_path, std::ios::binary | std::ios::ate);
-  if (!in) return 1;
-  std::string text(static_cast<size_t>(in.tellg()), '\0');
-  in.seekg(0);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  std::string base = fs::path(text_path).stem().string();
+  FILE* in = std::fopen(text_path.c_str(), "rb");
+  if (in == nullptr) return 1;
+  std::fseek(in, 0, SEEK_END);
+  const auto size = static_cast<size_t>(std::ftell(in));
+  std::fseek(in, 0, SEEK_SET);
+  // The text in blocks of a megabyte; `consumed` counts the bytes before the block.
+  std::vector<unsigned char> buf(1 << 20);
+  size_t pos = 0, len = 0, consumed = 0;
+  bool eof = false;
+  auto fill = [&] {
+    std::memmove(buf.data(), buf.data() + pos, len - pos);
+    consumed += pos;
+    len -= pos;
+    pos = 0;
+    const size_t room = buf.size() - len;
+    const size_t got = std::fread(buf.data() + len, 1, room, in);
+    len += got;
+    eof = got < room;
+  };
+  std::string base = fs::path(text_path).stem().string().substr(0, 8);
   std::transform(base.begin(), base.end(), base.begin(), ::toupper);
-  base = base.substr(0, 8);
   const std::string out = folder + "/" + base;
 
-  constexpr size_t kField = 81;
-  std::ofstream doc(out + ".DOC", std::ios::binary);
+  constexpr size_t kRecord = fv::docstore::kFrameRecordSize, kField = 81;
+  std::vector<char> doc;  // the frame file, written out every megabyte
+  FILE* doc_file = std::fopen((out + ".DOC").c_str(), "wb");
+  if (doc_file == nullptr) return 1;
   const auto header = fv::docstore::EncodeFrame(fv::docstore::HeaderFrame());
-  doc.write(reinterpret_cast<const char*>(header.data()), header.size());
-  std::array<char, fv::docstore::kFrameRecordSize> rec;
+  doc.insert(doc.end(), header.begin(), header.end());
+  char rec[kRecord];
   auto clear = [&] {
     for (size_t k = 0; k < 20; ++k) {
       rec[k * kField] = 0;
-      std::memset(rec.data() + k * kField + 1, ' ', 80);
+      std::memset(rec + k * kField + 1, ' ', 80);
     }
   };
   int32_t frame = 1;
   int row = 1;
+  char first[kRecord];
   auto put = [&](const char* p, size_t n) {
     rec[(row - 1) * kField] = static_cast<char>(n);
-    std::memcpy(rec.data() + (row - 1) * kField + 1, p, n);
+    std::memcpy(rec + (row - 1) * kField + 1, p, n);
   };
   auto write_frame = [&](int count, int32_t prev, int32_t next) {
     rec[1620] = static_cast<char>(count);
     rec[1621] = 0;
-    fv::docstore::EncodeInt32(reinterpret_cast<uint8_t*>(rec.data()) + 1622, prev);
-    fv::docstore::EncodeInt32(reinterpret_cast<uint8_t*>(rec.data()) + 1626, next);
-    doc.write(rec.data(), rec.size());
+    fv::docstore::EncodeInt32(reinterpret_cast<uint8_t*>(rec) + 1622, prev);
+    fv::docstore::EncodeInt32(reinterpret_cast<uint8_t*>(rec) + 1626, next);
+    if (frame == 1) std::memcpy(first, rec, kRecord);
+    doc.insert(doc.end(), rec, rec + kRecord);
+    if (doc.size() >= (1 << 20)) {
+      std::fwrite(doc.data(), 1, doc.size(), doc_file);
+      doc.clear();
+    }
   };
   auto next_row = [&] {
     if (++row <= 20) return;
@@ -108,29 +130,69 @@ int SameCut(const std::string& text_path, const std::string& folder) {
     clear();
   };
   clear();
-  const size_t n = text.size();
-  size_t i = 0;
   bool done = false;
-  std::string line;
-  while (i < n) {
-    line.clear();
-    size_t taken = 0;
-    for (; i < n && text[i] != '\r' && text[i] != '\n'; ++i) {
-      const auto c = static_cast<unsigned char>(text[i]);
-      if (taken++ < 255 && c >= 32 && c != 174 && c != 175 && c != 240) line += text[i];
-    }
-    if (i < n && text[i++] == '\r' && i < n && text[i] == '\n') ++i;
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    if (line.size() > 78) {
-      put(line.data(), 78);
-      next_row();
-      put(line.data() + 78, std::min<size_t>(line.size() - 78, 80));
+  std::array<bool, 256> kept{};  // the bytes a frame line keeps
+  for (int c = 32; c < 256; ++c) kept[c] = c != 174 && c != 175 && c != 240;
+  char line[256];
+  while (true) {
+    if (len - pos < 4096 && !eof) fill();
+    if (pos == len) break;
+    // A line's end within its first 256 bytes is found with memchr; a longer line is gone
+    // through byte by byte.
+    size_t length = 0;
+    const unsigned char* const p = buf.data() + pos;
+    const size_t window = std::min<size_t>(len - pos, 256);
+    const auto* lf = static_cast<const unsigned char*>(std::memchr(p, '\n', window));
+    const auto* cr = static_cast<const unsigned char*>(
+        std::memchr(p, '\r', lf != nullptr ? static_cast<size_t>(lf - p) : window));
+    const unsigned char* end = cr != nullptr ? cr : lf;
+    if (end == nullptr && (window == len - pos) && eof) end = p + window;  // the last line
+    if (end != nullptr) {
+      for (const unsigned char* q = p; q < std::min(end, p + 255); ++q) {
+        line[length] = static_cast<char>(*q);
+        length += kept[*q];
+      }
+      pos = static_cast<size_t>(end - buf.data());
+      if (pos < len) {
+        const unsigned char c = buf[pos++];
+        if (c == '\r' && pos == len && !eof) fill();
+        if (c == '\r' && pos < len && buf[pos] == '\n') ++pos;
+      }
     } else {
-      put(line.data(), line.size());
+      size_t taken = 0;
+      while (true) {
+        if (pos == len) {
+          if (eof) break;
+          fill();
+          if (pos == len) break;
+        }
+        const unsigned char c = buf[pos++];
+        if (c == '\r' || c == '\n') {
+          if (c == '\r' && pos == len && !eof) fill();
+          if (c == '\r' && pos < len && buf[pos] == '\n') ++pos;
+          break;
+        }
+        if (taken < 255) {
+          line[length] = static_cast<char>(c);
+          length += kept[c];
+          ++taken;
+        }
+      }
+    }
+    while (length > 0 && line[length - 1] == ' ') --length;
+    if (length > 78) {
+      put(line, 78);
+      next_row();
+      put(line + 78, std::min<size_t>(length - 78, 80));
+    } else {
+      put(line, length);
     }
     // The end: nothing left but a closing run of Ctrl-Z marks, if anything.
-    if (n - i <= 512 && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(),
-                                    [](char c) { return c == '\x1A'; })) {
+    if (size - (consumed + pos) <= 512 && !eof) fill();
+    if (size - (consumed + pos) <= 512 &&
+        std::all_of(buf.begin() + static_cast<std::ptrdiff_t>(pos),
+                    buf.begin() + static_cast<std::ptrdiff_t>(len),
+                    [](unsigned char c) { return c == 0x1A; })) {
       write_frame(row, frame - 1, 1);
       done = true;
       break;
@@ -138,16 +200,17 @@ int SameCut(const std::string& text_path, const std::string& folder) {
     next_row();
   }
   if (!done) write_frame(row, frame - 1, 1);
+  std::fclose(in);
+  std::fwrite(doc.data(), 1, doc.size(), doc_file);
   // Frame 1's previous frame is the last one.
-  uint8_t last[4];
-  fv::docstore::EncodeInt32(last, frame);
-  doc.seekp(fv::docstore::kFrameRecordSize + 1622);
-  doc.write(reinterpret_cast<const char*>(last), 4);
-  doc.close();
+  fv::docstore::EncodeInt32(reinterpret_cast<uint8_t*>(first) + 1622, frame);
+  std::fseek(doc_file, static_cast<long>(kRecord), SEEK_SET);
+  std::fwrite(first, 1, kRecord, doc_file);
+  const bool written = std::fclose(doc_file) == 0;
   std::ofstream(out + ".LOC", std::ios::binary)
       << std::string(4 * static_cast<size_t>(frame + 1), '\0');
   std::ofstream(out + ".LNK", std::ios::binary) << "0\r\n";
-  return doc ? 0 : 1;
+  return written ? 0 : 1;
 }
 
 // ---- The data
@@ -395,10 +458,11 @@ double RealTerminalSearchSeconds() {
   };
   if (!reader.started()) fail("cannot start");
   if (!reader.WaitFor("Line 20 of", 0)) fail("the first frame did not show");
+  size_t from = reader.written();
   reader.Send("\x11");
   reader.Send("f");
-  if (!reader.WaitFor("Search For:", 0)) fail("no search prompt");
-  size_t from = reader.written();
+  if (!reader.WaitFor("Search For:", from)) fail("no search prompt");
+  from = reader.written();
   reader.Send(kNeedle);
   if (!reader.WaitFor(kNeedle, from)) fail("the text typed did not show");
   from = reader.written();
@@ -426,7 +490,8 @@ void ReaderSearchRows() {
   fvbench::TimeRow("reader text search vs grep -aci over the frame file", ms[0], ms[1], 1.0);
   fvbench::TimeRow("reader text search vs grep -ci over the text", ms[0], ms[2], 0);
 
-  ms = fvbench::Alternate({{RealTerminalSearchSeconds}, {ScriptedSearchSeconds}});
+  // Two programs at once and a terminal between them: more repetitions steady the median.
+  ms = fvbench::Alternate({{RealTerminalSearchSeconds}, {ScriptedSearchSeconds}}, 3);
   fvbench::TimeRow("reader text search: real terminal vs scripted run", ms[0], ms[1], 1.2);
 
   MakeIndex();

@@ -67,9 +67,9 @@ inline std::function<double()> Timed(std::function<void()> run) {
 }
 
 // Every repetition runs every contender once, starting one further along each time; returns
-// the median of each in milliseconds.
-inline std::vector<double> Alternate(const std::vector<Contender>& contenders) {
-  const int reps = Repetitions();
+// the median of each in milliseconds. `times` multiplies the repetitions.
+inline std::vector<double> Alternate(const std::vector<Contender>& contenders, int times = 1) {
+  const int reps = Repetitions() * std::max(1, times);
   std::vector<std::vector<double>> ms(contenders.size());
   for (int r = 0; r < reps; ++r) {
     for (size_t k = 0; k < contenders.size(); ++k) {
@@ -131,8 +131,10 @@ inline void ValueRow(const std::string& what, double value, const std::string& u
               (value <= goal ? " met" : " NOT MET")});
 }
 
+// The program's own table, when no table of the whole run is being gathered.
 inline void PrintTable() {
   const std::vector<TableRow>& rows = Rows();
+  if (const char* table = std::getenv("FV_BENCH_TABLE"); table != nullptr && *table != '\0') return;
   if (rows.empty()) return;
   size_t w[5] = {4, 4, 4, 5, 4};
   for (const TableRow& r : rows) {

@@ -1,4 +1,4 @@
-// The editor's index against the ordinary tools on the same data, measured in the same run:
+// The editor's index against the ordinary tools on the same data, run by turns in one run:
 //   fvedit's session end merging 100 new terms into an index of 999,900 lines
 //     vs  LC_ALL=C sort -m of the same two sorted files;
 //   fvedit's index list (Alt-F10) browsed with Down to the last of 1,000,000 lines, with the
@@ -9,9 +9,6 @@
 //   the list itself over the same file, down to the end and back up to the top, with the
 //     bytes it keeps for the lines it has read.
 // FV_BENCH_INDEX_LINES sets the number of index lines (default 1000000).
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,13 +17,13 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "docstore/index_search.h"
 #include "editor/editor.h"
+#include "harness.h"
 #include "platform/dos_file.h"
 #include "support/docstore_fixtures.h"
 #include "support/test_platform.h"
@@ -45,18 +42,8 @@ constexpr int64_t kFlatKib = 1024;
 std::unique_ptr<fv::testing::TestPlatform> g_tp;
 int64_t g_lines = 1000000;
 
-void Shell(const std::string& command) {
-  if (std::system(command.c_str()) != 0) {
-    std::cerr << "command failed: " << command << "\n";
-    std::exit(1);
-  }
-}
-
-double SecondsOf(const std::function<void()>& run) {
-  const auto start = std::chrono::steady_clock::now();
-  run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using fvbench::Seconds;
+using fvbench::Shell;
 
 // A field of /proc/self/status ("VmRSS", "VmHWM") in KiB.
 int64_t ProcKib(const std::string& field) {
@@ -113,7 +100,12 @@ std::string AddTermsKeys() {
   return keys + "F10 y";
 }
 
-void BM_EditorIndexMergeVsSortMerge(benchmark::State& state) {
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::exit(1);
+}
+
+void MergeRows() {
   const std::string keys = AddTermsKeys();
   const std::string sort = "LC_ALL=C sort -m '" + g_tp->Path("master.ndx") + "' '" +
                            g_tp->Path("new.txt") + "' > '" + g_tp->Path("sorted.ndx") + "'";
@@ -122,23 +114,20 @@ void BM_EditorIndexMergeVsSortMerge(benchmark::State& state) {
   g_tp->Keys(keys);
   fv::editor::RunEdit(g_tp->platform(), {});
   if (g_tp->ReadFile("1.NDX") != g_tp->ReadFile("full.ndx")) {
-    state.SkipWithError("the editor's merge differs from sort -m");
-    return;
+    Fail("the editor's merge differs from sort -m");
   }
-  double editor = 0, sort_ms = 0;
-  for (auto _ : state) {
-    RestoreIndex("master.ndx");
-    g_tp->Keys(keys);
-    editor += SecondsOf([] { fv::editor::RunEdit(g_tp->platform(), {}); });
-    sort_ms += SecondsOf([&] { Shell(sort); });
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["editor_ms"] = editor * 1000 / n;
-  state.counters["sort_m_ms"] = sort_ms * 1000 / n;
-  state.counters["editor/sort"] = sort_ms > 0 ? editor / sort_ms : 0;
+  const std::vector<double> ms = fvbench::Alternate({
+      {fvbench::Timed([] { fv::editor::RunEdit(g_tp->platform(), {}); }),
+       [&] {
+         RestoreIndex("master.ndx");
+         g_tp->Keys(keys);
+       }},
+      {fvbench::Timed([&] { Shell(sort); }), [] { fs::remove(g_tp->Path("sorted.ndx")); }},
+  });
+  fvbench::TimeRow("editor index merge (100 terms) vs sort -m", ms[0], ms[1], 1.5);
 }
 
-void BM_EditorIndexListToTheEnd(benchmark::State& state) {
+void BrowseRow() {
   RestoreIndex("full.ndx");
   std::string keys = "1 Enter A-F10 ";
   keys.reserve(keys.size() + static_cast<size_t>(g_lines) * 5 + 16);
@@ -155,108 +144,73 @@ void BM_EditorIndexListToTheEnd(benchmark::State& state) {
     if (++presents % every == 0) rss.push_back(ProcKib("VmRSS"));
     if (!last_line_shown && g_tp->Row(22).rfind(last_line, 0) == 0) last_line_shown = true;
   };
-  double seconds = 0;
-  int64_t before = 0, peak = 0;
-  for (auto _ : state) {
-    rss.clear();
-    presents = 0;
-    g_tp->Keys(keys);
-    before = ProcKib("VmRSS");
-    ResetPeak();
-    seconds += SecondsOf([] { fv::editor::RunEdit(g_tp->platform(), {}); });
-    peak = ProcKib("VmHWM");
-  }
+  g_tp->Keys(keys);
+  const int64_t before = ProcKib("VmRSS");
+  ResetPeak();
+  const double seconds = Seconds([] { fv::editor::RunEdit(g_tp->platform(), {}); });
+  const int64_t peak = ProcKib("VmHWM");
   g_tp->on_present = nullptr;
-  if (!last_line_shown) {
-    state.SkipWithError("the list did not reach the last index line");
-    return;
-  }
+  if (!last_line_shown) Fail("the list did not reach the last index line");
   const int64_t growth = std::max<int64_t>(0, peak - before);
-  state.counters["browse_ms"] = seconds * 1000 / static_cast<double>(state.iterations());
-  state.counters["keys"] = static_cast<double>(g_lines - 20);
-  state.counters["peak_growth_KiB"] = static_cast<double>(growth);
-  state.counters["peak_bytes/line"] =
-      static_cast<double>(growth) * 1024 / static_cast<double>(g_lines);
   for (size_t i = 0; i < rss.size(); ++i) {
     std::printf("  after %3zu%% of the list: resident %7.1f MiB (%+.1f MiB since the start)\n",
                 (i + 1) * 10, static_cast<double>(rss[i]) / 1024,
                 static_cast<double>(rss[i] - before) / 1024);
   }
   std::printf(
-      "  peak resident %.1f MiB, %+.1f MiB over the start of the browse (flat: at most "
-      "%+.1f MiB)\n",
-      static_cast<double>(peak) / 1024, static_cast<double>(growth) / 1024,
-      static_cast<double>(kFlatKib) / 1024);
-  if (growth > kFlatKib) state.SkipWithError("the peak memory of the browse is not flat");
+      "  the browse of %lld lines took %.0f ms; peak resident %.1f MiB, %+.1f MiB over its start\n",
+      static_cast<long long>(g_lines), seconds * 1000, static_cast<double>(peak) / 1024,
+      static_cast<double>(growth) / 1024);
+  fvbench::ValueRow("editor index list to the end: peak memory growth", static_cast<double>(growth),
+                    "KiB", 0, static_cast<double>(kFlatKib));
 }
 
 // The list alone: Down from the first page to the last line, then Up back to the first line
 // (every step read again from its offset), with what it keeps at the end.
-void BM_IndexListDownAndBackUp(benchmark::State& state) {
+void KeptBytesRow() {
   using Move = fv::toolkit::LazyList::Move;
   fv::platform::DosFile file;
   if (file.Open(g_tp->platform().fs, "FULL.NDX", fv::platform::OpenMode::kRead) != 0) {
-    state.SkipWithError("cannot open the index");
-    return;
+    Fail("cannot open the index");
   }
   fv::toolkit::Ui ui(g_tp->platform());
   ui.InitScreen();
   fv::toolkit::FileLineSource lines(file, fv::docstore::kIndexLineMax);
-  const std::string first_line = Term(0) + ":1";
-  double down = 0, up = 0;
-  int64_t read = 0;
-  size_t kept = 0;
-  bool back_at_top = false;
-  for (auto _ : state) {
-    fv::toolkit::LazyList list(ui, lines, size_t{1} << 20);
-    list.Open();
-    down += SecondsOf([&] {
-      while (list.Down() == Move::kMoved) {
-      }
-    });
-    read = list.lines_read();
-    kept = list.kept_bytes();
-    up += SecondsOf([&] {
-      while (list.Up() == Move::kMoved) {
-      }
-    });
-    back_at_top = list.row() == 1 && list.selected() == first_line;
+  fv::toolkit::LazyList list(ui, lines, size_t{1} << 20);
+  list.Open();
+  const double down = Seconds([&] {
+    while (list.Down() == Move::kMoved) {
+    }
+  });
+  const int64_t read = list.lines_read();
+  const size_t kept = list.kept_bytes();
+  const double up = Seconds([&] {
+    while (list.Up() == Move::kMoved) {
+    }
+  });
+  if (read != g_lines || list.row() != 1 || list.selected() != Term(0) + ":1") {
+    Fail("the list did not go to the last line and back to the first");
   }
-  if (read != g_lines || !back_at_top) {
-    state.SkipWithError("the list did not go to the last line and back to the first");
-    return;
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["down_ms"] = down * 1000 / n;
-  state.counters["up_ms"] = up * 1000 / n;
-  state.counters["kept_bytes"] = static_cast<double>(kept);
-  state.counters["kept_bytes/line"] = static_cast<double>(kept) / static_cast<double>(read);
-  std::printf("  the list keeps %zu bytes for %lld lines read (%.3f bytes a line)\n", kept,
-              static_cast<long long>(read), static_cast<double>(kept) / static_cast<double>(read));
+  std::printf("  the list keeps %zu bytes for %lld lines read; down %.0f ms, back up %.0f ms\n",
+              kept, static_cast<long long>(read), down * 1000, up * 1000);
+  fvbench::ValueRow("index list: bytes kept per line read",
+                    static_cast<double>(kept) / static_cast<double>(read), "B", 3, 16);
 }
-
-// The browse first: memory the merge gave back to the allocator would hide what it takes.
-BENCHMARK(BM_EditorIndexListToTheEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_IndexListDownAndBackUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_EditorIndexMergeVsSortMerge)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(5);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (const char* n = std::getenv("FV_BENCH_INDEX_LINES"); n != nullptr && std::atoll(n) > 1000) {
-    g_lines = std::atoll(n);
-  }
-  benchmark::Initialize(&argc, argv);
+int main() {
+  g_lines = fvbench::SizeFromEnv("FV_BENCH_INDEX_LINES", g_lines, 1001);
   g_tp = std::make_unique<fv::testing::TestPlatform>();
   MakeFiles();
   std::printf("index: %lld lines (%lld old + %d new terms), %ju bytes\n",
               static_cast<long long>(g_lines), static_cast<long long>(g_lines - kNewTerms),
               kNewTerms, static_cast<uintmax_t>(fs::file_size(g_tp->Path("full.ndx"))));
-  benchmark::RunSpecifiedBenchmarks();
+  // The browse first: memory the merge gave back to the allocator would hide what it takes.
+  BrowseRow();
+  KeptBytesRow();
+  MergeRows();
   g_tp.reset();
-  benchmark::Shutdown();
+  fvbench::PrintTable();
   return 0;
 }

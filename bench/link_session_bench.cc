@@ -1,23 +1,20 @@
-// The editor's session end on a large document against cp of the same files, measured in
-// the same run: a document of 10,000 frames and 50,000 links in which one frame's links
+// The editor's session end on a large document against cp of the same files, run by turns
+// in one run: a document of 10,000 frames and 50,000 links in which one frame's links
 // were taken and one of them changed (merge into the old link file, deletion pass, location
 // rebuild, both files replaced) versus cp of the link file and the location file.
 // FV_BENCH_LINK_FRAMES sets the number of frames (5 links each).
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "docstore/catalogue.h"
 #include "docstore/link_writer.h"
 #include "docstore/links.h"
+#include "harness.h"
 #include "support/docstore_fixtures.h"
 #include "support/test_platform.h"
 
@@ -32,13 +29,6 @@ std::unique_ptr<fv::testing::TestPlatform> g_tp;
 fv::docstore::CatalogueEntry g_entry;
 fv::docstore::LinkSessionEnd g_session;
 int32_t g_frames = 10000;
-
-void Shell(const std::string& command) {
-  if (std::system(command.c_str()) != 0) {
-    std::cerr << "command failed: " << command << "\n";
-    std::exit(1);
-  }
-}
 
 std::string Link(int32_t frame, int k) {
   return TextLinkLine(frame, "Link " + std::to_string(k) + " of frame " + std::to_string(frame),
@@ -70,45 +60,10 @@ void MakeDocument() {
   g_session.merge = true;
 }
 
-void BM_LinkSessionEnd(benchmark::State& state) {
-  for (auto _ : state) {
-    fv::docstore::RewriteLinkFiles(g_tp->platform().fs, g_entry, g_session);
-  }
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<int64_t>(fs::file_size(g_tp->Path("DOCS/BIG.LNK"))));
-}
-
-void BM_CpLinkAndLocationFiles(benchmark::State& state) {
-  const std::string from = g_tp->Path("DOCS"), to = g_tp->Path("COPY");
-  fs::create_directories(to);
-  for (auto _ : state) Shell("cp '" + from + "/BIG.LNK' '" + from + "/BIG.LOC' '" + to + "/'");
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<int64_t>(fs::file_size(g_tp->Path("DOCS/BIG.LNK"))));
-}
-
-BENCHMARK(BM_LinkSessionEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_CpLinkAndLocationFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-
-// Keeps each benchmark's time so the ratio comes from this very run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (!r.error_occurred) times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (const char* n = std::getenv("FV_BENCH_LINK_FRAMES"); n != nullptr && std::atoll(n) > 1) {
-    g_frames = static_cast<int32_t>(std::atoll(n));
-  }
-  benchmark::Initialize(&argc, argv);
+int main() {
+  g_frames = static_cast<int32_t>(fvbench::SizeFromEnv("FV_BENCH_LINK_FRAMES", g_frames, 2));
   g_tp = std::make_unique<fv::testing::TestPlatform>();
   MakeDocument();
   std::printf("document: %d frames, %d links; link file %lld bytes, location file %lld bytes\n",
@@ -131,16 +86,21 @@ int main(int argc, char** argv) {
   lf.Close();
   loc.Close();
 
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto a = reporter.times.find("BM_LinkSessionEnd");
-  const auto b = reporter.times.find("BM_CpLinkAndLocationFiles");
-  if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0) {
-    std::printf("\nratio (time of Folivane / time of the tool, same run):\n");
-    std::printf("%-44s %8.2f\n", "link-file session end / cp of LNK and LOC",
-                a->second / b->second);
-  }
+  const std::string from = g_tp->Path("DOCS"), to = g_tp->Path("COPY");
+  fs::create_directories(to);
+  const std::string cp = "cp " + fvbench::Quoted(from + "/BIG.LNK") + " " +
+                         fvbench::Quoted(from + "/BIG.LOC") + " " + fvbench::Quoted(to) + "/";
+  const std::vector<double> ms = fvbench::Alternate({
+      {fvbench::Timed(
+          [] { fv::docstore::RewriteLinkFiles(g_tp->platform().fs, g_entry, g_session); })},
+      {fvbench::Timed([&] { fvbench::Shell(cp); }),
+       [&] {
+         fs::remove_all(to);
+         fs::create_directories(to);
+       }},
+  });
+  fvbench::TimeRow("link-file session end vs cp of LNK and LOC", ms[0], ms[1], 0);
   g_tp.reset();
-  benchmark::Shutdown();
+  fvbench::PrintTable();
   return 0;
 }

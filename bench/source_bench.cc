@@ -1,21 +1,18 @@
-// Documents as text against the ordinary tool on the same data, measured in the same run:
-//   fvdoc compile of a 100,000-frame source   vs  cp of the document's four files
-//   fvdoc decompile of that document          vs  the same cp
+// Documents as text against the ordinary tool on the same data, run by turns in one run:
+//   fvdoc compile of a 20,000-frame source   vs  cp of the document's four files
+//   fvdoc decompile of that document         vs  the same cp
 // Every frame has 20 lines, a text link to the next frame and one back; every tenth frame an
 // index term. FV_BENCH_SOURCE_FRAMES sets the number of frames.
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "harness.h"
 #include "source/source.h"
 #include "support/test_platform.h"
 
@@ -24,14 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::unique_ptr<fv::testing::TestPlatform> g_tp;
-int64_t g_frames = 100000;
-
-void Shell(const std::string& command) {
-  if (std::system(command.c_str()) != 0) {
-    std::cerr << "command failed: " << command << "\n";
-    std::exit(1);
-  }
-}
+int64_t g_frames = 20000;
 
 std::string ReadHost(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -71,50 +61,15 @@ void Compile() {
   Fvdoc({"compile", "bench.fvs", "-o", "OUT"}, out);
 }
 
-void BM_Compile(benchmark::State& state) {
-  for (auto _ : state) Compile();
+void Decompile() {
+  std::ofstream out(g_tp->Path("again.fvs"), std::ios::binary);
+  Fvdoc({"decompile", "OUT/bench.doc"}, out);
 }
-
-void BM_Decompile(benchmark::State& state) {
-  for (auto _ : state) {
-    std::ofstream out(g_tp->Path("again.fvs"), std::ios::binary);
-    Fvdoc({"decompile", "OUT/bench.doc"}, out);
-  }
-}
-
-void BM_CpDocumentFiles(benchmark::State& state) {
-  const std::string from = g_tp->Path("OUT"), to = g_tp->Path("COPY");
-  fs::create_directories(to);
-  for (auto _ : state) {
-    Shell("cp '" + from + "/bench.doc' '" + from + "/bench.lnk' '" + from + "/bench.loc' '" + from +
-          "/bench.ndx' '" + to + "/'");
-  }
-}
-
-BENCHMARK(BM_Compile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Decompile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_CpDocumentFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-// Keeps each benchmark's time so the ratios come from this very run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (!r.error_occurred) times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (const char* n = std::getenv("FV_BENCH_SOURCE_FRAMES"); n != nullptr && std::atoll(n) > 0) {
-    g_frames = std::atoll(n);
-  }
-  benchmark::Initialize(&argc, argv);
+int main() {
+  g_frames = fvbench::SizeFromEnv("FV_BENCH_SOURCE_FRAMES", g_frames);
   g_tp = std::make_unique<fv::testing::TestPlatform>();
   MakeSource();
   Compile();
@@ -140,19 +95,24 @@ int main(int argc, char** argv) {
     }
   }
 
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto cp = reporter.times.find("BM_CpDocumentFiles");
-  if (cp != reporter.times.end() && cp->second > 0) {
-    std::printf("\nratio (time of Folivane / time of the tool, same run):\n");
-    for (const auto& [name, label] :
-         {std::pair<const char*, const char*>{"BM_Compile", "fvdoc compile / cp of the files"},
-          {"BM_Decompile", "fvdoc decompile / cp of the files"}}) {
-      const auto t = reporter.times.find(name);
-      if (t != reporter.times.end()) std::printf("%-44s %8.2f\n", label, t->second / cp->second);
-    }
+  const std::string from = g_tp->Path("OUT"), to = g_tp->Path("COPY");
+  std::string cp = "cp";
+  for (const char* ext : {"doc", "lnk", "loc", "ndx"}) {
+    cp += " " + fvbench::Quoted(from + "/bench." + ext);
   }
+  cp += " " + fvbench::Quoted(to) + "/";
+  const std::vector<double> ms = fvbench::Alternate({
+      {fvbench::Timed(Compile)},
+      {fvbench::Timed(Decompile)},
+      {fvbench::Timed([&] { fvbench::Shell(cp); }),
+       [&] {
+         fs::remove_all(to);
+         fs::create_directories(to);
+       }},
+  });
+  fvbench::TimeRow("fvdoc compile vs cp of the files", ms[0], ms[2], 0);
+  fvbench::TimeRow("fvdoc decompile vs cp of the files", ms[1], ms[2], 0);
   g_tp.reset();
-  benchmark::Shutdown();
+  fvbench::PrintTable();
   return 0;
 }

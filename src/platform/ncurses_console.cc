@@ -39,7 +39,7 @@ constexpr char kModKeysOff[] = "\x1b[>4m\x1b[<u";
 
 constexpr int64_t kPollIntervalMs = 5;
 // Questions answered "no" by a count alone before the clock is read again.
-constexpr int kQuickAnswers = 64;
+constexpr int kQuickAnswers = 256;
 // The screen model is 80 x 25; the common 80 x 24 terminal shows all of it but its last row.
 constexpr int kMinRows = TextScreen::kRows - 1;
 // Ctrl-L, the key that asks terminal programs to paint their screen anew.
@@ -508,16 +508,19 @@ Key NcursesConsole::ReadKey() {
 }
 
 bool NcursesConsole::KeyAvailable() {
-  // A long search asks after every line, hundreds of thousands of times a second: most
-  // questions are answered by a count, without the clock, which is read every
-  // kQuickAnswers questions (a line takes nanoseconds, so an Esc still stops it at once).
-  // Any other use of the console starts the count again, so a question asked on its own
-  // always looks.
-  if (quick_answers_ > 0 && !pending_) {
+  // A long search asks after every line, hundreds of thousands of times a second: after a
+  // "no", the next kQuickAnswers questions are answered "no" by a count, without the clock
+  // (a line takes nanoseconds, so an Esc still stops the search at once). Any other use of
+  // the console ends the count, so a question asked on its own always looks.
+  if (quick_answers_ > 0) {
     --quick_answers_;
     return false;
   }
-  quick_answers_ = kQuickAnswers;
+  return LookForKey();
+}
+
+// Not inlined into KeyAvailable, whose count then costs no saving of registers.
+[[gnu::noinline]] bool NcursesConsole::LookForKey() {
   // A long search stops and its key read then ends the program in order.
   if (pending_ || OrderlyEndRequested()) return true;
   Start();
@@ -525,12 +528,15 @@ bool NcursesConsole::KeyAvailable() {
   pending_ = NextKey();
   if (pending_) return true;
   // A long search asks after every line: look at the terminal only every few milliseconds.
-  if (now - last_poll_ms_ < kPollIntervalMs) return false;
-  last_poll_ms_ = now;
-  TakeResize();
-  Fill(0);
-  pending_ = NextKey();
-  return pending_.has_value();
+  if (now - last_poll_ms_ >= kPollIntervalMs) {
+    last_poll_ms_ = now;
+    TakeResize();
+    Fill(0);
+    pending_ = NextKey();
+    if (pending_) return true;
+  }
+  quick_answers_ = kQuickAnswers;
+  return false;
 }
 
 void NcursesConsole::WakeFromSignal() {

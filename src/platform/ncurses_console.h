@@ -84,6 +84,8 @@ class NcursesConsole : public Console {
   // key do not).
   bool Accept(const Key& key);
   std::optional<Key> NextKey();
+  // KeyAvailable's look at what has come (and, every few milliseconds, at the terminal).
+  bool LookForKey();
   void ApplyCursor();
   void TakeResize();
   // Waits up to timeout_ms (-1: no limit) for input or a resize; feeds what arrives.
