@@ -3,7 +3,8 @@
 #   bash fuzz/run.sh BUILD_DIR SECONDS [TARGET...]     (every target when none is named)
 # New inputs are kept in BUILD_DIR/fuzz-corpus/TARGET (the seeds in the tree are only read),
 # a crash leaves its input in BUILD_DIR/fuzz-artifacts/ and ends the script with failure.
-# Prints the executions of each target as it ends.
+# Prints the executions of each target as it ends. FV_FUZZ_SEED fixes the fuzzer's random
+# seed (the short runs of `make test` use 1, so a run explores the same inputs every time).
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "$1" && pwd)"
@@ -27,7 +28,8 @@ for t in "${targets[@]}"; do
   mkdir -p "$work" "$(dirname "$log")"
   # Leak checks stay on; a slow input (over 10 s) counts as a hang.
   "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$artifacts/$t-" "$work" "$here/corpus/$t" >"$log" 2>&1
+    -seed="${FV_FUZZ_SEED:-0}" -artifact_prefix="$artifacts/$t-" "$work" "$here/corpus/$t" \
+    >"$log" 2>&1
   rc=$?
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   if [ $rc -ne 0 ]; then
