@@ -270,8 +270,7 @@ class Menu {
   void CarryOut() {
     const bool cursor_hidden =
         (item_ == kBlock && (entry_ == entry::kCopy || entry_ == entry::kMove)) ||
-        (item_ == kLinks && entry_ == entry::kShow) ||
-        (item_ == kDelete && entry_ == entry::kLine);
+        (item_ == kLinks && entry_ == entry::kShow) || (item_ == kDelete && entry_ == entry::kLine);
     if (!cursor_hidden) s_.ui.SetCursorShape(kCursorShown);
     switch (item_) {
       case kFile:
