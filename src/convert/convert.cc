@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -201,6 +202,30 @@ std::string ExistingTarget(const ConvertState& s, const platform::DosFileSystem&
     if (platform::FileExists(fs, DocumentFile(s, ext))) return s.base_name + ext;
   }
   return {};
+}
+
+// The name the link file has until the document is registered: in the target folder, and
+// one of its own for every process, so two conversions into one folder never share it.
+std::string PassingLinkName(const ConvertState& s) {
+  char name[16];
+  std::snprintf(name, sizeof name, "FV%06X.TMP", static_cast<unsigned>(getpid()) & 0xFFFFFFu);
+  return s.directory + name;
+}
+
+// The link file's own name cannot be made: a folder has it, or a file that may not be
+// written (DOS refuses to create over a read-only file).
+bool LinkNameRefused(const ConvertState& s, const platform::DosFileSystem& fs) {
+  const std::string path = DocumentFile(s, ".LNK");
+  if (platform::DirectoryExists(fs, path)) return true;
+  if (!platform::FileExists(fs, path)) return false;
+  DosFile probe;
+  const int rc = probe.Open(fs, path, OpenMode::kReadWrite);
+  try {
+    probe.Close();
+  } catch (const IoError&) {
+    // Only whether it opens is asked.
+  }
+  return rc != 0;
 }
 
 // The message sits `line_ends` lines below the answer the user just gave.
@@ -439,8 +464,11 @@ bool AskDocument(ConvertState& s) {
       const char answer = ui.ReadChoice();
       if (answer != 'Y' && answer != 'y') continue;
     }
-    if (s.link_file.Create(fs, DocumentFile(s, ".LNK")) == 0) {
-      s.made_files.push_back(DocumentFile(s, ".LNK"));
+    // Creating the link file is the test of the folder. It is made under a passing name and
+    // takes its own once the entry is written: a run killed before that leaves no file of
+    // the document's names.
+    if (!LinkNameRefused(s, fs) && s.link_file.Create(fs, PassingLinkName(s)) == 0) {
+      s.made_files.push_back(PassingLinkName(s));
       return true;
     }
     if (s.unattended) return Fail(s, "invalid path " + s.directory);
@@ -459,7 +487,7 @@ bool RegisterDocument(ConvertState& s) {
     if (catalogue.Create(fs) != 0) {
       // Nothing is registered, so the empty link file made for the document goes too.
       s.link_file.Close();
-      platform::EraseFile(fs, DocumentFile(s, ".LNK"));
+      platform::EraseFile(fs, PassingLinkName(s));
       RefuseCatalogueWrite(s, 2);
       return false;
     }
@@ -695,6 +723,11 @@ void CutIntoFrames(ConvertState& s) {
 
   s.link_file.WriteLine("0");
   s.link_file.Close();
+  const std::string link_path = DocumentFile(s, ".LNK");
+  if (const int rc = platform::ReplaceFile(fs, PassingLinkName(s), link_path); rc != 0) {
+    throw IoError(rc, link_path);
+  }
+  std::replace(s.made_files.begin(), s.made_files.end(), PassingLinkName(s), link_path);
 
   const std::string location_path = DocumentFile(s, ".LOC");
   docstore::LocationFile locations;

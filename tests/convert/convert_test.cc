@@ -378,6 +378,30 @@ TEST_F(ConvertTest, TheKindOfTextIsFoundWhereItsFirstNonAsciiByteStands) {
   }
 }
 
+// A run killed before its entry is on the disk must leave no file of the document's names:
+// when the catalogue is written, none exists yet, and the link file made as the test of the
+// folder takes its name afterwards.
+TEST_F(ConvertTest, NoFileOfTheDocumentsNamesBeforeItsEntry) {
+  std::vector<std::string> seen;
+  platform::SetFileFaultHook([&](platform::FileOperation op, const std::string& name) {
+    if (op == platform::FileOperation::kWrite && name == docstore::kCatalogueName) {
+      for (const char* ext : {"LNK", "DOC", "LOC"}) {
+        if (t.Exists(std::string("DOCS/GUIDE.") + ext)) seen.push_back(ext);
+      }
+    }
+    return platform::FileFault{};
+  });
+  ConvertGuide(Lines(45));
+  platform::SetFileFaultHook(nullptr);
+  EXPECT_EQ(seen, std::vector<std::string>{});
+  EXPECT_EQ(t.ReadFile("DOCS/GUIDE.LNK"), "0\r\n");
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& f : std::filesystem::directory_iterator(t.Path("DOCS"))) {
+    ++files;
+  }
+  EXPECT_EQ(files, 3u);  // the passing name is gone
+}
+
 TEST_F(ConvertTest, Utf8Detection) {
   EXPECT_TRUE(IsUtf8Text("caf\xC3\xA9"));
   EXPECT_FALSE(IsUtf8Text("plain ascii"));
