@@ -647,8 +647,7 @@ class SourceText {
   bool AtEndOfText() {
     Ensure(kMarkRunMax + 1);
     if (!drained_ || len_ - pos_ > kMarkRunMax) return false;
-    return std::all_of(buf_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                       buf_.begin() + static_cast<std::ptrdiff_t>(len_),
+    return std::all_of(buf_.data() + pos_, buf_.data() + len_,
                        [](uint8_t b) { return b == kCtrlZ; });
   }
 
@@ -709,7 +708,7 @@ class SourceText {
   }
 
   DosFile& file_;
-  std::vector<uint8_t> buf_;
+  platform::PageBuffer buf_;
   size_t pos_ = 0, len_ = 0;
   int64_t offset_ = 0;    // where buf_[0] stands in the file
   bool drained_ = false;  // the file has given all it will
@@ -764,7 +763,7 @@ void CutIntoFrames(ConvertState& s) {
   }
 
   // The frames are cut straight into their records, a batch of them at a time.
-  std::vector<uint8_t> batch(kBatchFrames * kRecordSize);
+  platform::PageBuffer batch(kBatchFrames * kRecordSize);
   int in_batch = 0;
   uint8_t* record = batch.data();
   std::vector<uint8_t> first_frame(kRecordSize);  // its previous frame is known at the end

@@ -93,11 +93,10 @@ FrameSearchResult SearchFrameText(FrameFile& frames, int32_t after, std::string_
   FrameSearchResult result;
   const Needle needle(upper_text);
   const int32_t last = frames.is_open() ? frames.LastFrame() : 0;
-  std::vector<uint8_t> chunk;
+  platform::PageBuffer chunk(static_cast<size_t>(kChunkFrames) * kFrameRecordSize);
   int32_t f = std::max<int32_t>(after, 0) + 1;
   while (f <= last) {
     const int32_t n = std::min(kChunkFrames, last - f + 1);
-    chunk.resize(static_cast<size_t>(n) * kFrameRecordSize);
     frames.ReadRecords(f, n, chunk.data());
     for (int32_t i = 0; i < n; ++i, ++f) {
       const uint8_t* record = chunk.data() + static_cast<size_t>(i) * kFrameRecordSize;

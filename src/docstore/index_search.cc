@@ -53,7 +53,7 @@ class IndexScan {
   bool Find(std::string* line) {
     while (true) {
       Read();
-      const char* const b = buf_.data();
+      const char* const b = reinterpret_cast<const char*>(buf_.data());
       // The lines that end in the buffer, or all of it at the end of the file; the buffer
       // always starts with a line.
       size_t whole = n_;
@@ -139,7 +139,7 @@ class IndexScan {
   // its line end, or n_ when the file ends first.
   size_t PassToLineEnd() {
     while (true) {
-      const char* const b = buf_.data();
+      const char* const b = reinterpret_cast<const char*>(buf_.data());
       const char* end = FirstLineEnd(b, b + n_);
       if (end < b + n_) return static_cast<size_t>(end - b);
       if (eof_) return n_;
@@ -169,7 +169,7 @@ class IndexScan {
   platform::DosFile& file_;
   std::string_view text_;
   size_t key_;  // where the text's rarest byte stands in it
-  std::vector<char> buf_;
+  platform::PageBuffer buf_;
   size_t n_ = 0;      // bytes in the buffer
   int64_t base_ = 0;  // where buf_[0] stands in the file
   bool eof_ = false;  // the file has given all it has

@@ -96,6 +96,28 @@ class DosFile {
   int64_t read_limit_ = -1;  // none
 };
 
+// Room for large reads and writes that starts on a page: the copies to and from the page
+// cache run fastest at an aligned place, and take the same time wherever the heap put it.
+class PageBuffer {
+ public:
+  explicit PageBuffer(size_t size) : room_(size + kPage) {
+    const auto at = reinterpret_cast<uintptr_t>(room_.data());
+    data_ = room_.data() + (kPage - at % kPage) % kPage;
+    size_ = size;
+  }
+  uint8_t* data() { return data_; }
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  uint8_t& operator[](size_t i) { return data_[i]; }
+  uint8_t operator[](size_t i) const { return data_[i]; }
+
+ private:
+  static constexpr size_t kPage = 4096;
+  std::vector<uint8_t> room_;
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
 // Whole-file operations; each returns a DOS code.
 int EraseFile(const DosFileSystem& fs, std::string_view dos_path);
 // Never replaces an existing file: an existing `to` gives 5.
