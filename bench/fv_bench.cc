@@ -309,7 +309,7 @@ void RunReader(const std::string& keys) {
   fv::reader::RunReader(g_tp->platform(), {kDocument, "1"});
 }
 
-// Runs the keys without their last one and checks that the screen then shows the last frame.
+// Runs keys that leave the reader waiting on the frame found, and checks that it is the last.
 void CheckShowsTheLastFrame(const std::string& keys, const char* what) {
   g_tp->Keys(keys);
   try {
