@@ -27,20 +27,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 128 * 1024) return 0;
-  const auto sections = fv::fuzz::Sections(
-      std::string_view(reinterpret_cast<const char*>(data), size), 1 + std::size(kFiles));
-  const std::string_view control = fv::fuzz::SectionAt(sections, 0);
-  const uint8_t flags = control.empty() ? 0 : static_cast<uint8_t>(control[0]);
-
   fv::testing::TestPlatform tp;
-  for (size_t i = 0; i < std::size(kFiles); ++i) {
-    std::string bytes(fv::fuzz::SectionAt(sections, i + 1));
-    if (i == 0) bytes = fv::fuzz::CatalogueInFolder(bytes);
-    fv::fuzz::WriteIfGiven(tp, kFiles[i], bytes);
-  }
-  auto keys = fv::fuzz::KeysFromBytes(control.substr(control.empty() ? 0 : 1), kMaxKeys);
-  fv::fuzz::KeepKeysInFolder(keys);
-  tp.RawKeys(keys);
+  const uint8_t flags = fv::fuzz::SetUpSession(
+      tp, std::string_view(reinterpret_cast<const char*>(data), size),
+      std::vector<const char*>(std::begin(kFiles), std::end(kFiles)), kMaxKeys);
 
   fv::platform::Args args;
   if (flags & 1) {

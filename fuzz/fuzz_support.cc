@@ -112,4 +112,19 @@ void Check(bool condition, const char* what) {
   std::abort();
 }
 
+uint8_t SetUpSession(testing::TestPlatform& tp, std::string_view data,
+                     const std::vector<const char*>& files, size_t max_keys) {
+  const auto sections = Sections(data, 1 + files.size());
+  const std::string_view control = SectionAt(sections, 0);
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::string bytes(SectionAt(sections, i + 1));
+    if (i == 0) bytes = CatalogueInFolder(bytes);
+    WriteIfGiven(tp, files[i], bytes);
+  }
+  auto keys = KeysFromBytes(control.substr(control.empty() ? 0 : 1), max_keys);
+  KeepKeysInFolder(keys);
+  tp.RawKeys(keys);
+  return control.empty() ? 0 : static_cast<uint8_t>(control[0]);
+}
+
 }  // namespace fv::fuzz

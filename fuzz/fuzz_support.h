@@ -51,6 +51,12 @@ void WriteIfGiven(testing::TestPlatform& tp, std::string_view relative, std::str
 
 // Whether a file of the folder holds a whole number of records of `size` bytes (a missing
 // file does).
+// The set-up of a whole program session: the first section is a control byte and the key
+// script, each further section the bytes of files[i] (the catalogue kept to the folder), the
+// keys in the scripted platform. Returns the control byte (0 without one).
+uint8_t SetUpSession(testing::TestPlatform& tp, std::string_view data,
+                     const std::vector<const char*>& files, size_t max_keys);
+
 bool WholeRecords(const testing::TestPlatform& tp, std::string_view relative, size_t size);
 
 // Stops the run with a report when `condition` is false: a fault the sanitizers cannot see.
