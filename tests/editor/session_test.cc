@@ -11,6 +11,7 @@
 #include "docstore/records.h"
 #include "editor/editor.h"
 #include "editor/editor_scenario.h"
+#include "platform/program.h"
 #include "support/docstore_fixtures.h"
 #include "support/test_platform.h"
 
@@ -329,7 +330,11 @@ TEST(EditChooserTest, WhatCannotBeOpenedIsReportedAndEndsTheProgram) {
     TestPlatform ended;
     InstallMixedCatalogue(ended);
     ended.Keys(std::string(c.selection) + " Enter x");
+    platform::TakeEndReports();
     EXPECT_EQ(RunEdit(ended.platform(), {}), 0);
+    // The reason also reaches the shell once the screen is gone.
+    const std::string reason = c.message.substr(0, c.message.find(" - Press A Key"));
+    EXPECT_EQ(platform::TakeEndReports(), std::vector<std::string>{reason});
     EXPECT_FALSE(ended.ScreenHas(c.message)) << ended.Screen();
     EXPECT_EQ(ended.Row(1), "");
     EXPECT_EQ(StoredFrame(ended, 1).lines[0], "Frame 1 text");
