@@ -1,5 +1,6 @@
 // The catalogue on any bytes: every record read, the free record found and a new entry
-// written there and read back; single records decoded and encoded again.
+// written there and read back; single records decoded and encoded again; the same bytes as a
+// marker of a killed registration, taken back by the next program.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "docstore/catalogue.h"
 #include "docstore/records.h"
+#include "docstore/registration.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -58,6 +60,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   catalogue.MarkDeleted(free);
   Check(catalogue.FindFree() <= free, "a record marked deleted is not free");
   catalogue.Close();
+
+  // The marker names only the entry's own files and a passing name in its folder.
+  fv::docstore::MarkerContent marker;
+  if (fv::docstore::DecodeMarker(bytes, &marker)) {
+    fv::docstore::MarkerContent again;
+    Check(fv::docstore::DecodeMarker(fv::docstore::EncodeMarker(marker), &again) &&
+              again.entry == marker.entry && again.passing_file == marker.passing_file,
+          "a marker changes when re-encoded");
+    Check(marker.passing_file.find_first_of("\\/:") == std::string::npos,
+          "a marker's passing name is a path");
+  }
+  // Taken back with its folder moved into the test's own, so no host file is at stake.
+  fv::docstore::MarkerContent kept;
+  const bool valid = fv::docstore::DecodeMarker(bytes, &kept);
+  kept.entry.directory.clear();
+  tp.WriteFile(fv::docstore::RegistrationMarkerName(free),
+               valid ? fv::docstore::EncodeMarker(kept) : std::string(bytes.substr(0, 410)));
+  (void)fv::docstore::WithdrawAbandonedDocuments(fs);
+  Check(!tp.Exists(fv::docstore::RegistrationMarkerName(free)), "a dead marker stays");
   fv::fuzz::ForgetRunReports();
   return 0;
 }

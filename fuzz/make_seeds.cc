@@ -155,6 +155,8 @@ void StoreSeeds(const Installation& in) {
   Seed("catalogue", "deleted_record", with_deleted);
   Seed("catalogue", "header_only", in.catalogue.substr(0, fv::docstore::kCatalogueRecordSize));
   Seed("catalogue", "partial_tail", in.catalogue.substr(0, in.catalogue.size() - 100));
+  Seed("catalogue", "marker",
+       Record(fv::testing::MakeEntry("Gamma", "DOCS\\", "GAMMA")) + "FV00BEEF.TMP\r\n");
 
   Seed("frame_file", "document", Join({in.doc1, std::string("\x00guide", 6), in.loc1}));
   Seed("frame_file", "search_after",

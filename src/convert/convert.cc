@@ -311,6 +311,7 @@ void WithdrawDocument(ConvertState& s) noexcept {
     // The first failure is the one reported.
   }
   for (const std::string& path : s.made_files) platform::EraseFile(fs, path);
+  s.marker.Drop(fs);
 }
 
 }  // namespace
@@ -389,6 +390,8 @@ bool AskDocument(ConvertState& s) {
   toolkit::Ui& ui = s.ui;
   const platform::DosFileSystem& fs = ui.platform().fs;
 
+  // What a killed run left goes first: its files would otherwise be offered for replacing.
+  docstore::WithdrawAbandonedDocuments(fs);
   // A catalogue that cannot take the entry is found out before anything is typed or made.
   s.free_slot = 0;
   {
@@ -481,6 +484,8 @@ bool RegisterDocument(ConvertState& s) {
   const platform::DosFileSystem& fs = ui.platform().fs;
   // From finding the record to the entry on the disk, no other program registers.
   const platform::FileLock lock = docstore::LockCatalogue(fs);
+  // A run killed before frees its record here, so this one may take it.
+  docstore::WithdrawAbandonedDocuments(fs, /*locked=*/true);
   docstore::Catalogue catalogue;
   const int rc = catalogue.Open(fs);
   if (rc == platform::dos::kFileNotFound) {
@@ -506,6 +511,8 @@ bool RegisterDocument(ConvertState& s) {
                  : catalogue.FindFree();
   }
   s.record = record;
+  const std::string passing = PassingLinkName(s);
+  s.marker.Make(fs, record, {NewEntry(s), passing.substr(s.directory.size())});
   catalogue.Write(record, NewEntry(s));
   catalogue.Close();
   return true;
@@ -875,6 +882,7 @@ void CutIntoFrames(ConvertState& s) {
   frames.Close();
   locations.Close();
   s.source.Close();
+  s.marker.Drop(fs);
   if (s.progress != nullptr) {
     *s.progress << "Frames Written   : " << frame_number << "\n"
                 << "Document         : " << DocumentFile(s, ".DOC") << "\n";

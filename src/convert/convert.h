@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "docstore/frame_file.h"
+#include "docstore/registration.h"
 #include "platform/dos_file.h"
 #include "platform/platform.h"
 #include "toolkit/ui.h"
@@ -34,6 +35,9 @@ struct ConvertState {
   // that fails after registering takes them back.
   int32_t record = 0;
   std::vector<std::string> made_files;
+  // Beside the catalogue from registering to the last frame: a run killed on the way is
+  // taken back by the next program.
+  docstore::RegistrationMarker marker;
 
   // Answers from the command line (fvconv SOURCE [FOLDER [DESCRIPTION]]), taken in place of
   // typing them; they may be longer than a typed field.

@@ -7,6 +7,7 @@
 #include "docstore/catalogue.h"
 #include "docstore/config.h"
 #include "docstore/frame_file.h"
+#include "docstore/registration.h"
 #include "platform/dos_file.h"
 #include "platform/file_lock.h"
 #include "strings/strings.h"
@@ -35,6 +36,7 @@ void ClearWholeScreen(toolkit::Ui& ui) {
 }
 
 bool OpenCatalogue(InfoState& s) {
+  docstore::WithdrawAbandonedDocuments(s.ui.platform().fs);
   if (s.catalogue.Open(s.ui.platform().fs) == 0) return true;
   s.ui.MessageAndWait("No Document Files In Use - Press A Key", true);
   return false;
@@ -218,6 +220,7 @@ void ImportDocument(InfoState& s) {
     // From finding the free record until the entry is on disk, no other program registers;
     // the lock is given back before the key wait, which would stall them.
     const platform::FileLock registering = docstore::LockCatalogue(fs);
+    docstore::WithdrawAbandonedDocuments(fs, /*locked=*/true);
     const int32_t record = docstore::RecordForNewDocument(s.catalogue, fs);
     s.catalogue.Write(record, entry);
     s.catalogue.Flush();

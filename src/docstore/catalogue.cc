@@ -136,14 +136,17 @@ platform::FileLock LockCatalogue(const platform::DosFileSystem& fs) {
   return lock;
 }
 
-void WithdrawEntry(const platform::DosFileSystem& fs, int32_t record, const CatalogueEntry& entry) {
-  const platform::FileLock lock = LockCatalogue(fs);
+bool WithdrawEntry(const platform::DosFileSystem& fs, int32_t record, const CatalogueEntry& entry,
+                   bool locked) {
+  platform::FileLock lock;
+  if (!locked) lock = LockCatalogue(fs);
   Catalogue catalogue;
   if (const int rc = catalogue.Open(fs); rc != 0) throw platform::IoError(rc, kCatalogueName);
   const int32_t count = catalogue.Count();
   // The entry as the record holds it, its fields cut to their capacities.
   const CatalogueEntry stored = DecodeEntry(EncodeEntry(entry).data());
-  if (record >= 1 && record < count && catalogue.Read(record) == stored) {
+  const bool ours = record >= 1 && record < count && catalogue.Read(record) == stored;
+  if (ours) {
     if (record == count - 1) {
       catalogue.CutBack(record);
     } else {
@@ -151,6 +154,7 @@ void WithdrawEntry(const platform::DosFileSystem& fs, int32_t record, const Cata
     }
   }
   catalogue.Close();
+  return ours;
 }
 
 platform::LockResult LockDocument(const platform::DosFileSystem& fs, const CatalogueEntry& entry,

@@ -68,8 +68,10 @@ platform::FileLock LockCatalogue(const platform::DosFileSystem& fs);
 // Takes back `entry`, written at `record` by a program that then failed to make its document,
 // so the catalogue does not name a document that is not there: cut off when it is the last
 // record, otherwise marked deleted; nothing when the record no longer holds it (its write
-// never stayed, or it was changed since). Under the catalogue lock. Throws IoError.
-void WithdrawEntry(const platform::DosFileSystem& fs, int32_t record, const CatalogueEntry& entry);
+// never stayed, or it was changed since). Under the catalogue lock, taken here unless the
+// caller holds it (`locked`). True when the entry was taken back. Throws IoError.
+bool WithdrawEntry(const platform::DosFileSystem& fs, int32_t record, const CatalogueEntry& entry,
+                   bool locked = false);
 
 // An editing session's hold on its document (the frame file the entry names, by its place on
 // the disk, so every entry and spelling that names it meets): kLocked while `lock` lives,

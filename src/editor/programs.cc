@@ -7,6 +7,7 @@
 #include "docstore/config.h"
 #include "docstore/link_writer.h"
 #include "docstore/links.h"
+#include "docstore/registration.h"
 #include "editor/editor.h"
 #include "platform/dos_error.h"
 #include "platform/keys.h"
@@ -145,6 +146,7 @@ int RunNew(platform::Platform& p, const platform::Args&) {
     int32_t record = 0;
     // From finding the free record until the entry is on disk, no other program registers.
     platform::FileLock registering = docstore::LockCatalogue(fs);
+    docstore::WithdrawAbandonedDocuments(fs, /*locked=*/true);
     code = s.catalogue.Open(fs);
     if (code == dos::kFileNotFound) {
       if (s.catalogue.Create(fs) != 0) {
@@ -226,6 +228,7 @@ int RunEdit(platform::Platform& p, const platform::Args&) {
   platform::DosFileSystem& fs = p.fs;
 
   Title(s, "Choose a Document to Edit");
+  docstore::WithdrawAbandonedDocuments(fs);
   if (s.catalogue.Open(fs) != 0) {
     s.ui.Beep();
     s.ui.GotoXY(1, 3);

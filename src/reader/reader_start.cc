@@ -8,6 +8,7 @@
 #include "docstore/catalogue.h"
 #include "docstore/config.h"
 #include "docstore/link_writer.h"
+#include "docstore/registration.h"
 #include "platform/dos_error.h"
 #include "platform/orderly_end.h"
 #include "platform/program.h"
@@ -275,7 +276,9 @@ bool OpenByCatalogue(ReaderState& s) {
   s.ui.WriteSeparator();
   s.ui.StatusWindow();
 
-  // The reader never writes the catalogue.
+  // The reader writes the catalogue only to take back a document whose converter was killed,
+  // so it never lists one that is not there.
+  docstore::WithdrawAbandonedDocuments(Fs(s));
   if (s.catalogue.OpenReadOnly(Fs(s)) != 0) {
     BodyMessage(s, "Can't Find DOCFILES.FV - Press A Key");
     platform::ReportAtEnd("can't find docfiles.fv in " + Fs(s).CurrentDir());

@@ -267,7 +267,7 @@ TEST_F(FaultSweep, KilledAtRandomMomentsOfALongConversion) {
   }
   std::mt19937 rng(13);
   std::uniform_int_distribution<int64_t> moment(0, whole_us / 2);
-  int killed = 0;
+  int killed = 0, taken_back = 0;
   for (int round = 0; round < 16; ++round) {
     TestPlatform t;
     Lay(t);
@@ -281,10 +281,27 @@ TEST_F(FaultSweep, KilledAtRandomMomentsOfALongConversion) {
     int status = 0;
     waitpid(pid, &status, 0);
     killed += WIFSIGNALED(status) ? 1 : 0;
-    const std::string wrong = Check(t, Gamma::kAny);
+    // The next conversion takes back what the killed one left and makes the document anew,
+    // asked nothing about files of its names.
+    const std::string left = Check(t, Gamma::kAny);
+    EXPECT_EQ(left, "") << "killed after " << at << " us of " << whole_us;
+    const bool marked =
+        stdfs::exists(t.Path("FVCONV." + std::to_string(EarlierCatalogue().size() / kEntrySize)));
+    taken_back += marked ? 1 : 0;
+    const bool made = t.ReadFile("docfiles.fv").size() > EarlierCatalogue().size() && !marked;
+    if (!made) {
+      t.Keys(Keys("GAMMA.TXT", "Gamma"));
+      EXPECT_EQ(RunConvert(t.platform(), {}), 0) << "killed after " << at << " us";
+    }
+    const std::string wrong = Check(t, Gamma::kWholeIfThere);
     EXPECT_EQ(wrong, "") << "killed after " << at << " us of " << whole_us;
+    EXPECT_EQ(t.ReadFile("docfiles.fv").size(), EarlierCatalogue().size() + kEntrySize);
+    for (const auto& f : stdfs::directory_iterator(t.dir())) {
+      EXPECT_NE(f.path().filename().string().rfind("FVCONV.", 0), 0u) << f.path();
+    }
   }
-  std::cout << killed << " of 16 conversions killed within " << whole_us << " us\n";
+  std::cout << killed << " of 16 conversions killed within " << whole_us << " us, " << taken_back
+            << " of them registered and taken back\n";
   EXPECT_GE(killed, 4);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "docstore/registration.h"
 #include "reader/reader.h"
 #include "reader/reader_scenario.h"
 #include "support/docstore_fixtures.h"
@@ -191,6 +192,24 @@ TEST(StartTest, CatalogueOfOnlyItsHeaderIsRefused) {
   testing::WriteCatalogue(again, {});
   RunToEnd(again, "x");
   EXPECT_TRUE(ScreenBlank(again));
+}
+
+TEST(StartTest, ADocumentWhoseConverterWasKilledIsNotListed) {
+  TestPlatform tp;
+  const docstore::CatalogueEntry alpha = testing::WriteDocument(tp, Numbered("ALPHA", 2), "Alpha");
+  const docstore::CatalogueEntry gamma = MakeEntry("Gamma", "", "GAMMA");
+  const docstore::CatalogueEntry delta = MakeEntry("Delta", "", "DELTA");
+  testing::WriteCatalogue(tp, {alpha, gamma, delta});
+  tp.WriteFile("GAMMA.DOC", std::string(3000, 'x'));
+  // Delta's converter still works; Gamma's was killed and left its marker unheld.
+  docstore::RegistrationMarker working;
+  working.Make(tp.platform().fs, 3, {delta, ""});
+  tp.WriteFile(docstore::RegistrationMarkerName(2), docstore::EncodeMarker({gamma, ""}));
+  RunUntilIdle(tp, "");
+  EXPECT_EQ(tp.Row(3), "1. Alpha");
+  EXPECT_EQ(tp.Row(4), "2. DELETED");
+  EXPECT_EQ(tp.Row(5), "3. Delta");
+  EXPECT_FALSE(tp.Exists("GAMMA.DOC"));
 }
 
 TEST(StartTest, CommandLineFormsChooseTheStartFrame) {
