@@ -6,6 +6,7 @@
 
 #include "docstore/catalogue.h"
 #include "docstore/config.h"
+#include "docstore/registration.h"
 #include "platform/ascii.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
@@ -196,6 +197,9 @@ int Compile(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
                      platform::DosFileSystem::SplitPath(files.frame).ext;
       e.base_name = base;
       e.start_frame = parsed.doc.start_frame;
+      // From finding the record until the entry is on disk, no other program registers.
+      const platform::FileLock registering = docstore::LockCatalogue(fs);
+      docstore::WithdrawAbandonedDocuments(fs, /*locked=*/true);
       docstore::Catalogue catalogue;
       int32_t record = -1;
       if (catalogue.Open(fs) == 0) {
