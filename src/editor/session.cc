@@ -450,12 +450,25 @@ void LoadCursorLine(EditorState& s) {
   s.cursor_line = s.frame.lines[static_cast<size_t>(s.row - 1)];
 }
 
+namespace {
+
+// On the disk the ring stays closed during the session, whatever the frame in memory says
+// (the last frame leads to frame 1, frame 1 back to the last): an editor that dies leaves a
+// document that reads round. The session end writes the same ring.
+void WriteFrameInRing(EditorState& s, int32_t n, docstore::FrameRecord f) {
+  if (n == s.last_frame) f.next_frame = 1;
+  if (n == 1) f.prev_frame = s.last_frame;
+  s.frames.Write(n, f);
+}
+
+}  // namespace
+
 void SaveFrame(EditorState& s) {
   StoreCursorLine(s);
   int count = std::max(s.line_count, s.row);
   if (s.row == kFrameRows) count = kFrameRows;
   s.frame.line_count = static_cast<int16_t>(count);
-  s.frames.Write(s.current_frame, s.frame);
+  WriteFrameInRing(s, s.current_frame, s.frame);
 }
 
 void RedrawFrame(EditorState& s) {
@@ -547,19 +560,24 @@ void LastFrame(EditorState& s) {
 void NewFrame(EditorState& s) {
   s.cursor_on_link = false;
   const int32_t last = s.last_frame;
-  if (s.current_frame != last) {
-    SaveFrame(s);
-    docstore::FrameRecord f = s.frames.Read(last);
-    f.next_frame = last + 1;
-    s.frames.Write(last, f);
-  } else {
+  if (s.current_frame == last) {
     s.frame.prev_frame = last == 1 ? 1 : last - 1;
     s.frame.next_frame = last + 1;
-    SaveFrame(s);
   }
+  SaveFrame(s);
+  // The new frame reaches the disk before the frames that lead to it, so a kill on the way
+  // leaves a ring that reads round, and the next session finds the frame as the last one.
+  docstore::FrameRecord appended;
+  appended.line_count = 1;
+  appended.prev_frame = last;
+  s.last_frame = last + 1;
+  WriteFrameInRing(s, last + 1, appended);
+  docstore::FrameRecord before = s.frames.Read(last);
+  before.next_frame = last + 1;
+  s.frames.Write(last, before);
+  WriteFrameInRing(s, 1, s.frames.Read(1));
   s.frame.prev_frame = last;
   s.frame.next_frame = last + 1;
-  s.last_frame = last + 1;
   s.current_frame = last + 1;
   s.locations.Write(last + 1, 0);
 

@@ -131,6 +131,50 @@ TEST(EditorFaultTest, KilledInTheMiddleOfASessionLeavesTheFilesAsTheyWere) {
   EXPECT_EQ(StoredFrame(tp, 3).next_frame, 1);
 }
 
+TEST(EditorFaultTest, KilledAfterNewFramesTheDocumentStillReadsRound) {
+  // Killed right after Ctrl-Enter, after the new frame was left, and after a new frame was
+  // appended from another frame: every frame is in the ring, and the next session finds the
+  // last one.
+  const struct {
+    const char* keys;
+    int32_t last;
+    const char* last_text;
+  } cases[] = {
+      {"1 Enter Ctrl-Enter", 4, ""},
+      {"1 Enter Ctrl-Enter 'Four' PgUp", 4, "Four"},
+      {"1 Enter Ctrl-Enter 'Four' Ctrl-PgUp Ctrl-Enter 'Five' PgUp Ctrl-PgUp", 5, "Five"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TestPlatform tp;
+    Install(tp);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      tp.Keys(c.keys);
+      try {
+        RunEdit(tp.platform(), {});
+      } catch (...) {
+      }
+      _exit(77);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    int32_t n = 1;
+    for (int32_t step = 1; step <= c.last; ++step) {
+      const docstore::FrameRecord f = StoredFrame(tp, n);
+      EXPECT_EQ(f.prev_frame, n == 1 ? c.last : n - 1) << "frame " << n;
+      n = f.next_frame;
+      ASSERT_EQ(n, step == c.last ? 1 : step + 1) << "after frame " << step;
+    }
+    EXPECT_EQ(StoredFrame(tp, c.last).lines[0], c.last_text);
+    // The next session takes up where the killed one was.
+    tp.Keys("1 Enter Ctrl-PgDn End 'x' F10 y");
+    EXPECT_EQ(RunEdit(tp.platform(), {}), 0);
+    EXPECT_EQ(StoredFrame(tp, c.last).lines[0], std::string(c.last_text) + "x");
+  }
+}
+
 TEST(EditorFaultTest, HangUpWithUnsavedLinksWritesThemAndDropsAPendingLink) {
   TestPlatform tp;
   Install(tp);
