@@ -42,21 +42,22 @@ void MoveToFrame(EditorState& s, int32_t n) {
   s.cursor_on_link = CursorWithinLink(s);
 }
 
-// The status line after a command that may have changed the frame; the frame itself is
-// drawn again when `redraw`.
+// The status line after a command that may have changed the frame; when `redraw`, the frame
+// is drawn again and the LastFrame word follows it, written after the status line (over a
+// pending link's text too, which the status line shows instead of the words).
 void FinishIndexCommand(EditorState& s, bool redraw) {
   s.ui.StatusWindow();
   s.ui.GotoXY(1, 1);
   s.ui.ClrEol();
+  ShowStatus(s, status::kEditMode);
   if (redraw) {
+    ClearAndRedraw(s);
     if (s.current_frame == s.last_frame) {
       ShowStatus(s, status::kLastFrameOn);
     } else if (s.show_last_frame) {
       ShowStatus(s, status::kLastFrameOff);
     }
   }
-  ShowStatus(s, status::kEditMode);
-  if (redraw) ClearAndRedraw(s);
   PlaceCursor(s);
 }
 

@@ -217,6 +217,30 @@ TEST(IndexTermsTest, SearchFindsTheFirstMatchingLineAndRepeatsFromThere) {
   EXPECT_EQ(LastFrameWord(*Edit(Frames(4), index, to_frame_2 + "C-F10 'z' Enter")), "LastFrame");
 }
 
+TEST(IndexTermsTest, TheLastFrameWordFollowsTheStatusLine) {
+  // The word is written after the status line is drawn again, so it stands beside a pending
+  // link's text too, which the status line shows in place of the words.
+  const std::string pending = "F4 y Right Right F4 ";
+  // The link's text with its markers.
+  const std::string shown = std::string("F5 To Link From \x11") + "fr\x10";
+  const std::string beside = shown + std::string(39, ' ') + "LastFrame";
+  struct Case {
+    std::string keys;
+    std::string row1;
+  } cases[] = {
+      {pending + "C-F10 'c' Enter", beside},
+      {pending + "A-F10 Enter", beside},
+      {pending + "C-F10 'c' Enter A-F10 Up Up Enter", shown},
+      {"C-F10 'c' Enter A-F10 Up Up Enter", " Edit Mode     Insert"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    auto tp = Edit(Frames(3), {"A:1", "B:2", "C:3"}, c.keys);
+    EXPECT_EQ(tp->Row(1), c.row1) << tp->Screen();
+    EXPECT_EQ(std::make_pair(tp->CursorCol(), tp->CursorRow()), std::make_pair(1, 3));
+  }
+}
+
 TEST(IndexTermsTest, TheFrameLeftIsSavedBeforeTheSearchAndTheList) {
   for (const char* keys : {"C-F10 'b' Enter", "A-F10 Enter"}) {
     SCOPED_TRACE(keys);

@@ -3,7 +3,8 @@
 # the Index menu on three frames, refuses the index search while they are pending and finds
 # no index file for the list; after the session fvread's Ctrl-F10 finds a term and its Alt-F10
 # lists them all; a second fvedit session searches the index, adds one more term, and the
-# session end merges it into the file.
+# session end merges it into the file; a third scrolls a 30-line list down and back up, the
+# rows deleted at the top and inserted again by the terminal itself.
 . "$(dirname "$0")/lib.sh"
 fv_setup xterm-256color
 
@@ -21,6 +22,13 @@ cursor_at() {
   local x y
   read -r x y <<<"$(fv_tmux display-message -p -t fv '#{cursor_x} #{cursor_y}')"
   [ "$((x + 1)) $((y + 1))" = "$1 $2" ] || fv_fail "cursor at $((x + 1)) $((y + 1)), not $1 $2"
+}
+selected_is() { # ROW TEXT: the row shows TEXT in reverse video (polled, as the screen settles)
+  local deadline=$((SECONDS + 10))
+  until case "$(fv_row_sgr "$1")" in *"[47m$2"*) true ;; *) false ;; esac; do
+    [ "$SECONDS" -ge "$deadline" ] && fv_fail "row $1 does not show $2 selected: $(fv_row_sgr "$1")"
+    sleep 0.05
+  done
 }
 index_is() {
   local want
@@ -155,4 +163,29 @@ add_term "Lime"
 quit_editor
 index_is "APPLE:2" "LIME:3" "MANGO:3" "ZEBRA:1"
 [ -e "$INST/DOCS/doc.idx" ] && fv_fail "doc.idx left behind"
+
+# --- fvedit: a list longer than the window scrolls down and back up ----------------------------
+awk 'BEGIN { for (i = 1; i <= 30; i++) printf "TERM%02d:%d\r\n", i, i % 3 + 1 }' >"$NDX"
+edit
+fv_keys M-F10
+selected_is 22 "TERM20:3"
+row_is 3 "TERM01:2"
+row_is 23 ""
+fv_keys Down
+selected_is 22 "TERM21:1"
+row_is 3 "TERM02:3"
+row_is 21 "TERM20:3"
+for _ in $(seq 19); do fv_keys Up; done
+selected_is 3 "TERM02:3"
+fv_keys Up
+selected_is 3 "TERM01:2"
+row_is 4 "TERM02:3"
+row_is 22 "TERM20:3"
+row_is 23 ""
+fv_keys Escape
+fv_wait_text "Topic line 1"
+row_is 3 "Topic line 1"
+row_is 22 "Topic line 20"
+cursor_at 1 3
+quit_editor
 fv_pass
