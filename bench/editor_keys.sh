@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Bytes the editor writes to a real terminal (tmux, xterm-256color, 80x25) for one character
 # typed in the middle of a full frame, in insert and in overwrite mode; the aim is under 40.
-# The same count for one Right key gives the floor of a cursor move. bench/editor_keys.sh BIN_DIR
+# The same count for one Right key gives the floor of a cursor move, and one Backspace in
+# insert mode what taking a character out of the line costs. bench/editor_keys.sh BIN_DIR
 set -euo pipefail
 bin=${1:?usage: bench/editor_keys.sh BIN_DIR}
+bin=$(cd "$bin" && pwd)  # the shell in the terminal starts elsewhere
 command -v tmux >/dev/null || { echo "editor_keys: tmux is not installed"; exit 0; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/fvkeys.XXXXXX")
 sock=fvbench$$
@@ -55,10 +57,11 @@ count() { # key... : bytes written to the terminal for those keys
 }
 right=$(count Right)
 insert=$(count x)
+backspace=$(count BSpace)
 t send-keys -t b IC
 sleep 0.3
 overwrite=$(count y)
-echo "editor bytes per key in a full frame: insert $insert, overwrite $overwrite, cursor move $right (aim: typed character under 40)"
+echo "editor bytes per key in a full frame: insert $insert, overwrite $overwrite, cursor move $right, backspace $backspace (aim: typed character under 40)"
 # Rows for the table of bench/run.sh: what, ours, peer, ratio, goal.
 if [ -n "${FV_BENCH_TABLE:-}" ]; then
   for kind in insert overwrite; do

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <cwchar>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -145,7 +146,76 @@ bool RowIsBlank(const TextScreen& screen, int row) {
   return true;
 }
 
+// ncurses' row update uses the terminal's insert-character only when nothing but blanks
+// follows the inserted cells, so a character typed into the middle of a line would rewrite
+// the rest of it. The shift is made here instead, before the new row reaches ncurses:
+// ncurses puts the cursor at the shift (its update ends with the terminal in normal
+// attributes), the terminal shifts the cells, and ncurses' record of what the terminal
+// shows (curscr) is shifted the same way. The update that follows writes only the cells
+// that still differ, comparing with what is really shown, so a shift that does not pay
+// costs bytes, never correctness.
+void ShiftRow(int y, const cchar_t* line, const CharShiftCodes& codes) {
+  const int width = COLS;
+  std::vector<cchar_t> shown(static_cast<size_t>(width) + 1);  // and the terminator
+  if (mvwin_wchnstr(curscr, y, 0, shown.data(), width) == ERR) return;
+  auto same = [&](int shown_col, int col) {
+    return std::memcmp(&shown[static_cast<size_t>(shown_col)], &line[col], sizeof(cchar_t)) == 0;
+  };
+  // On a wider terminal an insertion pushes the row's last cell into the columns beyond,
+  // which then need clearing.
+  const int beyond = width > TextScreen::kCols ? kCursorMoveBytes + 2 : 0;
+  auto cost = [&](int count) {
+    const std::string bytes = codes.For(count);
+    return bytes.empty() ? -1 : static_cast<int>(bytes.size()) + beyond;
+  };
+  const std::optional<LineShift> shift = ChooseLineShift(TextScreen::kCols, same, cost);
+  if (!shift) return;
+  // Cells are shifted one column each; a glyph of two columns (or none) would not be.
+  for (int col = 0; col < width; ++col) {
+    wchar_t text[CCHARW_MAX + 1] = {};
+    attr_t attrs = 0;
+    short pair = 0;
+    getcchar(&shown[static_cast<size_t>(col)], text, &attrs, &pair, nullptr);
+    if (wcwidth(text[0]) != 1) return;
+  }
+  // stdscr still holds what the terminal shows, so this update only moves the cursor.
+  move(y, shift->col);
+  refresh();
+  WriteAll(codes.For(shift->count));
+
+  // New cells get attributes that are never drawn, so that ncurses surely writes them.
+  cchar_t unknown;
+  setcchar(&unknown, L" ", A_UNDERLINE | A_INVIS, 0, nullptr);
+  std::vector<cchar_t> now(static_cast<size_t>(width));
+  for (int col = 0; col < width; ++col) {
+    int from = col;
+    if (col >= shift->col) {
+      from = shift->count > 0 ? (col < shift->col + shift->count ? -1 : col - shift->count)
+                              : (col - shift->count < width ? col - shift->count : -1);
+    }
+    now[static_cast<size_t>(col)] = from < 0 ? unknown : shown[static_cast<size_t>(from)];
+  }
+  int cursor_y = 0, cursor_x = 0;
+  getyx(curscr, cursor_y, cursor_x);
+  mvwadd_wchnstr(curscr, y, 0, now.data(), width);
+  wmove(curscr, cursor_y, cursor_x);
+  // Not a change for the terminal: the next update of other rows must leave this one alone.
+  wtouchln(curscr, y, 1, 0);
+}
+
 }  // namespace
+
+std::string CharShiftCodes::For(int count) const {
+  if (count == 0) return {};
+  const std::string& one = count > 0 ? insert_one : delete_one;
+  const std::string& many = count > 0 ? insert_n : delete_n;
+  if (count == 1 || count == -1) {
+    if (!one.empty()) return one;
+  }
+  if (many.empty()) return {};
+  const char* s = tiparm(many.c_str(), count > 0 ? count : -count);
+  return s != nullptr ? std::string(s) : std::string();
+}
 
 int CursesColor(int bios_color) {
   int base = ((bios_color & 1) << 2) | (bios_color & 2) | ((bios_color & 4) >> 2);
@@ -274,6 +344,14 @@ void NcursesConsole::Start() {
   // on the terminal under the shell's prompt unless it is cleared.
   alternate_screen_ = HasCapability("smcup") && HasCapability("rmcup");
   clear_ = Capability("clear");
+  // ich1 alone is a shift only where the terminal has no insert mode; on others it is what
+  // precedes each character typed in that mode.
+  shift_codes_ = CharShiftCodes{
+      .insert_one = HasCapability("smir") ? std::string() : Capability("ich1"),
+      .insert_n = Capability("ich"),
+      .delete_one = Capability("dch1"),
+      .delete_n = Capability("dch"),
+  };
 
   // The bytes that undo everything, for a signal handler that cannot call ncurses.
   std::string restore;
@@ -382,10 +460,9 @@ void NcursesConsole::Draw() {
     DrawTooSmall();
     return;
   }
-  if (LINES > TextScreen::kRows || COLS > TextScreen::kCols) erase();
   const int top = ViewTop();
   const int rows = std::min(LINES, TextScreen::kRows);
-  cchar_t line[TextScreen::kCols];
+  cchar_t frame[TextScreen::kRows][TextScreen::kCols];
   for (int y = 0; y < rows; ++y) {
     const int row = top + y + 1;
     for (int col = 1; col <= TextScreen::kCols; ++col) {
@@ -406,10 +483,15 @@ void NcursesConsole::Draw() {
       if (s.bold) attrs |= A_BOLD;
       if (s.blink) attrs |= A_BLINK;
       if (s.reverse) attrs |= A_REVERSE;
-      setcchar(&line[col - 1], text, attrs, pair, nullptr);
+      setcchar(&frame[y][col - 1], text, attrs, pair, nullptr);
     }
-    mvadd_wchnstr(y, 0, line, TextScreen::kCols);
   }
+  // A screen about to be painted anew has nothing to shift.
+  if (!is_cleared(curscr)) {
+    for (int y = 0; y < rows; ++y) ShiftRow(y, frame[y], shift_codes_);
+  }
+  if (LINES > TextScreen::kRows || COLS > TextScreen::kCols) erase();
+  for (int y = 0; y < rows; ++y) mvadd_wchnstr(y, 0, frame[y], TextScreen::kCols);
   ApplyCursor();
 }
 

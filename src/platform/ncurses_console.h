@@ -2,6 +2,7 @@
 // input.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,83 @@ CellStyle StyleFor(uint8_t attr, ColorMode mode);
 // handed out: it is the terminal's own default colours, which differ with its theme.
 using PairTable = std::array<std::array<short, 16>, 8>;
 PairTable AllocatePairTable(ColorMode mode, int color_pairs);
+
+// A row the terminal can bring closer to its new text by inserting (count > 0) or deleting
+// (count < 0) cells at col, 0-based, before the changed cells are written.
+struct LineShift {
+  int col = 0;
+  int count = 0;
+};
+
+// Bytes the terminal library spends on a row, roughly: one for each cell it writes, and for
+// a run of unchanged cells between changed ones, the cheaper of writing them again or moving
+// the cursor over them.
+inline constexpr int kCursorMoveBytes = 8;
+inline constexpr int kMaxLineShift = 20;
+
+// The insertion or deletion that makes a row of `width` cells cheapest to update, or nothing
+// when none saves at least a cursor move. same(old_col, new_col) compares a cell shown now
+// with a cell of the new row; shift_bytes(count) is what the shift itself costs, -1 when the
+// terminal cannot do it.
+template <typename Same, typename ShiftBytes>
+std::optional<LineShift> ChooseLineShift(int width, Same same, ShiftBytes shift_bytes) {
+  int first = 0;
+  while (first < width && same(first, first)) ++first;
+  if (first >= width) return std::nullopt;
+  // Cost from `first` on of the row whose cell i shows old cell shown(i) (-1: unknown).
+  auto cost = [&](auto shown, int limit) {
+    int bytes = 0, gap = -1;
+    for (int i = first; i < width && bytes < limit; ++i) {
+      const int from = shown(i);
+      if (from >= 0 && same(from, i)) {
+        if (gap >= 0) ++gap;
+        continue;
+      }
+      if (gap > 0) bytes += std::min(gap, kCursorMoveBytes);
+      bytes += 1;
+      gap = 0;
+    }
+    return bytes;
+  };
+  const int plain = cost([](int i) { return i; }, width * 2);
+  std::optional<LineShift> best;
+  int best_bytes = plain - kCursorMoveBytes;
+  for (int k = 1; k <= kMaxLineShift; ++k) {
+    // An insertion of k cells puts old cell `first` k cells further on; a deletion brings
+    // old cell first + k to `first`. Either way that cell must match to be worth a look.
+    if (first + k < width && same(first, first + k)) {
+      const int op = shift_bytes(k);
+      if (op >= 0 && op < best_bytes) {
+        const int bytes =
+            op + cost([&](int i) { return i < first + k ? -1 : i - k; }, best_bytes - op);
+        if (bytes < best_bytes) {
+          best_bytes = bytes;
+          best = LineShift{first, k};
+        }
+      }
+    }
+    if (first + k < width && same(first + k, first)) {
+      const int op = shift_bytes(-k);
+      if (op >= 0 && op < best_bytes) {
+        const int bytes =
+            op + cost([&](int i) { return i + k < width ? i + k : -1; }, best_bytes - op);
+        if (bytes < best_bytes) {
+          best_bytes = bytes;
+          best = LineShift{first, -k};
+        }
+      }
+    }
+  }
+  return best;
+}
+
+// The terminal's insert- and delete-character strings (terminfo ich1, ich, dch1, dch);
+// empty where it has none.
+struct CharShiftCodes {
+  std::string insert_one, insert_n, delete_one, delete_n;
+  // What shifting by count cells sends (count > 0 inserts); empty when the terminal cannot.
+  std::string For(int count) const;
+};
 
 // The terminal is taken over at the first Present, ReadKey or KeyAvailable, so a program
 // that only prints lines never switches the screen. Shutdown (also run by the destructor)
@@ -109,6 +187,7 @@ class NcursesConsole : public Console {
   bool redraw_key_ = false;
   bool alternate_screen_ = true;
   std::string clear_;  // terminfo clear
+  CharShiftCodes shift_codes_;
   // Colour pair of each background (rows) and text colour (columns); 0 where none is left.
   PairTable pairs_{};
 };

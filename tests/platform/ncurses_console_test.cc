@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <string>
 
 namespace fv::platform {
 namespace {
@@ -77,6 +79,67 @@ TEST(TerminalColours, EveryVisibleCombinationHasAPairOfItsOwnAndNoneIsPairZero) 
   for (const auto& row : mono) {
     for (short pair : row) EXPECT_EQ(pair, 0);
   }
+}
+
+// Rows as the terminal shows them and as they are to become, 80 cells each.
+std::optional<LineShift> ShiftFor(std::string shown, std::string wanted, bool can_shift = true) {
+  shown.resize(80, ' ');
+  wanted.resize(80, ' ');
+  auto same = [&](int shown_col, int col) { return shown[shown_col] == wanted[col]; };
+  auto bytes = [&](int count) { return can_shift ? (count == 1 || count == -1 ? 3 : 4) : -1; };
+  return ChooseLineShift(80, same, bytes);
+}
+
+TEST(RowShift, TakesTheInsertionOrDeletionThatSparesRewritingTheRestOfTheRow) {
+  const std::string line = "Line 10 of a full frame, with words the editor shifts right when typed";
+  struct Case {
+    const char* what;
+    std::string wanted;
+    std::optional<LineShift> shift;
+  } cases[] = {
+      {"a typed character", line.substr(0, 29) + "x" + line.substr(29), LineShift{29, 1}},
+      {"a character typed at the start", "z" + line, LineShift{0, 1}},
+      // The blank at 29 stays where it is.
+      {"a tab's blanks", line.substr(0, 29) + "        " + line.substr(29), LineShift{30, 8}},
+      {"a backspace", line.substr(0, 28) + line.substr(29), LineShift{28, -1}},
+      {"a deleted word", line.substr(0, 30) + line.substr(36), LineShift{30, -6}},
+      // The first changed cell matches what follows: the shift starts there.
+      {"a doubled letter", line.substr(0, 2) + "n" + line.substr(2), LineShift{3, 1}},
+      {"unchanged", line, std::nullopt},
+      {"an overwritten character", line.substr(0, 29) + "y" + line.substr(30), std::nullopt},
+      {"a character typed near the end", line + "s", std::nullopt},
+      {"another line", "Frame 2 has different words altogether, nothing to shift", std::nullopt},
+      {"more than a shift may take",
+       line.substr(0, 10) + std::string(kMaxLineShift + 1, '-') + line.substr(10), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<LineShift> got = ShiftFor(line, c.wanted);
+    ASSERT_EQ(got.has_value(), c.shift.has_value());
+    if (got) {
+      EXPECT_EQ(got->col, c.shift->col);
+      EXPECT_EQ(got->count, c.shift->count);
+    }
+  }
+  // A terminal that cannot shift cells gets the row written as before.
+  EXPECT_FALSE(ShiftFor(line, "x" + line, false));
+}
+
+TEST(RowShift, TerminalStringsForEachCount) {
+  const CharShiftCodes xterm{.insert_one = "",
+                             .insert_n = "\x1b[%p1%d@",
+                             .delete_one = "\x1b[P",
+                             .delete_n = "\x1b[%p1%dP"};
+  EXPECT_EQ(xterm.For(1), "\x1b[1@");
+  EXPECT_EQ(xterm.For(8), "\x1b[8@");
+  EXPECT_EQ(xterm.For(-1), "\x1b[P");
+  EXPECT_EQ(xterm.For(-3), "\x1b[3P");
+  EXPECT_EQ(xterm.For(0), "");
+  const CharShiftCodes single{
+      .insert_one = "\x1b[@", .insert_n = "", .delete_one = "", .delete_n = ""};
+  EXPECT_EQ(single.For(1), "\x1b[@");
+  EXPECT_EQ(single.For(2), "");
+  EXPECT_EQ(single.For(-1), "");
 }
 
 }  // namespace
