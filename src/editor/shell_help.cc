@@ -22,6 +22,9 @@ void RedrawEditor(EditorState& s) {
   s.ui.WriteSeparator();
   ShowStatus(s, status::kEditMode);
   ClearAndRedraw(s);
+  // A line typed below the text (where a marked block leaves the cursor) is not counted in
+  // the frame's lines yet, but it is on the screen all the same.
+  if (s.row > s.line_count) s.ui.PutText(1, s.row, s.cursor_line);
   PlaceCursor(s);
 }
 

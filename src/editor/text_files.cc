@@ -110,9 +110,12 @@ void ImportTextFile(EditorState& s) {
     RestoreStatus(s);
     return;
   }
+  StoreCursorLine(s);
   if (n > 0) {
-    StoreCursorLine(s);
     auto& rows = s.frame.lines;
+    // The rows between the text and the cursor become the empty lines they showed; an older
+    // text the record still holds there must not come back.
+    for (int k = s.line_count + 1; k < s.row; ++k) rows[static_cast<size_t>(k - 1)].clear();
     for (int k = base; k >= s.row; --k) {
       rows[static_cast<size_t>(k - 1 + n)] = rows[static_cast<size_t>(k - 1)];
     }
@@ -123,11 +126,13 @@ void ImportTextFile(EditorState& s) {
     }
     s.line_count = base + n;
     s.frame.line_count = static_cast<int16_t>(s.line_count);
-    LoadCursorLine(s);
-    s.cursor_on_link = CursorWithinLink(s);
   }
+  LoadCursorLine(s);
+  if (n > 0) s.cursor_on_link = CursorWithinLink(s);
   RestoreStatus(s);
   ClearAndRedraw(s);
+  // An empty file leaves a line typed below the text where it was, outside the line count.
+  if (s.row > s.line_count) s.ui.PutText(1, s.row, s.cursor_line);
   PlaceCursor(s);
 }
 

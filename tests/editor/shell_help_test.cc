@@ -78,6 +78,21 @@ TEST(ShellHelpTest, TextTypedBeforeTheShellIsKept) {
   }
 }
 
+TEST(ShellHelpTest, ALineTypedBelowTheTextIsDrawnAgain) {
+  // A marked block can leave the cursor below the text, outside the frame's line count.
+  for (const char* keys : {"C-F1", "F1", "Esc Enter Enter"}) {
+    SCOPED_TRACE(keys);
+    TestPlatform tp;
+    Install(tp);
+    ScribbleOnChild(tp);
+    EditUntilIdle(tp, std::string("C-k b Down Down Down C-k Esc 'below' ") + keys);
+    EXPECT_EQ(BodyRow(tp, 3), "");
+    EXPECT_EQ(BodyRow(tp, 4), "below") << tp.Screen();
+    EXPECT_EQ(BodyRow(tp, 5), "");
+    EXPECT_EQ(std::make_pair(tp.CursorCol(), tp.CursorRow()), std::make_pair(6, 6));
+  }
+}
+
 TEST(ShellHelpTest, AnInterpreterThatCannotStartIsReported) {
   struct Case {
     const char* keys;

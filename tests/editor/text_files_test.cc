@@ -132,12 +132,36 @@ TEST(ImportTextFileTest, TooLargeMissingAndUnreadableFilesInsertNothing) {
 }
 
 TEST(ImportTextFileTest, BelowTheTextTheLinesStayInTheFrame) {
-  // A marking ran below the text; a file read in there keeps all its lines.
+  // A marking ran below the text; a file read in there keeps all its lines, and the rows
+  // between stay the empty lines they showed, though the record holds older text there.
+  const std::string below = "C-k b Down Down Down Down C-k Esc ";
+  const FixtureFrame frame{{"L1", "L2", "old3", "old4"}, 2};
   TestPlatform tp;
-  InstallDocument(tp, {FixtureFrame{Lines("L", 2)}});
+  InstallDocument(tp, {frame});
   tp.WriteFile("FIVE.TXT", Joined(Lines("f", 5), "\r\n"));
-  EditToEnd(tp, "C-k b Down Down Down Down C-k Esc C-k r 'FIVE.TXT' Enter F10 y");
+  EditToEnd(tp, below + "C-k r 'FIVE.TXT' Enter F10 y");
   EXPECT_EQ(StoredLines(tp, 1), Concat({Lines("L", 2), {"", ""}, Lines("f", 5)}));
+
+  TestPlatform shown;
+  InstallDocument(shown, {frame});
+  shown.WriteFile("FIVE.TXT", Joined(Lines("f", 5), "\r\n"));
+  EditUntilIdle(shown, below + "C-k r 'FIVE.TXT' Enter");
+  EXPECT_EQ(BodyRow(shown, 3), "");
+  EXPECT_EQ(BodyRow(shown, 4), "");
+  EXPECT_EQ(BodyRow(shown, 5), "f1");
+
+  // An empty file leaves a line typed there on the screen and in the frame.
+  TestPlatform empty;
+  InstallDocument(empty, {frame});
+  empty.WriteFile("EMPTY.TXT", "");
+  EditUntilIdle(empty, below + "'abc' C-k r 'EMPTY.TXT' Enter");
+  EXPECT_EQ(BodyRow(empty, 5), "abc") << empty.Screen();
+  EXPECT_EQ(std::make_pair(empty.CursorCol(), empty.CursorRow()), std::make_pair(4, 7));
+  TestPlatform kept;
+  InstallDocument(kept, {frame});
+  kept.WriteFile("EMPTY.TXT", "");
+  EditToEnd(kept, below + "'abc' C-k r 'EMPTY.TXT' Enter F10 y");
+  EXPECT_EQ(StoredLines(kept, 1)[4], "abc");
 }
 
 TEST(WriteBlockFileTest, TheBlockReplacesAnExistingFileWithCrLfLines) {
