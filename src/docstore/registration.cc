@@ -81,9 +81,8 @@ bool TakeBack(const platform::DosFileSystem& fs, int32_t record) {
       return false;  // the marker stays for a program that can write the catalogue
     }
     if (taken) {
-      for (const std::string& path :
-           {FrameFilePath(content.entry), LinkFilePath(content.entry),
-            LocationFilePath(content.entry)}) {
+      for (const std::string& path : {FrameFilePath(content.entry), LinkFilePath(content.entry),
+                                      LocationFilePath(content.entry)}) {
         platform::EraseFile(fs, path);
       }
     }

@@ -63,8 +63,8 @@ TEST(Registration, AnEntryWhoseMakerDiedIsTakenBackWithItsFiles) {
     const std::string cat = tp.ReadFile("docfiles.fv");
     ASSERT_EQ(cat.size(), c.records_after * kEntry);
     if (c.deleted_after) {
-      EXPECT_TRUE(IsDeleted(DecodeEntry(reinterpret_cast<const uint8_t*>(cat.data()) +
-                                        c.record * kEntry)));
+      EXPECT_TRUE(
+          IsDeleted(DecodeEntry(reinterpret_cast<const uint8_t*>(cat.data()) + c.record * kEntry)));
     }
     for (const char* gone : {"DOCS/GAMMA.DOC", "DOCS/GAMMA.LNK", "DOCS/GAMMA.LOC",
                              "DOCS/FV00BEEF.TMP", "FVCONV.1", "FVCONV.2"}) {
