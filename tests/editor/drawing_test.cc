@@ -78,6 +78,15 @@ TEST(RepeatModeTest, WhatIsWrittenAndWhereTheCursorEnds) {
       // Down below the last line adds a line; Up returns without adding one.
       {"Down and Up", {"abc"}, "Right F2 Down Down Up", {"aMc", " M", " M"}, {2, 2}},
       {"Up stops on row 1", {"abc", "def"}, "Down # F2 Up Up", {"abc", "##ef"}, {1, 2}},
+      {"Down stops on row 20",
+       Lines(20, "x"),
+       "C-End End # F2 Down Down",
+       [] {
+         Lines l(20, "x");
+         l[19] = "x#";
+         return l;
+       }(),
+       {20, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,15 +204,21 @@ TEST(BoxModeTest, EscAtTheStyleQuestionGoesBackToEditing) {
 }
 
 TEST(DrawingTest, EscEndsAModeOnlyWhenTheMenuStartedIt) {
+  const std::string none(17, ' ');
+  const std::string repeat = "Repeat" + std::string(11, ' ');
+  const std::string draw_box = std::string(10, ' ') + "DrawBox";
   struct Case {
     const char* name;
     std::string keys;
     std::string row1;
+    std::string indicators;  // columns 26 to 42 of the status line
   } cases[] = {
-      {"box from F3", "F3 s Right Esc x", "\xC4"},
-      {"box from the menu", "Esc m Enter Enter s Right Esc x", "\xC4x"},
-      {"repeat from F2", "# F2 Right Esc x", "##"},
-      {"repeat from the menu", "Esc m Enter Down Enter # Right Esc x", "#x"},
+      {"box from F3", "F3 s Right Esc x", "\xC4", draw_box},
+      {"box from the menu", "Esc m Enter Enter s Right Esc x", "\xC4x", none},
+      {"repeat from F2", "# F2 Right Esc x", "##", repeat},
+      {"repeat from the menu", "Esc m Enter Down Enter # Right Esc x", "#x", none},
+      // Esc at the menu's "Enter a character: " starts no mode: Right only moves.
+      {"no repeat after Esc at its prompt", "Esc m Enter Down Enter Esc Right x", " x", none},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,6 +226,7 @@ TEST(DrawingTest, EscEndsAModeOnlyWhenTheMenuStartedIt) {
     Install(tp, {""});
     EditUntilIdle(tp, c.keys);
     EXPECT_EQ(BodyRow(tp, 1), c.row1) << tp.Screen();
+    EXPECT_EQ(tp.Text(26, 1, 17), c.indicators);
   }
 }
 

@@ -106,6 +106,20 @@ TEST(IndexTermsTest, WithoutAnIndexFileSearchAndListSaySoAndATermStopsTheSearch)
   }
 }
 
+TEST(IndexTermsTest, ANewDocumentHasNoIndexUntilItsFirstSessionWithATermEnds) {
+  TestPlatform tp;
+  tp.Keys("'Notes' Enter Enter C-F10 'x' Enter");
+  EXPECT_THROW(RunNew(tp.platform(), {}), testing::ScriptExhausted);
+  EXPECT_EQ(tp.Row(1), kNoIndex) << tp.Screen();
+
+  TestPlatform ended;
+  ended.Keys("'Notes' Enter Enter C-F10 'x' Enter x A-F10 x C-F9 y 'Memory' Enter x F10 y");
+  EXPECT_EQ(RunNew(ended.platform(), {}), 0) << ended.Screen();
+  EXPECT_EQ(ended.KeysLeft(), 0u);
+  EXPECT_EQ(ended.beeps(), 1);  // the search's message beeps, the list's does not
+  EXPECT_EQ(IndexLines(ended), std::vector<std::string>{"MEMORY:1"});
+}
+
 TEST(IndexTermsTest, TermsAreStoredInUpperCaseWithTheFrameAndMergedAtTheEnd) {
   EXPECT_EQ(Edit(Frames(1), {}, "C-F9")->Row(1), "Add To Index (y/n) ?");
   EXPECT_EQ(Edit(Frames(1), {}, "C-F9 y 'Memory'")->Row(1), "Enter Index Term : Memory");
