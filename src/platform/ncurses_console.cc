@@ -155,14 +155,14 @@ bool RowIsBlank(const TextScreen& screen, int row) {
 // that still differ, comparing with what is really shown, so a shift that does not pay
 // costs bytes, never correctness.
 void ShiftRow(int y, const cchar_t* line, const CharShiftCodes& codes) {
-  const int width = COLS;
-  std::vector<cchar_t> shown(static_cast<size_t>(width) + 1);  // and the terminator
-  if (mvwin_wchnstr(curscr, y, 0, shown.data(), width) == ERR) return;
+  cchar_t head[TextScreen::kCols + 1];  // the model's columns as shown, and a terminator
+  if (mvwin_wchnstr(curscr, y, 0, head, TextScreen::kCols) == ERR) return;
   auto same = [&](int shown_col, int col) {
-    return std::memcmp(&shown[static_cast<size_t>(shown_col)], &line[col], sizeof(cchar_t)) == 0;
+    return std::memcmp(&head[shown_col], &line[col], sizeof(cchar_t)) == 0;
   };
   // On a wider terminal an insertion pushes the row's last cell into the columns beyond,
   // which then need clearing.
+  const int width = COLS;
   const int beyond = width > TextScreen::kCols ? kCursorMoveBytes + 2 : 0;
   auto cost = [&](int count) {
     const std::string bytes = codes.For(count);
@@ -170,6 +170,8 @@ void ShiftRow(int y, const cchar_t* line, const CharShiftCodes& codes) {
   };
   const std::optional<LineShift> shift = ChooseLineShift(TextScreen::kCols, same, cost);
   if (!shift) return;
+  std::vector<cchar_t> shown(static_cast<size_t>(width) + 1);
+  if (mvwin_wchnstr(curscr, y, 0, shown.data(), width) == ERR) return;
   // Cells are shifted one column each; a glyph of two columns (or none) would not be.
   for (int col = 0; col < width; ++col) {
     wchar_t text[CCHARW_MAX + 1] = {};
