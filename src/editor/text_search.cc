@@ -54,6 +54,7 @@ void FindText(EditorState& s) {
     s.last_text_search = strings::UpperCase(typed);
     if (s.last_text_search != previous) s.text_search_frame = 0;
     const int32_t shown = s.current_frame;
+    const int shown_line_count = s.line_count;
 
     const docstore::FrameSearchResult result =
         docstore::SearchFrameText(s.frames, s.text_search_frame, s.last_text_search, [&s] {
@@ -81,6 +82,9 @@ void FindText(EditorState& s) {
         s.text_search_frame = 0;
       }
       ReadFrame(s, shown);
+      // The frame stays as it was shown: a cursor below the text does not join it yet.
+      s.line_count = shown_line_count;
+      s.frame.line_count = static_cast<int16_t>(shown_line_count);
       if (result.outcome == Outcome::kNotFound) {
         s.ui.TextMessageAndWait(typed + " Not Found - Press A Key To Continue");
       }

@@ -109,6 +109,23 @@ TEST(TextSearchTest, OnlyTheLinesOfTheLineCountAreSearched) {
   EXPECT_EQ(tp.Row(1), std::string("setup") + kNotFound);
 }
 
+TEST(TextSearchTest, AFailedOrStoppedSearchLeavesTheFrameAsShown) {
+  // A marked block left the cursor below the text; the record holds older text between.
+  const FixtureFrame frame{{"L1", "L2", "old3", "old4"}, 2};
+  for (const char* end : {"'nowhere' Enter x", "'nowhere' Enter ~Esc"}) {
+    SCOPED_TRACE(end);
+    TestPlatform tp;
+    InstallDocument(tp, {frame, {{"two"}}});
+    EditUntilIdle(tp,
+                  std::string("C-k b Down Down Down Down C-k Esc 'abc' C-Q f ") + end + " C-F1");
+    EXPECT_EQ(BodyRow(tp, 2), "L2");
+    EXPECT_EQ(BodyRow(tp, 3), "") << tp.Screen();
+    EXPECT_EQ(BodyRow(tp, 4), "");
+    EXPECT_EQ(BodyRow(tp, 5), "abc");
+    EXPECT_EQ(std::make_pair(tp.CursorCol(), tp.CursorRow()), std::make_pair(4, 7));
+  }
+}
+
 TEST(TextSearchTest, TheFrameBeingEditedIsSearchedAsTyped) {
   TestPlatform tp;
   InstallDocument(tp, SetupFrames());

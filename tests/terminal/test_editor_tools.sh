@@ -3,7 +3,8 @@
 # cursor and corner keys, and fvread shows it in line-drawing glyphs; in fvedit F1 without a
 # help document shows the reader's own error and comes back, F1 with one (made by fvconv)
 # opens the editor help at frame 27 and Esc comes back to the same cursor position; Ctrl-F1
-# runs a real shell, and after exit the text typed before it is still there.
+# runs a real shell, and after exit the text typed before it is still there; Ctrl-Q F finds a
+# text in the last of 40001 frames, and an Esc typed during that search stops it at once.
 . "$(dirname "$0")/lib.sh"
 fv_setup xterm-256color
 
@@ -156,5 +157,58 @@ fv_wait_text "Box below"
 expect_box " kept"
 fv_keys Escape
 fv_wait_text "fvread-rc=42"
+fv_wait_prompt
+fv_run "clear"
+fv_wait_prompt
+
+# --- fvedit: Ctrl-Q F finds a text; an Esc typed during a long search stops it -------------
+# The text looked for is "z!": the filler holds its rarest byte in every line, forty times,
+# so the search lasts many times the terminal's wait that tells a lone Esc from a key's
+# sequence.
+awk 'BEGIN { b = sprintf("%40s", ""); gsub(/ /, "!", b)
+  for (i = 1; i <= 40000 * 20; i++) printf "filler line %d %s\r\n", (i - 1) % 20 + 1, b
+  printf "the z! at last\r\n" }' >"$INST/HELPSRC/LONG.TXT"
+fv_run "cd '$INST' && $FV_BIN_DIR/fvconv; echo fvconv-rc=\$?"
+fv_wait_text "Enter PATH\\FILE NAME of document TO BE converted"
+fv_type "HELPSRC\\LONG.TXT"
+fv_keys Enter
+fv_wait_text "Enter A NAME or DESCRIPTION for the Document"
+fv_type "Long Search"
+fv_keys Enter
+fv_wait_text "Enter the PATH (Directory Name)"
+fv_type "HELPSRC"
+fv_keys Enter
+fv_wait_text "Finished - Press A Key To Continue" 60
+fv_keys Enter
+fv_wait_text "fvconv-rc=0"
+fv_wait_prompt
+fv_run "clear; $FV_BIN_DIR/fvedit; echo fvedit-rc=\$?"
+fv_wait_text "3. Long Search"
+fv_type "3"
+fv_keys Enter
+fv_wait_text "filler line 20"
+fv_keys C-q
+fv_wait_re "^\\^Q"
+fv_keys f
+fv_wait_text "Search For:"
+fv_type "z!"
+# The Esc follows the Enter at once, long before the search could reach the last frame.
+fv_keys Enter Escape
+fv_wait_re "^ Edit Mode" 60
+[ "$(fv_row 24 | cut -c1-12)" = "Frame: 1    " ] || fv_fail "not stopped: $(fv_row 24)"
+[ "$(fv_row 3 | cut -c1-14)" = "filler line 1 " ] || fv_fail "frame 1: $(fv_row 3)"
+cursor_at 1 3
+# The same text again goes on from there and finds it in the last frame.
+fv_keys C-q f
+fv_wait_text "Search For: Z!"
+fv_keys Enter
+fv_wait_text "the z! at last" 60
+[ "$(fv_row 24 | cut -c1-12)" = "Frame: 40001" ] || fv_fail "found in: $(fv_row 24)"
+[ "$(fv_row 1 | cut -c60-68)" = "LastFrame" ] || fv_fail "status: $(fv_row 1)"
+cursor_at 5 3
+fv_keys F10
+fv_wait_text "Quit Editing (y/n) ?"
+fv_type "y"
+fv_wait_text "fvedit-rc=0"
 fv_wait_prompt
 fv_pass
