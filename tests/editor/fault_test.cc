@@ -104,18 +104,13 @@ TEST(EditorFaultTest, KilledAtEachStepOfTheSessionEndLeavesOldOrNewLinkFiles) {
   }
 }
 
-TEST(EditorFaultTest, KilledInTheMiddleOfASessionLeavesTheFilesAsTheyWere) {
-  TestPlatform tp;
-  Install(tp);
-  const Files old_files = Read(tp);
-  const std::string old_doc = tp.ReadFile("1.DOC");
+// fvedit on `keys` in a child process that ends with _exit when they run out, as a kill
+// would: buffers unflushed, no session end. False when no child could be run.
+bool EditThenDie(TestPlatform& tp, std::string_view keys) {
   const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
+  if (pid < 0) return false;
   if (pid == 0) {
-    // Links taken, made and deleted, frames left and saved: then the end of the process.
-    tp.Keys(
-        "1 Enter End Left Left Left Left Left F4 y Right Right Right Right Right F4 PgDn F5 "
-        "Enter PgDn F9 y");
+    tp.Keys(keys);
     try {
       RunEdit(tp.platform(), {});
     } catch (...) {
@@ -123,7 +118,18 @@ TEST(EditorFaultTest, KilledInTheMiddleOfASessionLeavesTheFilesAsTheyWere) {
     _exit(77);
   }
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  return waitpid(pid, &status, 0) == pid;
+}
+
+TEST(EditorFaultTest, KilledInTheMiddleOfASessionLeavesTheFilesAsTheyWere) {
+  TestPlatform tp;
+  Install(tp);
+  const Files old_files = Read(tp);
+  const std::string old_doc = tp.ReadFile("1.DOC");
+  // Links taken, made and deleted, frames left and saved: then the end of the process.
+  ASSERT_TRUE(EditThenDie(tp,
+                          "1 Enter End Left Left Left Left Left F4 y Right Right Right Right "
+                          "Right F4 PgDn F5 Enter PgDn F9 y"));
   EXPECT_EQ(Read(tp), old_files);
   // Frames saved on the way may hold the new markers; the ring and the frame count are kept.
   EXPECT_EQ(tp.ReadFile("1.DOC").size(), old_doc.size());
@@ -148,18 +154,7 @@ TEST(EditorFaultTest, KilledAfterNewFramesTheDocumentStillReadsRound) {
     SCOPED_TRACE(c.keys);
     TestPlatform tp;
     Install(tp);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      tp.Keys(c.keys);
-      try {
-        RunEdit(tp.platform(), {});
-      } catch (...) {
-      }
-      _exit(77);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(EditThenDie(tp, c.keys));
     int32_t n = 1;
     for (int32_t step = 1; step <= c.last; ++step) {
       const docstore::FrameRecord f = StoredFrame(tp, n);
