@@ -377,8 +377,9 @@ void ReadingLoop(ReaderState& s) {
         FollowLink(s);
         break;
       case kCtrlQ:
+        // This search leaves the text it found in normal colours with the cursor on it;
+        // only the letter-key searches show the text found in reverse.
         SearchPrefix(s);
-        MarkFoundText(s);
         break;
       case kEsc:
         if (s.link_highlighted) UnhighlightLink(s);

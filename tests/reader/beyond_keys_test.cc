@@ -142,8 +142,17 @@ TEST(SearchTest, FoundTextIsHighlightedUntilTheNextKeyAndNRepeats) {
   // The next key takes the highlight away; n finds the next frame holding it, none here.
   TestPlatform next;
   InstallGuide(next);
-  RunUntilIdle(next, "1 Enter Ctrl-Q F 'lantern' Enter Right");
+  RunUntilIdle(next, "1 Enter / 'lantern' Enter Right");
   EXPECT_EQ(next.Attr(3, 3), kNormal);
+  // Ctrl-Q F puts the cursor on the text it found and reverses nothing.
+  TestPlatform prefixed;
+  InstallGuide(prefixed);
+  RunUntilIdle(prefixed, "1 Enter Ctrl-Q F 'lantern' Enter");
+  EXPECT_EQ(prefixed.Row(1), kTitleRow);
+  EXPECT_EQ(prefixed.Row(3), "a lantern here");
+  for (int col = 1; col <= 80; ++col) EXPECT_EQ(prefixed.Attr(col, 3), kNormal) << col;
+  EXPECT_EQ(prefixed.CursorCol(), 3);
+  EXPECT_EQ(prefixed.CursorRow(), 3);
   TestPlatform repeat;
   InstallGuide(repeat);
   RunUntilIdle(repeat, "1 Enter / 'lantern' Enter n");

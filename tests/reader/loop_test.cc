@@ -118,6 +118,20 @@ TEST(LoopTest, WhatCountsAsALink) {
       // The marked text of Intro is part of the line that defines Introduction.
       {"substring", TextLinkMarkup("Intro"), {TextLinkLine(1, "Introduction", 1)}, "", 2, "2-6"},
       {"marker alone", TextLinkMarkup("") + " x", {TextLinkLine(1, "", 1)}, "", 2, ""},
+      // The closing marker of a document link also opens a candidate: Tab stops just after
+      // it, on the text up to the next marker, which is no link, before it reaches Go.
+      {"after a document link",
+       DocumentLinkMarkup("Beta") + " " + TextLinkMarkup("Go"),
+       {docstore::DocumentLinkLine(1, "Beta"), TextLinkLine(1, "Go", 1)},
+       "Tab",
+       7,
+       ""},
+      {"past a document link",
+       DocumentLinkMarkup("Beta") + " " + TextLinkMarkup("Go"),
+       {docstore::DocumentLinkLine(1, "Beta"), TextLinkLine(1, "Go", 1)},
+       "Tab Tab",
+       9,
+       "9-10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

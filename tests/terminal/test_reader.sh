@@ -63,6 +63,16 @@ fv_wait_text "Line 1: an ordinary"
 fv_keys NPage
 fv_wait_text "Line 21: an ordinary"
 [ "$(fv_row 22)" = "Line 40: an ordinary line of the long text" ] || fv_fail "frame 2: $(fv_row 22)"
+# A frame without links leaves the terminal's cursor after its text; Ctrl-PgUp, back at the
+# start frame, brings it to the frame's first cell.
+read -r cx cy <<<"$(fv_tmux display-message -p -t fv '#{cursor_x} #{cursor_y}')"
+[ "$cx $cy" = "42 21" ] || fv_fail "cursor at $cx $cy, not after the text of frame 2"
+fv_keys C-PPage
+fv_wait_text "Line 1: an ordinary"
+read -r cx cy <<<"$(fv_tmux display-message -p -t fv '#{cursor_x} #{cursor_y}')"
+[ "$cx $cy" = "0 2" ] || fv_fail "cursor at $cx $cy after Ctrl-PgUp, not on row 3, column 1"
+fv_keys NPage
+fv_wait_text "Line 21: an ordinary"
 fv_keys PPage
 fv_wait_text "Line 1: an ordinary"
 fv_keys PPage # the ring: frame 1 goes back to the last frame
