@@ -449,6 +449,7 @@ bool AskDocument(ConvertState& s) {
       ui.ReadField(dir, kDirectoryMax, 1);
     }
     if (dir.empty()) return s.unattended ? Fail(s, "the folder is empty") : false;
+    // On the host a slash ends a folder's name as well; a backslash after it adds nothing.
     if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
     s.directory = dir;
 

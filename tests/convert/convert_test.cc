@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -463,6 +464,30 @@ TEST_F(ConvertTest, SourceThatCannotBeOpenedIsReportedAndAskedAgain) {
     EXPECT_THROW(RunConvert(u.platform(), {}), ScriptExhausted);
     EXPECT_EQ(u.Row(4), std::string(": ") + c.message) << u.Screen();
     EXPECT_EQ(u.CursorCol(), 3 + static_cast<int>(std::string(c.message).size()));
+  }
+  // The codes a host file system rarely gives, and one without a message of its own.
+  const struct {
+    int error;
+    const char* message;
+  } codes[] = {
+      {EBADF, "Invalid File Name - Press A Key"},
+      {EROFS, "Disk Is Write Protected - Press A Key"},
+      {ENXIO, "Drive Not Ready - Press A Key"},
+      {EMFILE, "Error: 4"},
+  };
+  for (const auto& c : codes) {
+    SCOPED_TRACE(c.message);
+    TestPlatform u;
+    u.WriteFile("GUIDE.TXT", Lines(2));
+    platform::SetFileFaultHook([&](platform::FileOperation op, const std::string& name) {
+      const bool source = op == platform::FileOperation::kOpen && name.ends_with("GUIDE.TXT");
+      return platform::FileFault{source ? c.error : 0};
+    });
+    u.Keys("'GUIDE.TXT' Enter");
+    EXPECT_THROW(RunConvert(u.platform(), {}), ScriptExhausted);
+    platform::SetFileFaultHook(nullptr);
+    EXPECT_EQ(u.Row(4), std::string(": ") + c.message) << u.Screen();
+    EXPECT_EQ(u.beeps(), 0);
   }
   // After a key the field is empty again; an empty answer ends without a file written.
   t.Keys("'C:\\TEXT\\NONE.TXT' Enter x Enter");
