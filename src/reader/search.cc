@@ -114,8 +114,10 @@ void SearchIndex(ReaderState& s) {
 
   bool jumped = false;
   if (found) {
-    const int32_t n = docstore::IndexLineFrame(line);
-    if (ReadFrame(s, n)) {
+    bool has_colon = false;
+    const int32_t n = docstore::IndexLineFrame(line, &has_colon);
+    // A line without ":" names no frame; the frame shown stays.
+    if (has_colon && ReadFrame(s, n)) {
       s.current_frame = n;
       s.col = 1;
       s.row = 1;

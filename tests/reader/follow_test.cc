@@ -272,6 +272,28 @@ TEST(DocumentLinkTest, UnknownDescriptionIsReportedAndTheLinkStaysHighlighted) {
   }
 }
 
+TEST(DocumentLinkTest, TargetOpensAtItsStartFrameAndCtrlPgUpKeepsTheRunsOwn) {
+  // A starts at its frame 2, B at its frame 3: in B, Ctrl-PgUp still goes to frame 2.
+  auto install = [](TestPlatform& tp) {
+    FixtureDocument a{"", "A", {{{"a one"}}, {{DocumentLinkMarkup("Doc B")}}}, {}, {}};
+    a.links = {{2, {DocumentLinkLine(2, "Doc B")}}};
+    FixtureDocument b{"DOCS\\", "B", {{{"b one"}}, {{"b two"}}, {{"b three"}}}, {}, {}};
+    testing::WriteCatalogue(tp,
+                            {WriteDocument(tp, a, "Doc A", 2), WriteDocument(tp, b, "Doc B", 3)});
+  };
+  struct Case {
+    const char* keys;
+    const char* row3;
+  } cases[] = {{"Enter", "b three"}, {"Enter Ctrl-PgUp", "b two"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TestPlatform tp;
+    install(tp);
+    RunUntilIdle(tp, std::string("1 Enter ") + c.keys);
+    EXPECT_EQ(tp.Row(3), c.row3);
+  }
+}
+
 TEST(DocumentLinkTest, TwentyReturnPointsThenTheBufferIsFull) {
   auto install = [](TestPlatform& tp) {
     FixtureDocument loop{"", "LOOP", {{{DocumentLinkMarkup("Loop")}}}, {}, {}};
@@ -371,6 +393,60 @@ TEST(HistoryTest, ListShowsTheLastTwentyAndScrollsBack) {
     RunUntilIdle(tp, list + Repeat("Up", 20) + "Enter");
     EXPECT_EQ(tp.Row(3), TextLinkMarkup("L6"));
     EXPECT_EQ(tp.Attr(2, 3), kReverse);
+  }
+}
+
+TEST(HistoryTest, EnterOnAProgramEntryRunsItAgainOrKeepsTheListOnADosError) {
+  // Frame 1 runs ls and leads to frame 2; the history then holds the program link.
+  auto install = [](TestPlatform& tp) {
+    InstallGuide(tp, {{{ProgramLinkMarkup("List") + " " + TextLinkMarkup("On")}}, {{"two"}}},
+                 {{1, {ProgramLinkLine(1, "List", "ls"), TextLinkLine(1, "On", 2)}}});
+  };
+  const std::string to_list = "1 Enter Enter Tab Enter Alt-F2 Up ";
+  {
+    TestPlatform tp;
+    install(tp);
+    RunUntilIdle(tp, to_list + "Enter");
+    EXPECT_EQ(tp.child_commands(), (std::vector<std::string>{"/Cls", "/Cls"}));
+    // The frame shown when the list opened comes back, cursor home, no history entry added.
+    EXPECT_EQ(tp.Row(1), kTitleRow);
+    EXPECT_EQ(tp.Row(3), "two");
+    EXPECT_EQ(tp.CursorCol(), 1);
+    EXPECT_EQ(tp.CursorRow(), 3);
+  }
+  {
+    TestPlatform tp;
+    install(tp);
+    RunUntilIdle(tp, to_list + "Enter Alt-F2");
+    EXPECT_EQ(tp.Row(3),
+              "\xAE"
+              "List");
+    EXPECT_EQ(tp.Row(4),
+              "\x11"
+              "On");
+    EXPECT_EQ(tp.Row(5), "");
+  }
+  {
+    TestPlatform tp;
+    install(tp);
+    tp.on_child = [&tp](const std::string&) { tp.child_result = 2; };
+    RunUntilIdle(tp, to_list + "Enter");
+    EXPECT_EQ(tp.Row(1), "Dos Error: 2");
+    EXPECT_EQ(tp.Row(3),
+              "\xAE"
+              "List");
+    EXPECT_EQ(tp.Attr(1, 3), kReverse);
+  }
+  {
+    TestPlatform tp;
+    install(tp);
+    tp.on_child = [&tp](const std::string&) { tp.child_result = 2; };
+    RunUntilIdle(tp, to_list + "Enter x");
+    EXPECT_EQ(tp.Row(1), kTitleRow);
+    EXPECT_EQ(tp.Row(3),
+              "\xAE"
+              "List");  // the list stays
+    EXPECT_EQ(tp.Attr(1, 3), kReverse);
   }
 }
 

@@ -120,7 +120,7 @@ TEST(IndexViewTest, EnterOnALineWithoutAColonGivesUpTheHighlight) {
 
 TEST(IndexSearchTest, FirstLineHoldingTheUpperCaseTermGivesTheFrame) {
   const std::vector<FixtureFrame> frames = {{{"one"}}, {{"two"}}, {{"setup frame"}}};
-  const std::vector<std::string> index = {"Mixed:2", "NINE:99", "SETUP:3"};
+  const std::vector<std::string> index = {"LONELY", "Mixed:2", "NINE:99", "SETUP:3"};
   struct Case {
     std::string term;
     std::string row1;
@@ -130,6 +130,7 @@ TEST(IndexSearchTest, FirstLineHoldingTheUpperCaseTermGivesTheFrame) {
       {"setup", "Folivane Reader", "setup frame"},
       {"mixed", "MIXED Not Found - Press A Key", "one"},  // lines are not upper-cased
       {"nine", "Frame 99 Does Not Exist - Press A Key", "one"},
+      {"lonely", "Folivane Reader", "one"},  // found, but a line without ":" names no frame
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term);
