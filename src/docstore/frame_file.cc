@@ -79,8 +79,10 @@ bool LooksLikeFrameFile(FrameFile& frames) {
   // mostly above 80.
   constexpr int32_t kRecordsChecked = 4;
   constexpr size_t kLineStride = kLineWidth + 1;
-  if (frames.ByteSize() % kFrameRecordSize != 0) return false;
   const int32_t count = frames.RecordCount();
+  // A partial record after the first frame is a damaged tail, which is read as no record;
+  // before it there is no document to read.
+  if (frames.ByteSize() % kFrameRecordSize != 0 && count < 2) return false;
   const int32_t checked = count < kRecordsChecked ? count : kRecordsChecked;
   std::array<uint8_t, kFrameRecordSize> r{};
   for (int32_t n = 0; n < checked; ++n) {

@@ -35,8 +35,9 @@ class FrameFile {
   platform::DosFile file_;
 };
 
-// Whether an open file can be a document's frame file: whole 1630-byte records, and the
-// header frame and the first frames with their fields in range (line count 0 to 20, line
+// Whether an open file can be a document's frame file: whole 1630-byte records (a partial
+// one after the header frame and frame 1 is ignored, as the other files' partial tails are),
+// and the header frame and the first frames with their fields in range (line count 0 to 20, line
 // lengths up to 80, no negative frame numbers). A text file or anything else opened by
 // mistake fails, and is refused before its bytes are shown as frames. Reads at most a few
 // records.

@@ -75,6 +75,32 @@ TEST(FrameFile, ReadingBeyondTheEndOrATruncatedRecordIsAnIoError) {
   }
 }
 
+TEST(FrameFile, APartialRecordAfterTheFirstFrameIsADamagedTailNotAnotherFile) {
+  TestPlatform tp;
+  const auto header = EncodeFrame(HeaderFrame());
+  const auto frame = EncodeFrame(Frame("one", 1, 1));
+  const std::string head(header.begin(), header.end()), one(frame.begin(), frame.end());
+  const struct {
+    std::string bytes;
+    bool document;
+  } cases[] = {
+      {head + one, true},
+      {head + one + std::string(900, 'x'), true},
+      {head + std::string(900, '\0'), false},
+      {std::string(3 * 1630 + 7, 'x'), false},
+  };
+  for (const auto& c : cases) {
+    tp.WriteFile("T.DOC", c.bytes);
+    FrameFile ff;
+    ASSERT_EQ(ff.Open(tp.platform().fs, "T.DOC", false), 0);
+    EXPECT_EQ(LooksLikeFrameFile(ff), c.document) << c.bytes.size();
+    if (c.document) {
+      EXPECT_EQ(ff.LastFrame(), 1);
+      EXPECT_EQ(ff.Read(1).lines[0], "one");
+    }
+  }
+}
+
 TEST(FrameFile, OpenReportsTheDosCode) {
   TestPlatform tp;
   FrameFile ff;

@@ -186,6 +186,15 @@ TEST(UnreadableDocumentTest, TextFilesAreRefused) {
   platform::TakeEndReports();
 }
 
+TEST(UnreadableDocumentTest, AFrameFileEndingInAPartialRecordReadsItsWholeFrames) {
+  TestPlatform tp;
+  InstallGuide(tp);
+  tp.WriteFile("GUIDE.DOC", tp.ReadFile("GUIDE.DOC") + std::string(700, '\0'));
+  RunUntilIdle(tp, "1 Enter PgDn PgDn");
+  EXPECT_EQ(tp.Row(3), "a lantern here");
+  EXPECT_EQ(tp.Row(4), "and a Lantern there");
+}
+
 TEST(UnreadableDocumentTest, ADocumentWithoutReadPermissionSaysSo) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
   TestPlatform locked;
