@@ -207,6 +207,18 @@ void Ui::ReadField(std::string& text, int max_length, int mode) {
     if (key_ch == kEnter || key_ch == kEsc) return;
     if (key_ch != 0 && key_ch != kBackspace) {
       // A typed character replaces the default value.
+      if (shown) {
+        // A host path can be longer than the row: the part of the default that ran on into
+        // the rows below goes too, or it would stay on screen as if it were still typed.
+        const int width = s.WindowWidth();
+        const int end = (start_x - 1) + static_cast<int>(text.size());  // after the default
+        for (int row = start_y + 1; row <= start_y + (end - 1) / width; ++row) {
+          const int last_col = row == start_y + (end - 1) / width ? (end - 1) % width + 1 : width;
+          for (int col = 1; col <= last_col && row <= s.WindowHeight(); ++col) {
+            s.PutCell(s.WindowLeft() + col - 1, s.WindowTop() + row - 1, ' ');
+          }
+        }
+      }
       move_to(1);
       if (shown) s.ClrEol();
       text.clear();

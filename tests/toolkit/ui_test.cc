@@ -271,5 +271,40 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"CursorOnFirstTypingReplaces", "abc", 65, 3, "Z Enter", "Z", "Z", 1, 0}),
     [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
 
+// A field that runs past the row's end, as a long prompt or a long host path makes it.
+TEST_F(UiTest, FieldPastTheRowEndFollowsTheWrap) {
+  // The program link prompt leaves 55 columns of row 1 to a field of 60.
+  ui.FullWindow();
+  ui.WriteSeparator();
+  ui.ShowMessage("Enter Program Path\\Name: ");
+  tp.Keys("'" + std::string(58, 'a') + "' Backspace Backspace Backspace Backspace Enter");
+  std::string command;
+  ui.ReadField(command, 60, 1);
+  EXPECT_EQ(command, std::string(54, 'a'));
+  EXPECT_EQ(tp.Row(1), "Enter Program Path\\Name: " + std::string(54, 'a'));
+  // The three characters written over the separator are blanked again, and the status window
+  // never scrolled.
+  EXPECT_EQ(tp.RowRaw(2), std::string(3, ' ') + std::string(77, static_cast<char>(196)));
+  EXPECT_EQ(tp.CursorCol(), 80);
+  EXPECT_EQ(tp.CursorRow(), 1);
+
+  // A default that wrapped onto the next row goes there too when a typed character drops it.
+  ui.BodyWindow();
+  ui.GotoXY(1, 4);
+  ui.Write(": ");
+  ui.BodyWindow();
+  ui.GotoXY(30, 5);
+  ui.Write("below");
+  ui.GotoXY(3, 4);
+  std::string dir = "\\" + std::string(99, 'd');  // 78 columns on screen row 6, 22 on row 7
+  tp.Keys("X Enter");
+  ui.ReadField(dir, 60, 1);
+  EXPECT_EQ(dir, "X");
+  EXPECT_EQ(tp.Row(6), ": X");
+  EXPECT_EQ(tp.Row(7), std::string(29, ' ') + "below");
+  EXPECT_EQ(tp.CursorCol(), 4);
+  EXPECT_EQ(tp.CursorRow(), 6);
+}
+
 }  // namespace
 }  // namespace fv::toolkit
