@@ -1,8 +1,9 @@
 #!/bin/bash
 # The reader's additions in a real terminal, on the demo: the row below the frame for each
 # kind of link and for a frame without links, the letter keys, the found text highlighted,
-# Backspace and a second chance in the catalogue list, Ctrl-L, and fvconv run from a script
-# on three files without a question.
+# Backspace and a second chance in the catalogue list, Ctrl-L, fvconv run from a script
+# on three files without a question; then a real Esc in the search prompts ends only the
+# prompt, and one typed during a long text search stops it.
 . "$(dirname "$0")/lib.sh"
 fv_setup xterm-256color
 
@@ -152,5 +153,46 @@ frames=$(grep "^Frames Written" "$FV_WORK/progress" | awk '{print $NF}' | tr '\n
 fv_run "clear; $FV_BIN_DIR/fvread"
 fv_wait_text "6. Part 3"
 fv_keys Escape
+fv_wait_prompt
+
+# --- Esc in the prompts and during a long text search ---------------------------------------
+# "z!" is looked for: the filler holds its rarest byte forty times in every line, so the search
+# through 40001 frames lasts many times the wait that tells a lone Esc from a key's sequence.
+awk 'BEGIN { b = sprintf("%40s", ""); gsub(/ /, "!", b)
+  for (i = 1; i <= 40000 * 20; i++) printf "filler line %d %s\r\n", (i - 1) % 20 + 1, b
+  printf "the z! at last\r\n" }' >"$INST/LONG.TXT"
+fv_run "clear; $FV_BIN_DIR/fvconv LONG.TXT DOCS 'Long Search' </dev/null >/dev/null \
+2>\$FV_WORK/long-err; echo long-conv=\$?"
+fv_wait_re "long-conv=[0-9]" 120
+[ "$(fv_row 1)" = "long-conv=0" ] || fv_fail "fvconv: $(cat "$FV_WORK/long-err")"
+fv_run "clear; $FV_BIN_DIR/fvread DOCS/LONG.DOC; echo long-read=\$?"
+fv_wait_text "filler line 20"
+wait_row 24 "LONG.DOC  Frame 1 of 40001"
+fv_keys C-q f
+fv_wait_text "Search For:"
+fv_keys Escape
+wait_row 1 "$TITLE"
+fv_keys C-F10
+fv_wait_text "Search Index For:"
+fv_keys Escape
+wait_row 1 "$TITLE"
+fv_keys C-q f
+fv_wait_text "Search For:"
+fv_type "z!"
+# The Esc follows the Enter at once, long before the search could reach the last frame.
+fv_keys Enter Escape
+wait_row 1 "$TITLE"
+wait_row 24 "LONG.DOC  Frame 1 of 40001"
+case "$(fv_row 3)" in "filler line 1 "*) ;; *) fv_fail "frame 1 not kept: $(fv_row 3)" ;; esac
+# The same text again goes on from where it stopped and finds it in the last frame.
+fv_keys C-q f
+fv_wait_text "Search For: Z!"
+fv_keys Enter
+fv_wait_text "the z! at last" 60
+wait_row 24 "LONG.DOC  Frame 40001 of 40001"
+read -r cx cy <<<"$(fv_tmux display-message -p -t fv '#{cursor_x} #{cursor_y}')"
+[ "$cx $cy" = "4 2" ] || fv_fail "cursor at $cx $cy, not on the z of z!"
+fv_keys Escape
+fv_wait_text "long-read=0"
 fv_wait_prompt
 fv_pass
