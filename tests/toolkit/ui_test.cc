@@ -187,6 +187,49 @@ TEST_F(UiTest, TextMessagesShowEveryByteAndStopBeforeTheSeparator) {
   EXPECT_EQ(tp.RowRaw(2), std::string(80, static_cast<char>(196)));
 }
 
+// A list in the body window: the selected row in reverse, scrolling only inside the body
+// window at its first and last rows, and an 80-column entry on the last row never scrolls.
+TEST_F(UiTest, ListRowsAndTheMovingSelection) {
+  ui.FullWindow();
+  ui.WriteSeparator();
+  ui.BottomWindow();
+  ui.Write("Frame: 1");
+  const std::string wide(80, 'w');
+  int row = 19;
+  for (int i = 1; i <= 20; ++i) ui.ShowListRow(i, "Entry " + std::to_string(i), false);
+  ui.ShowListRow(row, "Entry 19", true);
+  ui.MoveListSelection(row, +1, "Entry 19", wide);
+  EXPECT_EQ(row, 20);
+  EXPECT_EQ(tp.Row(22), wide);
+  EXPECT_EQ(tp.Attr(1, 22), 0x70);
+  EXPECT_EQ(tp.Attr(80, 22), 0x70);
+  EXPECT_EQ(tp.Attr(1, 21), 0x07);
+  EXPECT_EQ(tp.Row(3), "Entry 1");
+
+  ui.MoveListSelection(row, +1, wide, "Entry 21");  // scrolls the body window up
+  EXPECT_EQ(row, 20);
+  EXPECT_EQ(tp.Row(3), "Entry 2");
+  EXPECT_EQ(tp.Row(21), wide);
+  EXPECT_EQ(tp.Attr(1, 21), 0x07);
+  EXPECT_EQ(tp.Row(22), "Entry 21");
+  EXPECT_EQ(tp.Attr(1, 22), 0x70);
+
+  row = 1;
+  ui.MoveListSelection(row, -1, "Entry 2", "Entry 1");  // scrolls it down
+  EXPECT_EQ(row, 1);
+  EXPECT_EQ(tp.Row(3), "Entry 1");
+  EXPECT_EQ(tp.Attr(1, 3), 0x70);
+  EXPECT_EQ(tp.Row(4), "Entry 2");
+  EXPECT_EQ(tp.Attr(1, 4), 0x07);
+  EXPECT_EQ(tp.Row(22), wide);
+  // Outside the body window nothing moved, and the colours are normal again.
+  EXPECT_EQ(tp.RowRaw(2), std::string(80, static_cast<char>(196)));
+  EXPECT_EQ(tp.Row(23), "Frame: 1");
+  EXPECT_EQ(tp.screen().TextAttr(), 0x07);
+  EXPECT_EQ(tp.CursorRow(), 3);
+  EXPECT_EQ(tp.CursorCol(), 1);
+}
+
 // The line input editor, one case per rule. The field starts at column 10 of body row 2
 // (screen row 4).
 struct FieldCase {
