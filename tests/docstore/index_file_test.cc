@@ -59,6 +59,7 @@ TEST(IndexFile, CreatesOrMergesKeepingEveryCopyInByteOrder) {
       {"duplicate", {"K:5"}, {"K:5"}, {"K:5", "K:5"}},
       {"duplicates among the new", {"M:1"}, {"M:1", "A:1", "M:1"}, {"A:1", "M:1", "M:1", "M:1"}},
       {"colon orders after digits", {"AB:5"}, {"A:5", "A1:5"}, {"A1:5", "A:5", "AB:5"}},
+      {"frame numbers compare as text", {"LOOP:9"}, {"LOOP:10"}, {"LOOP:10", "LOOP:9"}},
       {"high bytes last", {"\x84T:1"}, {"ZZ:1"}, {"ZZ:1", "\x84T:1"}},
   };
   for (const auto& c : cases) {

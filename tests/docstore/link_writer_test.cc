@@ -222,6 +222,63 @@ TEST(LinkWriter, TheSessionEndWritesTheMergedFileAndItsLocations) {
   EXPECT_EQ(StoredRecords(tp, "W.LOC"), (std::vector<int32_t>{0, 0, 0, 0, 3, 0}));
 }
 
+// The link file of the layout's own example, written by the session end both ways (fresh
+// over "0", and merged into an old file that has frame 5's group), byte for byte, with the
+// location records it gives: frame 2 at 3, frame 5 at 3 + 22 + 32 + 3 = 60, all others 0.
+TEST(LinkWriter, TheExampleLinkFileOfFramesTwoAndFive) {
+  const std::string f2_text = "2@\x11See the summary|9";  // 20 characters
+  const std::string f2_program =
+      "2@\xAE"
+      "Directory|dir /w /p /o:n /s";  // 30 characters
+  const std::string f5_text =
+      "5@\x11"
+      "Back to the overview|2";  // 25 characters
+  ASSERT_EQ(f2_text.size(), 20u);
+  ASSERT_EQ(f2_program.size(), 30u);
+  ASSERT_EQ(f5_text.size(), 25u);
+  const std::string expected_links =
+      "#\r\n" + f2_text + "\r\n" + f2_program + "\r\n#\r\n" + f5_text + "\r\n";
+  const std::string expected_locations(
+      "\0\0\0\0"
+      "\0\0\0\0"
+      "\x03\0\0\0"
+      "\0\0\0\0"
+      "\0\0\0\0"
+      "\x3C\0\0\0"
+      "\0\0\0\0",
+      28);
+  for (const bool merge : {false, true}) {
+    SCOPED_TRACE(merge ? "merged" : "fresh");
+    TestPlatform tp;
+    testing::FixtureDocument doc{.base_name = "X"};
+    doc.frames.resize(6);
+    if (merge) doc.links = {{5, {f5_text}}};
+    const CatalogueEntry e = testing::WriteDocument(tp, doc);
+    LinkSessionEnd session;
+    session.lines = merge ? std::vector<std::string>{f2_text, f2_program}
+                          : std::vector<std::string>{f2_text, f2_program, f5_text};
+    session.taken_frames = {2};
+    session.merge = merge;
+    RewriteLinkFiles(tp.platform().fs, e, session);
+    EXPECT_EQ(tp.ReadFile("X.LNK"), expected_links);
+    EXPECT_EQ(tp.ReadFile("X.LOC"), expected_locations);
+  }
+}
+
+// The example definition line: a text link in frame 3 with the text Intro leading to frame 7.
+TEST(LinkWriter, TheExampleDefinitionLineAsTheLinkFileHoldsIt) {
+  TestPlatform tp;
+  testing::FixtureDocument doc{.base_name = "I"};
+  doc.frames.resize(7);
+  const CatalogueEntry e = testing::WriteDocument(tp, doc);
+  LinkSessionEnd session;
+  session.lines = {TextLinkLine(3, "Intro", 7)};
+  session.taken_frames = {3};
+  RewriteLinkFiles(tp.platform().fs, e, session);
+  EXPECT_EQ(tp.ReadFile("I.LNK"), "#\r\n\x33\x40\x11\x49\x6E\x74\x72\x6F\x7C\x37\x0D\x0A");
+  EXPECT_EQ(StoredRecords(tp, "I.LOC"), (std::vector<int32_t>{0, 0, 0, 3, 0, 0, 0, 0}));
+}
+
 struct Killed {};
 
 // Stops the session end at every one of its steps, by a kill (nothing cleaned up) and by an
