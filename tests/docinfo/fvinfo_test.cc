@@ -86,6 +86,8 @@ TEST_P(NoCatalogueTest, ChangeAndDeleteSayThereAreNoDocumentFiles) {
     InfoUntilIdle(u, GetParam());
     EXPECT_EQ(u.Row(1), "No Document Files In Use - Press A Key");
     EXPECT_EQ(u.beeps(), 1);
+    // The menu's key is not echoed.
+    EXPECT_EQ(u.Row(BodyRow(6)), "Select :");
   }
   TestPlatform t;
   InfoToEnd(t, std::string(GetParam()) + " x");

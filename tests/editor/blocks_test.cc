@@ -78,6 +78,29 @@ TEST(BlockMarkingTest, DownUpAndEndChooseTheRowsAndWhereTheCursorEnds) {
   }
 }
 
+TEST(BlockMarkingTest, WhereTheCursorStandsOnceTheBlockIsChosen) {
+  // From row 3, column 3: without End the cursor stays below the block; after End it goes
+  // to column 1 of the next row, and stays on row 20 when the block ends there.
+  struct Case {
+    std::string keys;
+    int row, col;
+  };
+  const Case cases[] = {
+      {"Down Down Down C-k k", 6, 3},
+      {"Down Down Down End C-k k", 7, 1},
+      {Repeat("Down", 17) + "End C-k k", 20, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TestPlatform tp;
+    InstallDocument(tp, {FixtureFrame{Lines("L", 20)}});
+    EditUntilIdle(tp, "Down Down Right Right C-k b " + c.keys + " c");
+    EXPECT_EQ(tp.Row(1).substr(0, 11), " Edit Mode ");
+    EXPECT_EQ(BodyCursorRow(tp), c.row);
+    EXPECT_EQ(tp.CursorCol(), c.col);
+  }
+}
+
 TEST(BlockMarkingTest, MarkedRowsShowInReverseAndTheEndLeavesNoHighlight) {
   TestPlatform tp;
   InstallDocument(tp, {FixtureFrame{Lines("L", 10)}});

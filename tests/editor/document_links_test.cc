@@ -65,6 +65,43 @@ TEST(LinkToDocumentTest, CatalogueListPagesOfEighteen) {
   }
 }
 
+TEST(LinkToDocumentTest, TypedTextIsEchoedAndSurvivesAPageChangeOutOfSight) {
+  TestPlatform tp;
+  InstallWithCatalogue(tp, "Some text", 40);
+  EditUntilIdle(tp, "C-F5 y '2'");
+  EXPECT_EQ(BodyRow(tp, 20), "Link To : 2");
+  EXPECT_EQ(tp.CursorCol(), 12);
+  EXPECT_EQ(tp.CursorRow(), 22);
+
+  // After PgDn the 2 is no longer shown, but it is still the start of the number.
+  TestPlatform tp2;
+  InstallWithCatalogue(tp2, "Some text", 40);
+  EditUntilIdle(tp2, "C-F5 y '2' PgDn");
+  EXPECT_EQ(BodyRow(tp2, 20), "Link To :");
+  EXPECT_EQ(tp2.CursorCol(), 11);
+
+  TestPlatform tp3;
+  InstallWithCatalogue(tp3, "Some text", 40);
+  EditToEnd(tp3, "C-F5 y '2' PgDn '0' Enter Enter F10 y");
+  EXPECT_EQ(StoredFrame(tp3, 1).lines[0], kMarker + "Doc 20" + kMarker + "Some text");
+  EXPECT_EQ(tp3.ReadFile("1.LNK"), "#\r\n1@" + kMarker + "Doc 20\r\n");
+}
+
+TEST(LinkToDocumentTest, TheCurrentDocumentAndADeletedRecordAreChosenLikeAnyOther) {
+  struct Case {
+    const char* typed;
+    const char* description;
+  };
+  for (const Case& c : {Case{"'1'", "Test Document"}, Case{"'2'", "DELETED"}}) {
+    TestPlatform tp;
+    const docstore::CatalogueEntry doc = InstallDocument(tp, {{{"See"}}});
+    testing::WriteCatalogue(tp, {doc, testing::MakeEntry("DELETED", "", "OLD")});
+    EditToEnd(tp, std::string("End C-F5 y ") + c.typed + " Enter Enter F10 y");
+    EXPECT_EQ(StoredFrame(tp, 1).lines[0], "See" + kMarker + c.description + kMarker) << c.typed;
+    EXPECT_EQ(tp.ReadFile("1.LNK"), "#\r\n1@" + kMarker + c.description + "\r\n") << c.typed;
+  }
+}
+
 TEST(LinkToDocumentTest, ChosenRecordInsertsItsDescriptionAtTheCursor) {
   // In fvedit: the frame at once, the link file at the session end.
   TestPlatform tp;
@@ -240,6 +277,11 @@ TEST(ShowFrameLinksTest, LinkFileLinesOfTheFrameInFvedit) {
   EXPECT_EQ(BodyRow(tp2, 2), "");
   EXPECT_EQ(tp2.Row(1).substr(0, 11), " Edit Mode ");
   EXPECT_NE(tp2.screen().cursor_shape(), platform::CursorShape::kHidden);
+  TestPlatform at_end;  // the cursor goes back to its place
+  InstallDocument(at_end, frames, links);
+  EditUntilIdle(at_end, "PgDn End C-F2 Enter");
+  EXPECT_EQ(at_end.CursorCol(), 4);
+  EXPECT_EQ(at_end.CursorRow(), 3);
 
   // A frame without links.
   TestPlatform tp3;
@@ -300,6 +342,18 @@ TEST(ShowFrameLinksTest, SessionLinesOfTheFrameInFvnew) {
   EXPECT_EQ(BodyRow(tp, 2), "2@" + kMarker + "Guide");
   EXPECT_EQ(BodyRow(tp, 3), "");
   EXPECT_EQ(tp.Row(1), "Links:Frame 2");
+
+  // Frame 1's lines are not together: only the first of them is listed.
+  TestPlatform tp2;
+  testing::WriteCatalogue(
+      tp2, {testing::MakeEntry("Manual", "", "MAN"), testing::MakeEntry("Guide", "", "GUI")});
+  tp2.Keys("'Notes' Enter Enter C-F5 y '1' Enter Enter C-Enter");
+  tp2.Keys("C-F5 y '1' Enter Enter End C-F5 y '2' Enter Enter PgUp End C-F5 y '2' Enter Enter");
+  tp2.Keys("C-F2");
+  EXPECT_THROW(RunNew(tp2.platform(), {}), testing::ScriptExhausted) << tp2.Screen();
+  EXPECT_EQ(BodyRow(tp2, 1), "1@" + kMarker + "Manual");
+  EXPECT_EQ(BodyRow(tp2, 2), "");
+  EXPECT_EQ(tp2.Row(1), "Links:Frame 1");
 }
 
 }  // namespace

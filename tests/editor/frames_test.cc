@@ -71,12 +71,43 @@ TEST(GotoFrameTest, FramesByNumberIncludingTheHeaderFrame) {
   EXPECT_EQ(BodyRow(tp, 3), "     This document was created with");
 }
 
+TEST(FrameCommandsTest, PromptsAndQuestionsWithTheCursorAfterThem) {
+  struct Case {
+    const char* keys;
+    const char* row;
+    int cursor_col;
+  };
+  const Case cases[] = {
+      {"C-F3", "Goto Frame #:", 15},
+      {"C-F6", "Mark Frame For Deletion ? (y/n)", 33},
+      {"C-F7", "Delete Frames ? (y/n)", 23},
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    InstallDocument(tp, Frames(3));
+    EditUntilIdle(tp, c.keys);
+    EXPECT_EQ(tp.Row(1), c.row) << c.keys;
+    EXPECT_EQ(tp.CursorCol(), c.cursor_col) << c.keys;
+    EXPECT_EQ(tp.CursorRow(), 1) << c.keys;
+  }
+}
+
 TEST(GotoFrameTest, NoSuchFrameKeepsTheFrameAndTheEditedLine) {
   TestPlatform tp;
   InstallDocument(tp, Frames(5));
   EditUntilIdle(tp, "PgDn PgDn End 'X' C-F3 '7' Enter");
   EXPECT_EQ(tp.Row(1), "No Such Frame Number - Press A Key To Continue");
   EXPECT_EQ(tp.beeps(), 1);
+
+  // After the key: frame 3 as it was being edited, the cursor where it stood.
+  TestPlatform back;
+  InstallDocument(back, Frames(5));
+  EditUntilIdle(back, "PgDn PgDn End 'X' C-F3 '7' Enter Enter");
+  EXPECT_EQ(BodyRow(back, 1), "Frame 3 textX");
+  EXPECT_EQ(FrameRow(back), "Frame: 3");
+  EXPECT_EQ(back.Row(1).substr(0, 11), " Edit Mode ");
+  EXPECT_EQ(back.CursorCol(), 14);
+  EXPECT_EQ(back.CursorRow(), 3);
 
   TestPlatform tp2;
   InstallDocument(tp2, Frames(5));
@@ -143,6 +174,15 @@ TEST(DeleteFramesTest, FramesTwoAndFourOfFive) {
   EXPECT_EQ(tp.ReadFile("OLDLOC"), old_locations);
   // The catalogue's start frame 5 names no frame any more.
   EXPECT_EQ(CatalogueStartFrame(tp, 1), 1);
+
+  // After the key frame 1 is edited from its top left, wherever the cursor stood before.
+  TestPlatform after_key;
+  InstallDocument(after_key, Frames(5));
+  EditUntilIdle(after_key, "PgDn C-F6 y Enter PgDn Down End C-F7 y Enter");
+  EXPECT_EQ(after_key.Row(1).substr(0, 11), " Edit Mode ");
+  EXPECT_EQ(BodyRow(after_key, 1), "Frame 1 text");
+  EXPECT_EQ(after_key.CursorCol(), 1);
+  EXPECT_EQ(after_key.CursorRow(), 3);
 
   // After the session: the ring closed over the three frames.
   TestPlatform tp2;
@@ -251,6 +291,37 @@ TEST(DeleteFramesTest, NewDocumentWithADocumentLinkOnFrameThree) {
   tp2.Keys("'Notes' Enter Enter C-Enter C-Enter C-F5 y '1' Enter Enter PgUp C-F7 y");
   EXPECT_THROW(RunNew(tp2.platform(), {}), testing::ScriptExhausted) << tp2.Screen();
   EXPECT_EQ(tp2.Row(1), "Frame 3 Has Links, Cannot Delete Frames - Press A Key");
+}
+
+TEST(DeleteFramesTest, NewDocumentWithATextLinkOnFrameThree) {
+  // The link from "abc" on frame 3 to frame 1 is complete: it lives in the session's list.
+  const std::string make =
+      "'Notes' Enter Enter C-Enter C-Enter 'abc' Home F4 y Right F4 PgUp PgUp F5 Enter ";
+  TestPlatform tp;
+  tp.Keys(make + "PgDn PgDn C-F6 y");
+  EXPECT_THROW(RunNew(tp.platform(), {}), testing::ScriptExhausted) << tp.Screen();
+  EXPECT_EQ(tp.Row(1), "Frame Has Links, Cannot Mark For Deletion - Press A Key");
+
+  for (const char* where : {"", "PgDn ", "PgDn PgDn "}) {
+    TestPlatform tp2;
+    tp2.Keys(make + where + "C-F7 y");
+    EXPECT_THROW(RunNew(tp2.platform(), {}), testing::ScriptExhausted) << tp2.Screen();
+    EXPECT_EQ(tp2.Row(1), "Frame 3 Has Links, Cannot Delete Frames - Press A Key") << where;
+  }
+
+  // Refused, nothing changed: the three frames and the link reach the files.
+  TestPlatform tp3;
+  tp3.Keys(make + "C-F7 y Enter PgDn C-F6 y Enter F10 y");
+  EXPECT_EQ(RunNew(tp3.platform(), {}), 0) << tp3.Screen();
+  EXPECT_EQ(tp3.ReadFile("1.DOC").size(), 4u * docstore::kFrameRecordSize);
+  EXPECT_EQ(StoredFrame(tp3, 2).lines[0], kMark);
+  EXPECT_EQ(StoredFrame(tp3, 3).lines[0],
+            "\x11"
+            "a\x10"
+            "bc");
+  EXPECT_EQ(tp3.ReadFile("1.LNK"),
+            "#\r\n3@\x11"
+            "a|1\r\n");
 }
 
 TEST(DeleteFramesTest, NewDocumentDeletesAndWritesStartFrameOneAtItsEnd) {
