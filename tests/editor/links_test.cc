@@ -73,6 +73,7 @@ TEST(TextLinkTest, MarkingKeysMakeTheLinkTextAndItsLine) {
       {"end then left", "abcd", "F4 y End Left F4", kStart + "abc" + kEnd + "d", "abc"},
       {"right past the end", "ab", "F4 y Right Right Right F4", kStart + "ab" + kEnd, "ab"},
       {"last character", "abcd", "End Left F4 y Right Right F4", "abc" + kStart + "d" + kEnd, "d"},
+      {"last character unmarked", "abcd", "End Left F4 y F4", "abc" + kStart + kEnd + "d", ""},
       {"other keys ignored", "abcd", "F4 y Right x Up F6 Right F4", kStart + "ab" + kEnd + "cd",
        "ab"},
       // A "|" would make the target start inside the link text: marking stops before it.
@@ -337,6 +338,21 @@ TEST(DeleteLinkTest, F9OnEachKindOfCharacter) {
     ExpectLinkFiles(done, groups, 2);
   }
   {
+    // A closing 240 followed by another document link: the marked text runs from it to the
+    // next 240, which no definition line holds.
+    const std::string two = "\xF0Test Document\xF0 \xF0Test Document\xF0";
+    const Groups doc_groups = {{1, {DocumentLinkLine(1, "Test Document")}}};
+    TestPlatform tp;
+    InstallDocument(tp, {FixtureFrame{{two}}}, doc_groups);
+    EditUntilIdle(tp, Repeat("Right", 14) + "F9 y");
+    EXPECT_EQ(tp.Row(1), "Not A Link - Press A Key To Continue");
+    TestPlatform done;
+    InstallDocument(done, {FixtureFrame{{two}}}, doc_groups);
+    EditToEnd(done, Repeat("Right", 14) + "F9 y Enter F10 y");
+    EXPECT_EQ(FrameLine(done, 1), two);
+    ExpectLinkFiles(done, doc_groups, 1);
+  }
+  {
     // After a plain character only the mode and the insert indicator come back.
     TestPlatform tp;
     InstallDocument(tp, {FixtureFrame{{kDocLine}}}, groups);
@@ -377,6 +393,11 @@ TEST(DeleteLinkTest, TwentyFourDeletionsPerSession) {
     groups[1].push_back(TextLinkLine(1, std::string(1, static_cast<char>('A' + i)), 2));
     text += TextLinkMarkup(std::string(1, static_cast<char>('A' + i)));
   }
+  TestPlatform first;
+  InstallDocument(first, {FixtureFrame{{text}}, FixtureFrame{{"two"}}}, groups);
+  EditUntilIdle(first, Repeat("F9 y Right", 24) + "F9");
+  EXPECT_EQ(first.Row(1), "Maximum Deleted Links Entered - Press A Key");
+  EXPECT_EQ(first.beeps(), 1);
   TestPlatform tp;
   InstallDocument(tp, {FixtureFrame{{text}}, FixtureFrame{{"two"}}}, groups);
   EditUntilIdle(tp, Repeat("F9 y Right", 24) + "F9 Enter");
@@ -386,6 +407,10 @@ TEST(DeleteLinkTest, TwentyFourDeletionsPerSession) {
   EditToEnd(done, Repeat("F9 y Right", 24) + "F9 Enter Enter F10 y");
   EXPECT_EQ(FrameLine(done, 1), "ABCDEFGHIJKLMNOPQRSTUVWX" + TextLinkMarkup("Y"));
   ExpectLinkFiles(done, {{1, {TextLinkLine(1, "Y", 2)}}}, 2);
+  // The next session may delete again.
+  EditToEnd(done, Repeat("Right", 24) + "F9 y F10 y");
+  EXPECT_EQ(FrameLine(done, 1), "ABCDEFGHIJKLMNOPQRSTUVWXY");
+  ExpectLinkFiles(done, {}, 2);
 }
 
 TEST(LinkSessionTest, TheSortExampleIsWrittenAnewOverALinkFileOfZero) {

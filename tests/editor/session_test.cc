@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,91 @@ TEST(NewDocumentTest, TypedLineAndQuitLeaveTheFilesOfANewDocument) {
   EXPECT_EQ(tp.Row(1), "");
 }
 
+docstore::CatalogueEntry StoredEntry(const TestPlatform& tp, size_t n) {
+  const std::string cat = tp.ReadFile("docfiles.fv");
+  if (cat.size() < (n + 1) * docstore::kCatalogueRecordSize) {
+    ADD_FAILURE() << "no record " << n;
+    return {};
+  }
+  return docstore::DecodeEntry(
+      reinterpret_cast<const uint8_t*>(cat.data() + n * docstore::kCatalogueRecordSize));
+}
+
+TEST(NewDocumentTest, NoCatalogueAndAChosenDirectoryGiveDocumentOneThere) {
+  TestPlatform tp;
+  std::filesystem::create_directory(tp.Path("DOCS"));
+  tp.Keys("'Guide' Enter 'C:\\DOCS' Enter 'Hello' F10 y");
+  EXPECT_EQ(RunNew(tp.platform(), {}), 0) << tp.Screen();
+  EXPECT_EQ(tp.KeysLeft(), 0u);
+  // The header record and record 1.
+  ASSERT_EQ(tp.ReadFile("docfiles.fv").size(), 822u);
+  const docstore::CatalogueEntry e = StoredEntry(tp, 1);
+  EXPECT_EQ(e.description, "Guide");
+  EXPECT_EQ(e.directory, "C:\\DOCS\\");
+  EXPECT_EQ(e.frame_file, "1.DOC");
+  EXPECT_EQ(e.base_name, "1");
+  EXPECT_EQ(e.start_frame, 1);
+  EXPECT_EQ(StoredEntry(tp, 0).description.substr(0, 18), "Document Files for");
+  // Records 0 (the header frame) and 1 in the chosen directory, nothing beside the catalogue.
+  ASSERT_EQ(tp.ReadFile("DOCS/1.DOC").size(), 2u * docstore::kFrameRecordSize);
+  const docstore::FrameRecord header = StoredFrame(tp, 0, "DOCS/1.DOC");
+  EXPECT_EQ(header.line_count, 6);
+  EXPECT_EQ(header.lines[0], std::string(80, ' '));
+  EXPECT_EQ(header.lines[2], "     This document was created with");
+  EXPECT_EQ(header.lines[4].substr(0, 14), "     Folivane ");
+  EXPECT_EQ(header.prev_frame, 0);
+  EXPECT_EQ(header.next_frame, 0);
+  EXPECT_EQ(StoredFrame(tp, 1, "DOCS/1.DOC").lines[0], "Hello");
+  EXPECT_EQ(tp.ReadFile("DOCS/1.LOC"), std::string(8, '\0'));
+  EXPECT_EQ(tp.ReadFile("DOCS/1.LNK"), "0\r\n");
+  EXPECT_FALSE(tp.Exists("1.DOC"));
+  EXPECT_FALSE(tp.Exists("1.LOC"));
+}
+
+TEST(NewDocumentTest, ADeletedRecordIsReusedAndAFrameFileOfItsNameEditedAsItStands) {
+  TestPlatform tp;
+  // Record 2 was deleted; its old files 2.DOC (two frames, a link) and 2.LOC are still there.
+  testing::FixtureDocument old;
+  old.directory = "DOCS\\";
+  old.base_name = "2";
+  old.frames = {FixtureFrame{{"Old one " + testing::TextLinkMarkup("go")}},
+                FixtureFrame{{"Old two"}}};
+  old.links = {{1, {docstore::TextLinkLine(1, "go", 2)}}};
+  docstore::CatalogueEntry gone = testing::WriteDocument(tp, old);
+  gone.description = docstore::kDeleted;
+  testing::WriteCatalogue(
+      tp, {testing::MakeEntry("First", "", "1"), gone, testing::MakeEntry("Third", "", "3")});
+  // A header frame of its own shows whether fvnew wrote one.
+  std::string doc = tp.ReadFile("DOCS/2.DOC");
+  doc.replace(0, 11, std::string("\x0A") + "Old header");
+  tp.WriteFile("DOCS/2.DOC", doc);
+
+  tp.Keys("'Second' Enter 'DOCS' Enter 'New' F10 y");
+  EXPECT_EQ(RunNew(tp.platform(), {}), 0) << tp.Screen();
+  EXPECT_EQ(tp.KeysLeft(), 0u);
+  EXPECT_EQ(tp.ReadFile("docfiles.fv").size(), 4u * docstore::kCatalogueRecordSize);
+  const docstore::CatalogueEntry e = StoredEntry(tp, 2);
+  EXPECT_EQ(e.description, "Second");
+  EXPECT_EQ(e.directory, "DOCS\\");
+  EXPECT_EQ(e.frame_file, "2.DOC");
+  EXPECT_EQ(e.base_name, "2");
+  EXPECT_EQ(e.start_frame, 1);
+  EXPECT_EQ(StoredEntry(tp, 3).description, "Third");
+
+  // The old file is used as it stands: its header stays, frame 1 is the session's frame.
+  const std::string after = tp.ReadFile("DOCS/2.DOC");
+  ASSERT_EQ(after.size(), doc.size());
+  EXPECT_EQ(after.substr(0, docstore::kFrameRecordSize), doc.substr(0, docstore::kFrameRecordSize));
+  const docstore::FrameRecord one = StoredFrame(tp, 1, "DOCS/2.DOC");
+  EXPECT_EQ(one.lines[0], "New");
+  EXPECT_EQ(one.line_count, 1);
+  EXPECT_EQ(one.prev_frame, 1);
+  EXPECT_EQ(one.next_frame, 1);
+  // 2.LOC is made anew for frames 0 and 1; the session without links writes 2.LNK as "0".
+  EXPECT_EQ(tp.ReadFile("DOCS/2.LOC"), std::string(8, '\0'));
+  EXPECT_EQ(tp.ReadFile("DOCS/2.LNK"), "0\r\n");
+}
+
 TEST(NewDocumentTest, ScreensOfTheQuestionsAndTheNewSession) {
   TestPlatform tp;
   tp.Keys("'My Notes' Enter");
@@ -90,9 +176,8 @@ TEST(NewDocumentTest, EmptyDescriptionEndsWithoutACatalogue) {
 
 TEST(NewDocumentTest, MissingDirectoryAsksAgainAndKeepsTheEntryOfThatAttempt) {
   TestPlatform tp;
-  // The default directory is replaced by typing over it after clearing it.
-  tp.Keys("'Guide' Enter");
-  tp.Keys("Ctrl-Y 'C:\\NOWHERE' Enter");
+  // The first character typed drops the default directory.
+  tp.Keys("'Guide' Enter 'C:\\NOWHERE' Enter");
   EXPECT_THROW(RunNew(tp.platform(), {}), testing::ScriptExhausted);
   EXPECT_TRUE(tp.ScreenHas("Path Not Found - Press A Key")) << tp.Screen();
   EXPECT_EQ(tp.ReadFile("docfiles.fv").size(), 2u * docstore::kCatalogueRecordSize);
@@ -155,6 +240,11 @@ TEST(EditDocumentTest, FrameMovesAndTheirIndicators) {
       {"C-PgDn", "Frame 3 text", "Frame: 3", true},
       {"C-PgDn C-PgUp", "Frame 2 text", "Frame: 2", false},  // to the start frame
       {"C-PgDn PgUp", "Frame 2 text", "Frame: 2", false},
+      // PgDn onto the last frame shows LastFrame; PgDn there does nothing; Ctrl-Enter then
+      // appends frame 4, shown empty with LastFrame.
+      {"PgDn", "Frame 3 text", "Frame: 3", true},
+      {"PgDn PgDn", "Frame 3 text", "Frame: 3", true},
+      {"PgDn PgDn C-Enter", "", "Frame: 4", true},
   };
   for (const Case& c : cases) {
     TestPlatform tp;
@@ -175,6 +265,11 @@ TEST(EditDocumentTest, QuitAnsweredNoGoesOnAndInsToggleShowsOnTheStatusLine) {
   InstallDocument(tp2, Frames(1));
   EditUntilIdle(tp2, "F10");
   EXPECT_EQ(tp2.Row(1), "Quit Editing (y/n) ?");
+  // After n the typing goes on where it was; a capital Y ends the session.
+  TestPlatform tp3;
+  InstallDocument(tp3, Frames(1));
+  EditToEnd(tp3, "'a' F10 n 'b' F10 Y");
+  EXPECT_EQ(StoredFrame(tp3, 1).lines[0], "abFrame 1 text");
 }
 
 TEST(EditDocumentTest, DamagedStartFrameAndLineCountAreKeptInBounds) {
@@ -304,6 +399,55 @@ TEST(EditChooserTest, ListsTheCatalogueWithThePromptBelowAnEmptyRow) {
   EXPECT_EQ(tp.Row(8), "Select: 1");
   EXPECT_EQ(tp.CursorCol(), 10);
   EXPECT_EQ(tp.CursorRow(), 8);
+}
+
+TEST(EditChooserTest, FortyDocumentsPageByEighteenAndTheTypedNumberOutlivesThePages) {
+  // Records 1 to 40; only record 3 has files.
+  const auto install = [](TestPlatform& tp) {
+    std::vector<docstore::CatalogueEntry> entries;
+    for (int n = 1; n <= 40; ++n) {
+      entries.push_back(testing::MakeEntry("Doc " + std::to_string(n), "", std::to_string(n)));
+    }
+    testing::FixtureDocument third;
+    third.base_name = "3";
+    third.frames = {FixtureFrame{{"The third document"}}};
+    entries[2] = testing::WriteDocument(tp, third, "Doc 3");
+    testing::WriteCatalogue(tp, entries);
+  };
+  struct Case {
+    const char* keys;
+    int first, last;
+  } cases[] = {
+      {"", 1, 18},
+      {"PgDn", 19, 36},
+      {"PgDn PgDn", 37, 40},
+      {"PgDn PgDn PgDn", 37, 40},
+      {"PgDn PgDn PgDn PgUp", 1, 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TestPlatform tp;
+    install(tp);
+    tp.Keys(c.keys);
+    EXPECT_THROW(RunEdit(tp.platform(), {}), testing::ScriptExhausted);
+    const int shown = c.last - c.first + 1;
+    for (int i = 0; i < shown; ++i) {
+      const std::string n = std::to_string(c.first + i);
+      EXPECT_EQ(tp.Row(3 + i), n + ". Doc " + n) << tp.Screen();
+    }
+    EXPECT_EQ(tp.Row(3 + shown), "");
+    EXPECT_EQ(tp.Row(4 + shown), "Select:");
+    EXPECT_EQ(tp.Row(5 + shown), "");
+    EXPECT_EQ(tp.CursorCol(), 9);
+    EXPECT_EQ(tp.CursorRow(), 4 + shown);
+  }
+  // 3 typed on the first page, then the pages turned: Enter opens record 3.
+  TestPlatform tp;
+  install(tp);
+  tp.Keys("3 PgDn PgDn PgDn PgUp Enter");
+  EXPECT_THROW(RunEdit(tp.platform(), {}), testing::ScriptExhausted);
+  EXPECT_EQ(BodyRow(tp, 1), "The third document") << tp.Screen();
+  EXPECT_EQ(tp.Row(24).substr(0, 8), "Frame: 1");
 }
 
 TEST(EditChooserTest, WhatCannotBeOpenedIsReportedAndEndsTheProgram) {
