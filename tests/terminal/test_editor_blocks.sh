@@ -2,7 +2,9 @@
 # A block that holds a text link, moved to another frame in a real terminal: fvnew makes a
 # document whose frame 1 links to frame 2; fvedit marks the link's line with Ctrl-K B, End and
 # Ctrl-K K, chooses Move and inserts it into frame 3 with Ctrl-K V; the link file then holds
-# the link in frame 3's group, and fvread shows it on frame 3 and follows it to frame 2.
+# the link in frame 3's group, and fvread shows it on frame 3 and follows it to frame 2. Last,
+# a marking in fvedit shows its rows in reverse video with the MarkBlock indicator, and Esc
+# leaves the frame as it was, without a highlight.
 . "$(dirname "$0")/lib.sh"
 fv_setup xterm-256color
 
@@ -112,4 +114,41 @@ fv_wait_gone "Third frame"
 fv_keys Escape
 fv_wait_text "fvread-rc=0"
 fv_wait_prompt
+fv_run "clear"
+fv_wait_prompt
+
+# --- fvedit: marked rows in reverse video, the indicator, and Esc leaving no highlight ---------
+reversed() { # ROW TEXT: the row shows TEXT in reverse video (polled, as the screen settles)
+  local deadline=$((SECONDS + 10))
+  until case "$(fv_row_sgr "$1")" in *"[47m$2"*) true ;; *) false ;; esac; do
+    [ "$SECONDS" -ge "$deadline" ] && fv_fail "row $1 not reversed: $(fv_row_sgr "$1" | cat -v)"
+    sleep 0.05
+  done
+}
+fv_run "cd '$INST' && $FV_BIN_DIR/fvedit; echo fvedit2-rc=\$?"
+fv_wait_text "1. Block Story"
+fv_type "1"
+fv_keys Enter
+fv_wait_text "First line"
+fv_keys C-PgDn
+fv_wait_text "Frame: 3"
+fv_keys C-k b
+fv_wait_text "MarkBlock"
+[ "$(fv_row 1 | cut -c47-55)" = "MarkBlock" ] || fv_fail "indicator: $(fv_row 1)"
+fv_keys Down
+reversed 3 "See the"
+case "$(fv_row_sgr 4)" in *"[47mThird"*) fv_fail "row 2 reversed before it is marked" ;; esac
+fv_keys Escape
+fv_wait_gone "MarkBlock"
+sleep 0.3
+case "$(fv_row_sgr 3)" in *"[47mSee"*) fv_fail "highlight left after Esc: $(fv_row_sgr 3 | cat -v)" ;; esac
+[ "$(body_row 1)" = "See the ◄Intro► here" ] || fv_fail "frame 3 row 1 after Esc: $(body_row 1)"
+cursor_row=$(fv_tmux display-message -p -t fv '#{cursor_y}')
+[ "$cursor_row" = 3 ] || fv_fail "cursor on screen row $((cursor_row + 1)) after Esc, not 4"
+fv_keys F10
+fv_wait_text "Quit Editing (y/n) ?"
+fv_type "y"
+fv_wait_text "fvedit2-rc=0"
+fv_wait_prompt
+[ "$(hex "$INST/1.LNK")" = "230d0a334011496e74726f7c320d0a" ] || fv_fail "link file: $(hex "$INST/1.LNK")"
 fv_pass
