@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "docstore/links.h"
 #include "editor/editor_scenario.h"
 #include "support/test_platform.h"
 
@@ -270,6 +272,60 @@ TEST(MenuEntryTest, DeleteEntriesWorkOnTheFrameAndCloseTheMenu) {
   EditToEnd(stored, "Esc d Enter Enter y F10 y");
   EXPECT_EQ(StoredFrame(stored, 1).lines[0], "ne");
   EXPECT_EQ(StoredFrame(stored, 1).lines[1], "two");
+}
+
+TEST(MenuEntryTest, LinksEntriesMakeAndDeleteLinksAsTheirKeysDo) {
+  const std::string link =
+      "\x11"
+      "ab\x10"
+      "cd";
+  struct Case {
+    const char* name;
+    std::string line, keys, frame_line, link_file;
+  } cases[] = {
+      {"Text", "abcd", "Esc l Enter Enter y Right Right F4 F5 Enter", link,
+       "#\r\n1@\x11"
+       "ab|1\r\n"},
+      {"Program", "abcd", "Esc l Enter Down Enter y 'ls' Enter Right Right F6",
+       "\xAE"
+       "ab\xAF"
+       "cd",
+       "#\r\n1@\xAE"
+       "ab|ls\r\n"},
+      {"Delete", link, "Esc l Enter Up Enter y", "abcd", "#\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlatform tp;
+    InstallDocument(
+        tp, {FixtureFrame{{c.line}}},
+        c.line == link
+            ? std::map<int32_t, std::vector<std::string>>{{1, {docstore::TextLinkLine(1, "ab", 1)}}}
+            : std::map<int32_t, std::vector<std::string>>{});
+    EditToEnd(tp, c.keys + " F10 y");
+    EXPECT_EQ(StoredFrame(tp, 1).lines[0], c.frame_line);
+    EXPECT_EQ(tp.ReadFile("1.LNK"), c.link_file);
+  }
+  // While marking, the pull-down is gone and the menu has closed.
+  TestPlatform marking;
+  InstallDocument(marking, {FixtureFrame{{"abcd", "second line", "third line"}}});
+  EditUntilIdle(marking, "Esc l Enter Enter y Right");
+  EXPECT_EQ(marking.Row(1), "Mark Link - Press F4 To Finish") << marking.Screen();
+  EXPECT_EQ(BodyRow(marking, 1),
+            "\x11"
+            "abcd");
+  EXPECT_EQ(BodyRow(marking, 2), "second line");
+  EXPECT_EQ(BodyRow(marking, 3), "third line");
+  EXPECT_EQ(BodyRow(marking, 4), "");
+  EXPECT_FALSE(marking.screen().cursor_shape() == platform::CursorShape::kHidden);
+}
+
+TEST(MenuEntryTest, FileShellRunsTheCommandInterpreter) {
+  TestPlatform tp;
+  InstallFull(tp);
+  EditToEnd(tp, "Esc Enter Enter F10 y");
+  EXPECT_EQ(tp.child_commands().size(), 1u);
+  EXPECT_EQ(tp.suspends(), 1);
 }
 
 // Other, Colors: Esc, Other, Enter (its pull-down), Enter (Colors).
