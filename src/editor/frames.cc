@@ -123,8 +123,9 @@ void DeleteMarkedFrames(EditorState& s) {
   s.ui.BodyWindow();
   s.ui.ClrScr();
 
-  // The rows show the frame being read and the last one written; the screen is shown now and
-  // then, not on every frame, so a long document is not held up by the terminal.
+  // The rows show the frame being read and the last one written; the screen is shown after
+  // the first frame and then now and then, not on every frame, so a long document is not held
+  // up by the terminal.
   int64_t shown_at = p.clock.NowMs();
   p.console.Present(p.screen);
   docstore::FrameDeletionHooks hooks;
@@ -135,7 +136,7 @@ void DeleteMarkedFrames(EditorState& s) {
       s.ui.GotoXY(kProgressColumn, kWritingRow);
       s.ui.Write("Writing Frame : " + NumberText(new_frame));
     }
-    if (const int64_t now = p.clock.NowMs(); now - shown_at >= kProgressEveryMs) {
+    if (const int64_t now = p.clock.NowMs(); old_frame == 1 || now - shown_at >= kProgressEveryMs) {
       shown_at = now;
       p.console.Present(p.screen);
     }

@@ -204,6 +204,32 @@ TEST(DeleteFramesTest, FramesTwoAndFourOfFive) {
   EXPECT_FALSE(tp2.Exists("OLDLOC.TMP"));
 }
 
+TEST(DeleteFramesTest, ProgressRowsNameTheFrameReadAndTheFrameWritten) {
+  // Frame 1 is marked: after it is read, row 8 names it and row 10 is still empty.
+  TestPlatform tp;
+  InstallDocument(tp, Frames(3));
+  std::vector<std::string> seen;
+  tp.on_present = [&tp, &seen] {
+    if (tp.Row(1) == "Deleting Frames..." && tp.ScreenHas("Reading Frame")) {
+      seen = {BodyRow(tp, 8), BodyRow(tp, 10)};
+    }
+  };
+  EditUntilIdle(tp, "C-F6 y Enter C-F7 y");
+  EXPECT_EQ(seen, (std::vector<std::string>{"         Reading Frame : 1", ""}));
+
+  TestPlatform tp2;
+  InstallDocument(tp2, Frames(3));
+  tp2.on_present = [&tp2, &seen] {
+    if (tp2.Row(1) == "Deleting Frames..." && tp2.ScreenHas("Reading Frame")) {
+      seen = {BodyRow(tp2, 8), BodyRow(tp2, 10)};
+      for (int r : {1, 2, 3, 4, 5, 6, 7, 9, 11, 20}) EXPECT_EQ(BodyRow(tp2, r), "") << r;
+    }
+  };
+  EditUntilIdle(tp2, "PgDn C-F6 y Enter C-F7 y");
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"         Reading Frame : 1", "         Writing Frame : 1"}));
+}
+
 TEST(DeleteFramesTest, CurrentFrameMarkedAndTypedMarkAreDeletedToo) {
   struct Case {
     const char* keys;
