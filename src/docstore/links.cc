@@ -12,19 +12,6 @@ namespace {
 constexpr char kHash = '#';
 constexpr int kCr = 13, kLf = 10;
 
-// Reads bytes up to a carriage return (or the end), keeping at most kMaxLinkLine of them.
-// Returns false when the file was already at its end.
-bool ReadUpToCr(platform::DosFile& f, std::string* line) {
-  line->clear();
-  int c = f.ReadByte();
-  if (c < 0) return false;
-  while (c >= 0 && c != kCr) {
-    if (line->size() < kMaxLinkLine) line->push_back(static_cast<char>(c));
-    c = f.ReadByte();
-  }
-  return true;
-}
-
 }  // namespace
 
 bool LinkLineReader::Next(std::string* line, int64_t* start) {
@@ -151,8 +138,11 @@ std::vector<std::string> LinkFile::FrameLinesReader(int64_t offset, size_t max_l
   if (ended_by_hash) *ended_by_hash = false;
   if (offset < 0 || offset >= file_.ByteSize()) return lines;
   file_.Seek(offset);
+  // The same line rule as the editor's: a link whose text holds a lone CR (typed with Alt
+  // and the keypad) is one line here too, so the reader finds what the editor wrote.
+  LinkLineReader reader(file_);
   std::string line;
-  while (lines.size() < max_lines && ReadUpToCr(file_, &line)) {
+  while (lines.size() < max_lines && reader.Next(&line)) {
     if (!line.empty() && line.back() == kHash) {
       line.pop_back();
       lines.push_back(line);
@@ -160,7 +150,6 @@ std::vector<std::string> LinkFile::FrameLinesReader(int64_t offset, size_t max_l
       break;
     }
     lines.push_back(line);
-    file_.ReadByte();  // the line feed after the carriage return
   }
   return lines;
 }

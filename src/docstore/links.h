@@ -68,9 +68,10 @@ class LinkFile {
   // A frame's definition lines by the editor rule: from `offset`, until a line that begins
   // with "#" or the end of the file. An offset at or past the end gives no lines.
   std::vector<std::string> FrameLinesEditor(int64_t offset);
-  // By the reader rule: lines until one whose last character is "#" or the end of the file;
-  // that last line is kept without its "#". At most `max_lines` lines are returned (the
-  // rest are dropped). `*ended_by_hash` tells whether a "#" line ended the list.
+  // By the reader rule: lines (ended by CR LF, as LinkLineReader reads them) until one whose
+  // last character is "#" or the end of the file; that last line is kept without its "#". At most
+  // `max_lines` lines are returned (the rest are dropped). `*ended_by_hash` tells whether a "#"
+  // line ended the list.
   std::vector<std::string> FrameLinesReader(int64_t offset, size_t max_lines,
                                             bool* ended_by_hash = nullptr);
   // Lines from `offset` until a line that is exactly "#" or the end (the listing rule).

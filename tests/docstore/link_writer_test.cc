@@ -144,6 +144,14 @@ TEST(LinkWriter, LoneLineEndsAreBytesOfTheLineForEveryPass) {
   LinkFile lf;
   ASSERT_EQ(lf.Open(tp.platform().fs, "L.LNK"), 0);
   EXPECT_EQ(lf.FrameLinesEditor(3), (std::vector<std::string>{lf_line, cr_line}));
+  // The reader's rule takes the same lines (and the "#" line that ends them), so the link
+  // whose text holds the lone CR is found by its marked text.
+  const std::vector<std::string> read = lf.FrameLinesReader(3, 50);
+  EXPECT_EQ(read, (std::vector<std::string>{lf_line, cr_line, ""}));
+  EXPECT_EQ(FindDefinitionLine(read,
+                               "\x11"
+                               "c\rd"),
+            1);
   EXPECT_EQ(lf.FrameLinesEditor(at3), (std::vector<std::string>{long_line.substr(0, 255)}));
   EXPECT_EQ(lf.FrameLinesEditor(at5), (std::vector<std::string>{f5}));
   lf.Close();
