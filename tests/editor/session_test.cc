@@ -153,7 +153,10 @@ TEST(NewDocumentTest, ScreensOfTheQuestionsAndTheNewSession) {
   EXPECT_EQ(tp.Row(3), "Enter a NON-DOS Name or Description of the Document");
   EXPECT_EQ(tp.Row(4), ": My Notes");
   EXPECT_EQ(tp.Row(6), "Enter the PATH (Directory) of where you want the Document to be");
-  EXPECT_EQ(tp.Row(7).substr(0, 2), ": ");
+  // The current directory is the default, the cursor after it.
+  EXPECT_EQ(tp.Row(7), ": C:\\");
+  EXPECT_EQ(tp.CursorCol(), 6);
+  EXPECT_EQ(tp.CursorRow(), 7);
 
   TestPlatform tp2;
   tp2.Keys("'My Notes' Enter Enter");

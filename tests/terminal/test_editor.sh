@@ -60,9 +60,40 @@ fv_wait_gone "Insert"
 fv_keys IC
 fv_wait_text "Insert"
 
-# Esc opens the menu bar; Esc closes it again.
+# Esc opens the menu bar with File highlighted. Right eight times highlights Quit, Enter asks
+# and n returns to the bar; s only highlights Search, Enter opens its pull-down; Esc closes
+# the pull-down and then the menu.
+reversed() { # ROW TEXT: the row shows TEXT, and only TEXT, in reverse video
+  local deadline=$((SECONDS + 10))
+  until case "$(fv_row_sgr "$1")" in *"[47m$2"[^A-Za-z]*) true ;; *) false ;; esac &&
+    [ "$(fv_row_sgr "$1" | grep -o '\[47m' | wc -l)" = 1 ]; do
+    [ "$SECONDS" -ge "$deadline" ] && fv_fail "row $1 does not show $2 reversed: $(fv_row_sgr "$1" | cat -v)"
+    sleep 0.05
+  done
+}
 fv_keys Escape
 fv_wait_text " File  Mode  Block  Links  Index  Search  Delete  Other  Quit"
+reversed 1 File
+fv_keys Right Right Right Right Right Right Right Right
+reversed 1 Quit
+fv_keys Enter
+fv_wait_text "Quit Editing (y/n) ?"
+fv_type "n"
+fv_wait_text " File  Mode  Block  Links  Index  Search  Delete  Other  Quit"
+reversed 1 Quit
+fv_keys s
+reversed 1 Search
+case "$(fv_row 4)" in *"│"*) fv_fail "a pull-down opened on s: $(fv_row 4)" ;; esac
+fv_keys Enter
+fv_wait_text "│ Index    │"
+# The box's left edge in column 34, beside the frame's text.
+[ "$(fv_row 3 | sed 's/ *$//')" = "Second frame$(printf '%21s' '')┌──────────┐" ] ||
+  fv_fail "search box top: $(fv_row 3)"
+[ "$(fv_row 5 | sed 's/ *$//')" = "$(printf '%33s' '')│ Document │" ] || fv_fail "search box: $(fv_row 5)"
+reversed 4 " Index    "
+fv_keys Escape
+fv_wait_gone "│ Index    │"
+reversed 1 Search
 fv_keys Escape
 fv_wait_text "Edit Mode"
 [ "$(fv_row 24)" = "Frame: 2                                                             ESC = Menu" ] ||
