@@ -95,9 +95,10 @@ int WriteIndexFile(const platform::DosFileSystem& fs, std::string_view index_pat
     platform::EraseFile(fs, merge_path);
     return err.code();
   }
-  // The merged file takes the index's name in one step: there is never a moment without
-  // an index, and the old one survives any failure before this point.
-  rc = platform::ReplaceFile(fs, merge_path, index_path);
+  // The merged file takes the index's name in one step, once it is on the disk: there is
+  // never a moment without an index, and the old one survives any failure before this point.
+  rc = platform::SyncFile(fs, merge_path);
+  if (rc == 0) rc = platform::ReplaceFile(fs, merge_path, index_path);
   if (rc != 0) platform::EraseFile(fs, merge_path);
   return rc;
 }

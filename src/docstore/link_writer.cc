@@ -1,10 +1,6 @@
 #include "docstore/link_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <set>
 
 #include "docstore/catalogue.h"
@@ -40,15 +36,8 @@ DosFile OpenForReading(const DosFileSystem& fs, std::string_view path) {
 
 // Data written is on the disk before the file takes another's name: a power loss after
 // the replace must not find an empty or half file under the link file's name.
-void SyncFile(const DosFileSystem& fs, std::string_view path) {
-  std::string host;
-  if (const int rc = fs.ToHost(path, &host); rc != 0) throw IoError(rc, std::string(path));
-  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw IoError(platform::DosErrorFromErrno(errno), std::string(path));
-  // A device or a file system without sync (EINVAL, EROFS) has nothing more to write.
-  const bool failed = fsync(fd) != 0 && errno != EINVAL && errno != EROFS;
-  close(fd);
-  if (failed) throw IoError(platform::dos::kDiskWriteError, std::string(path));
+void SyncOrThrow(const DosFileSystem& fs, std::string_view path) {
+  if (const int rc = platform::SyncFile(fs, path); rc != 0) throw IoError(rc, std::string(path));
 }
 
 void EraseIfPresent(const DosFileSystem& fs, std::string_view path) {
@@ -70,7 +59,7 @@ auto WriteWhole(const DosFileSystem& fs, std::string_view path, F&& write) {
   try {
     auto result = write(out);
     out.Close();
-    SyncFile(fs, path);
+    SyncOrThrow(fs, path);
     return result;
   } catch (const IoError&) {
     try {

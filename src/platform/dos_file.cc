@@ -555,6 +555,17 @@ int ReplaceFile(const DosFileSystem& fs, std::string_view from, std::string_view
 
 void SetFileFaultHook(FileFaultHook hook) { FaultHook() = std::move(hook); }
 
+int SyncFile(const DosFileSystem& fs, std::string_view dos_path) {
+  std::string host;
+  if (const int rc = fs.ToHost(dos_path, &host); rc != 0) return rc;
+  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  // A device or a file system without sync (EINVAL, EROFS) has nothing more to write.
+  const bool failed = fsync(fd) != 0 && errno != EINVAL && errno != EROFS;
+  close(fd);
+  return failed ? dos::kDiskWriteError : 0;
+}
+
 bool FileExists(const DosFileSystem& fs, std::string_view dos_path) {
   std::string host;
   if (dos_path.empty() || fs.ToHost(dos_path, &host) != dos::kOk) return false;

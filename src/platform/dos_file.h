@@ -125,6 +125,10 @@ int RenameFile(const DosFileSystem& fs, std::string_view from, std::string_view 
 // `from` takes the name `to` in one atomic step, replacing `to` if it exists.
 int ReplaceFile(const DosFileSystem& fs, std::string_view from, std::string_view to);
 bool FileExists(const DosFileSystem& fs, std::string_view dos_path);
+// Puts what was written to a closed file on the disk, so that a power loss after it takes
+// another's name finds it whole; 0, or the DOS code (a file system without sync counts as
+// done).
+int SyncFile(const DosFileSystem& fs, std::string_view dos_path);
 bool DirectoryExists(const DosFileSystem& fs, std::string_view dos_path);
 
 // Fault tests make a host operation on a file fail as a full or failing disk would.
