@@ -113,11 +113,22 @@ TEST(TextLinkTest, WhatTheStatusRowAndTheFrameShowWhileMarking) {
   EXPECT_EQ(pending.Attr(3, 3), kNormal);
   EXPECT_EQ(pending.CursorCol(), 2);  // back on the marker
 
-  // 17, 70 letters and 16: the row is cut to the first 56 characters and " ...".
-  TestPlatform cut;
-  InstallDocument(cut, {FixtureFrame{{std::string(70, 'q')}}, FixtureFrame{{"two"}}});
-  EditUntilIdle(cut, "F4 y End F4");
-  EXPECT_EQ(cut.Row(1), "F5 To Link From " + kStart + std::string(55, 'q') + " ...");
+  // 17, 70 letters and 16: the row is cut to the first 56 characters and " ...". A text
+  // of 62 characters fits the 78 columns whole; one of 63 is cut to 47.
+  struct Cut {
+    size_t letters;
+    std::string row;
+  } cuts[] = {
+      {70, "F5 To Link From " + kStart + std::string(55, 'q') + " ..."},
+      {60, "F5 To Link From " + kStart + std::string(60, 'q') + kEnd},
+      {61, "F5 To Link From " + kStart + std::string(46, 'q') + " ..."},
+  };
+  for (const Cut& c : cuts) {
+    TestPlatform cut;
+    InstallDocument(cut, {FixtureFrame{{std::string(c.letters, 'q')}}, FixtureFrame{{"two"}}});
+    EditUntilIdle(cut, "F4 y End F4");
+    EXPECT_EQ(cut.Row(1), c.row) << c.letters;
+  }
 
   // F4 after the line's end: the answered question stays.
   TestPlatform after;

@@ -18,6 +18,15 @@ SEP79=$(printf '─%.0s' $(seq 79))
 status_row() { fv_row 1 | sed 's/ *$//'; }
 cursor() { fv_tmux display-message -p -t fv '#{cursor_x} #{cursor_y}'; }
 
+# --- fvedit without a catalogue: its message stays on the terminal after it ends ---------------
+fv_run "cd '$INST' && $FV_BIN_DIR/fvedit; echo fvedit0-rc=\$?"
+fv_wait_text "fvedit0-rc=0"
+fv_wait_text "Can't find DOCFILES.FV"
+fv_screen | grep -q "^Choose a Document to Edit" || fv_fail "title gone after the end"
+fv_wait_prompt
+fv_run "clear"
+fv_wait_prompt
+
 # --- fvnew: a description, the default directory, text, a link, a new frame, F5, quit --------
 fv_run "cd '$INST' && stty -g >\$FV_WORK/tty0 && $FV_BIN_DIR/fvnew; echo fvnew-rc=\$?; stty -g >\$FV_WORK/tty1"
 fv_wait_text "Enter a NON-DOS Name or Description of the Document"
