@@ -230,6 +230,12 @@ TEST(ProgramLinkTest, CommandThenMarkingUntilF6) {
   EXPECT_EQ(FrameLine(done, 1), "\xAErun\xAF it now");
   ExpectLinkFiles(done, {{1, {ProgramLinkLine(1, "run", "ls -l")}}}, 2);
 
+  // The command takes at most 60 characters.
+  TestPlatform longer;
+  InstallDocument(longer, {FixtureFrame{{"run it now"}}, FixtureFrame{{"two"}}});
+  EditToEnd(longer, "F6 y '" + std::string(65, 'c') + "' Enter Right F6 F10 y");
+  ExpectLinkFiles(longer, {{1, {ProgramLinkLine(1, "r", std::string(60, 'c'))}}}, 2);
+
   // Right at the line's end changes nothing.
   TestPlatform end;
   InstallDocument(end, {FixtureFrame{{"ab c"}}, FixtureFrame{{"two"}}});

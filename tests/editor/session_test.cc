@@ -100,6 +100,19 @@ TEST(NewDocumentTest, NoCatalogueAndAChosenDirectoryGiveDocumentOneThere) {
   EXPECT_FALSE(tp.Exists("1.LOC"));
 }
 
+TEST(NewDocumentTest, TheFieldsTakeSixtyFiveAndSixtyCharacters) {
+  TestPlatform tp;
+  const std::string folder(57, 'D');  // C:\ and these make 60 characters
+  std::filesystem::create_directory(tp.Path(folder));
+  tp.Keys("'" + std::string(70, 'n') + "' Enter 'C:\\" + folder + "XYZ' Enter F10 y");
+  EXPECT_EQ(RunNew(tp.platform(), {}), 0) << tp.Screen();
+  EXPECT_EQ(tp.KeysLeft(), 0u);
+  const docstore::CatalogueEntry e = StoredEntry(tp, 1);
+  EXPECT_EQ(e.description, std::string(65, 'n'));
+  EXPECT_EQ(e.directory, "C:\\" + folder + "\\");
+  EXPECT_TRUE(tp.Exists(folder + "/1.DOC"));
+}
+
 TEST(NewDocumentTest, ADeletedRecordIsReusedAndAFrameFileOfItsNameEditedAsItStands) {
   TestPlatform tp;
   // Record 2 was deleted; its old files 2.DOC (two frames, a link) and 2.LOC are still there.
