@@ -354,7 +354,9 @@ void DeleteLeft(EditorState& s) {
 }
 
 void DeleteCharacter(EditorState& s) {
-  if (s.cursor_on_link) {
+  // A frame reached by paging or by number shows its cursor at column 1 with the flag clear,
+  // and there a start marker would go and leave its link's end marker behind.
+  if (s.cursor_on_link || OnLink(s)) {
     s.ui.Beep();
     Finish(s);
     return;

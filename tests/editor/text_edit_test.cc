@@ -264,6 +264,27 @@ TEST(LinkProtectionTest, TheStartMarkerAtColumnOneIsProtectedAfterHomeAndCtrlEnd
   }
 }
 
+TEST(LinkProtectionTest, DelOnAStartMarkerAtColumnOneOfAFrameMovedToBeeps) {
+  const std::string one = TextLinkMarkup("One") + " x", two = kLink + " x";
+  for (const char* keys :
+       {"PgDn Del", "C-PgDn Del", "PgDn PgUp Del", "C-PgUp Del", "C-F3 '2' Enter Del"}) {
+    TestPlatform tp;
+    InstallDocument(
+        tp, {FixtureFrame{{one}}, FixtureFrame{{two}}},
+        {{1, {docstore::TextLinkLine(1, "One", 2)}}, {2, {docstore::TextLinkLine(2, "Intro", 1)}}});
+    EditToEnd(tp, std::string(keys) + " F10 y");
+    EXPECT_EQ(tp.beeps(), 1) << keys;
+    EXPECT_EQ(StoredFrame(tp, 1).lines[0], one) << keys;
+    EXPECT_EQ(StoredFrame(tp, 2).lines[0], two) << keys;
+  }
+  // Typing there goes in front of the link, which stays whole.
+  TestPlatform tp;
+  InstallDocument(tp, {FixtureFrame{{"plain"}}, FixtureFrame{{two}}});
+  EditToEnd(tp, "PgDn 'y' F10 y");
+  EXPECT_EQ(tp.beeps(), 0);
+  EXPECT_EQ(StoredFrame(tp, 2).lines[0], "y" + two);
+}
+
 TEST(LinkProtectionTest, UpAndDownFindTheLinkAtTheCursor) {
   // The cursor at column 5 goes Down onto the second line, and x is typed.
   struct Case {
