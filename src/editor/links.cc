@@ -27,6 +27,15 @@ constexpr char kNotALinkContinue[] = "Not A Link - Press A Key To Continue";
 
 int Length(const EditorState& s) { return static_cast<int>(s.cursor_line.size()); }
 
+// Whether the character at column m may not join a link text marked from column c + 1: a
+// "|" would make the target start inside the text, and a line end (a CR already marked,
+// then an LF, both typed with Alt and the keypad) would cut the definition line in two.
+bool EndsMarking(const EditorState& s, int c, int m) {
+  const char here = s.cursor_line[static_cast<size_t>(m - 1)];
+  if (here == kBar) return true;
+  return here == '\n' && m - 1 > c && s.cursor_line[static_cast<size_t>(m - 2)] == '\r';
+}
+
 bool AskYes(EditorState& s, std::string_view question) {
   s.ui.ShowMessage(question);
   const char answer = s.ui.ReadChoice();
@@ -157,15 +166,14 @@ void MakeTextLink(EditorState& s) {
     }
     if (key == 0 && sc == scan::kF4) break;
     if (key == 0 && sc == scan::kRight && m <= Length(s)) {
-      // A "|" would make the target start inside the link text.
-      if (s.cursor_line[static_cast<size_t>(m - 1)] == kBar) {
+      if (EndsMarking(s, c, m)) {
         s.ui.Beep();
       } else {
         DrawCell(s, m, true);
         ++m;
       }
     } else if (key == 0 && sc == scan::kEnd) {
-      while (m <= Length(s) && s.cursor_line[static_cast<size_t>(m - 1)] != kBar) {
+      while (m <= Length(s) && !EndsMarking(s, c, m)) {
         DrawCell(s, m, true);
         ++m;
       }
@@ -262,7 +270,7 @@ void MakeProgramLink(EditorState& s) {
     }
     if (key == 0 && sc == scan::kF6) break;
     if (key == 0 && sc == scan::kRight && m <= Length(s)) {
-      if (s.cursor_line[static_cast<size_t>(m - 1)] == kBar) {
+      if (EndsMarking(s, c, m)) {
         s.ui.Beep();
       } else {
         DrawCell(s, m, true);

@@ -79,6 +79,12 @@ TEST(TextLinkTest, MarkingKeysMakeTheLinkTextAndItsLine) {
       // A "|" would make the target start inside the link text: marking stops before it.
       {"bar refused", "a|b", "F4 y Right Right Right F4", kStart + "a" + kEnd + "|b", "a"},
       {"end stops at a bar", "ab|c", "F4 y End F4", kStart + "ab" + kEnd + "|c", "ab"},
+      // A CR then an LF in the text would end the definition line in the link file; either
+      // byte alone is text.
+      {"line end refused", "a\r\nb", "F4 y Right Right Right F4", kStart + "a\r" + kEnd + "\nb",
+       "a\r"},
+      {"end stops at a line end", "a\r\nb", "F4 y End F4", kStart + "a\r" + kEnd + "\nb", "a\r"},
+      {"a lone LF joins", "\na\r", "F4 y End F4", kStart + "\na\r" + kEnd, "\na\r"},
       {"76 characters", std::string(76, 'a'), "F4 y Right F4",
        kStart + "a" + kEnd + std::string(75, 'a'), "a"},
   };
