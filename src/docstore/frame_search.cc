@@ -15,6 +15,7 @@ namespace {
 constexpr size_t kField = kLineWidth + 1;              // a line's length byte and its 80 bytes
 constexpr size_t kLineCountAt = kFrameLines * kField;  // the line count after the 20 lines
 constexpr int32_t kChunkFrames = 64;                   // records read at once
+constexpr int kDenseHits = 160;  // places of the key byte in a record before a plain pass
 
 uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
@@ -37,11 +38,15 @@ class Needle {
     const uint8_t* low = key_lower_ == key_upper_ ? nullptr : Next(from, end, key_lower_);
     // Both spellings of the key byte are visited in the order they stand, so the first hit
     // is the first occurrence of the first line that holds the text.
+    int hits = 0;
     while (up != nullptr || low != nullptr) {
       const bool take_up = low == nullptr || (up != nullptr && up < low);
       const uint8_t* p = take_up ? up : low;
       const size_t at = static_cast<size_t>(p - record);
       const size_t line = at / kField;
+      // Where the key byte is common after all, one pass over the lines costs less than a
+      // jump to each of its places. Every place before this one has been tried.
+      if (++hits > kDenseHits) return FindInLines(record, count, line, row, col);
       const size_t text_at = line * kField + 1;
       const size_t length = std::min<size_t>(record[line * kField], kLineWidth);
       if (at >= text_at + key_) {
@@ -62,6 +67,24 @@ class Needle {
   }
 
  private:
+  // The first occurrence in lines first + 1 .. count, looked for place by place.
+  bool FindInLines(const uint8_t* record, int count, size_t first, int* row, int* col) const {
+    const size_t m = text_.size();
+    for (size_t line = first; line < static_cast<size_t>(count); ++line) {
+      const uint8_t* text = record + line * kField + 1;
+      const size_t length = std::min<size_t>(text[-1], kLineWidth);
+      for (size_t start = 0; start + m <= length; ++start) {
+        const uint8_t k = text[start + key_];
+        if ((k == key_upper_ || k == key_lower_) && Matches(text + start)) {
+          *row = static_cast<int>(line) + 1;
+          *col = static_cast<int>(start) + 1;
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
   static const uint8_t* Next(const uint8_t* from, const uint8_t* end, uint8_t c) {
     if (from >= end) return nullptr;
     return static_cast<const uint8_t*>(std::memchr(from, c, static_cast<size_t>(end - from)));

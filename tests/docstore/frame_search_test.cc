@@ -84,6 +84,37 @@ TEST(FrameSearchTest, FirstOccurrenceOfTheFirstFrameAndLineHoldingTheText) {
   }
 }
 
+TEST(FrameSearchTest, AKeyByteOnEveryPlaceStillGivesTheFirstOccurrence) {
+  // "Z" is the rarest byte of "QUIZ", but these lines hold it 36 times each.
+  const std::string zs = "z Z z Z z Z z Z z Z z Z z Z z Z z Z z Z z Z z Z z Z z Z z Z z Z z Z z Z";
+  auto lines = [&zs](int n, std::vector<std::string> then) {
+    std::vector<std::string> all(static_cast<size_t>(n), zs);
+    all.insert(all.end(), then.begin(), then.end());
+    return all;
+  };
+  TestPlatform tp;
+  WriteFrames(tp, {
+                      Frame(lines(20, {})),
+                      Frame(lines(6, {zs + " quiz", zs + " QUIZ"})),
+                      Frame(lines(4, {zs.substr(0, 40) + "Quiz" + zs.substr(0, 30), "QUIZ"})),
+                      Frame({"quiz " + zs}),
+                  });
+  const struct {
+    int32_t after;
+    int32_t frame;
+    int row, col;
+  } cases[] = {{0, 2, 7, 73}, {2, 3, 5, 41}, {3, 4, 1, 1}};
+  for (const auto& c : cases) {
+    const FrameSearchResult r = Search(tp, c.after, "QUIZ");
+    EXPECT_EQ(r.outcome, Outcome::kFound) << c.after;
+    EXPECT_EQ(r.frame, c.frame) << c.after;
+    EXPECT_EQ(r.row, c.row) << c.after;
+    EXPECT_EQ(r.col, c.col) << c.after;
+  }
+  EXPECT_EQ(Search(tp, 4, "QUIZ").outcome, Outcome::kNotFound);
+  EXPECT_EQ(Search(tp, 0, "Z Z Z Z").col, 1);
+}
+
 TEST(FrameSearchTest, OnlyTheBytesWithinALineCount) {
   // Line 1 stores "abcSETUP" but its length byte says 5: "abcSE"; line 2 is 80 bytes ending
   // in "SE" and line 3 starts with "TUP", which no line holds together.
