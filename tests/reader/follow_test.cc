@@ -81,6 +81,33 @@ TEST(FollowTest, TextLinkToFrameWithoutLinksThenEnterIsNotALink) {
   }
 }
 
+TEST(FollowTest, EnterAfterAnEndMarkerOrOnAnUndefinedTextDoesNothing) {
+  // Frame 1: the link Go on line 1, a stray marker typed by hand and two end markers in a
+  // row on line 2. Tab stops on the stray text; Shift-Tab from Go wraps back to line 2 and
+  // rests just after the first end marker. Enter there neither moves nor says a word.
+  struct Case {
+    const char* keys;
+    int col, row;  // screen cursor before and after Enter
+  } cases[] = {{"Tab", 4, 4}, {"Shift-Tab", 12, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TestPlatform tp;
+    InstallGuide(tp,
+                 {{{TextLinkMarkup("Go"),
+                    "x \x11stray a\x10\x10"
+                    "b"}},
+                  {{"frame two"}}},
+                 {{1, {TextLinkLine(1, "Go", 2)}}});
+    RunUntilIdle(tp, std::string("1 Enter ") + c.keys + " Enter");
+    EXPECT_EQ(tp.Row(1), kTitleRow);
+    EXPECT_EQ(tp.Row(3), TextLinkMarkup("Go"));
+    EXPECT_EQ(tp.CursorCol(), c.col);
+    EXPECT_EQ(tp.CursorRow(), c.row);
+    EXPECT_EQ(tp.Attr(2, 3), kNormal);
+    EXPECT_TRUE(tp.child_commands().empty());
+  }
+}
+
 TEST(FollowTest, LinkToMissingFrameIsRefusedAndTheFrameStays) {
   TestPlatform tp;
   InstallGuide(tp, {{{TextLinkMarkup("Far")}}}, {{1, {TextLinkLine(1, "Far", 99)}}});

@@ -115,6 +115,8 @@ TEST(LoopTest, WhatCountsAsALink) {
        "",
        2,
        ""},
+      // Only the two letters of the defined link Go are reversed, the cursor on the G.
+      {"defined link", TextLinkMarkup("Go"), {TextLinkLine(1, "Go", 1)}, "", 2, "2-3"},
       // The marked text of Intro is part of the line that defines Introduction.
       {"substring", TextLinkMarkup("Intro"), {TextLinkLine(1, "Introduction", 1)}, "", 2, "2-6"},
       {"marker alone", TextLinkMarkup("") + " x", {TextLinkLine(1, "", 1)}, "", 2, ""},

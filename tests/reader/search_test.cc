@@ -189,6 +189,31 @@ TEST(TextSearchTest, FindsFrameAfterFrameThenReportsAndStartsOver) {
   }
 }
 
+TEST(TextSearchTest, OnlyTheFirstPlaceInAFrameIsFoundThenTheNextFrame) {
+  // Twice on line 1 and once more on line 2 of frame 2: the search stops at the first one,
+  // and the same search again goes on with frame 3, not with the rest of frame 2.
+  const std::vector<FixtureFrame> frames = {
+      {{"intro"}}, {{"a setup, b setup", "c setup"}}, {{"nothing"}}, {{"    setup last"}}};
+  struct Case {
+    std::string keys;
+    std::string row3;
+    int col, row;
+  } cases[] = {
+      {"", "a setup, b setup", 3, 3},
+      {"Ctrl-Q F Enter", "    setup last", 5, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TestPlatform tp;
+    Install(tp, frames);
+    RunUntilIdle(tp, "1 Enter Ctrl-Q F 'setup' Enter " + c.keys);
+    EXPECT_EQ(tp.Row(1), kTitleRow);
+    EXPECT_EQ(tp.Row(3), c.row3);
+    EXPECT_EQ(tp.CursorCol(), c.col);
+    EXPECT_EQ(tp.CursorRow(), c.row);
+  }
+}
+
 TEST(TextSearchTest, EscInThePromptsEndsOnlyThePrompt) {
   for (const char* keys : {"Ctrl-Q Esc", "Ctrl-Q F Esc", "Ctrl-F10 Esc"}) {
     SCOPED_TRACE(keys);
