@@ -131,6 +131,47 @@ TEST(ImportTextFileTest, TooLargeMissingAndUnreadableFilesInsertNothing) {
   EXPECT_EQ(StoredLines(full, 1), Concat({Lines("f", 5), Lines("L", 15)}));
 }
 
+TEST(ImportTextFileTest, ANewFrameAlreadyCountsOneLine) {
+  // A frame fvnew made and one Ctrl-Enter appended: twenty lines do not fit, nineteen do.
+  struct Case {
+    const char* name;
+    bool fvnew;
+    const char* keys;  // up to the new frame
+    int32_t frame;
+  } cases[] = {
+      {"fvnew's first frame", true, "'Notes' Enter Enter ", 1},
+      {"a frame appended", false, "1 Enter C-Enter ", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto run = [&c](TestPlatform& tp, int lines, const std::string& keys) {
+      if (!c.fvnew) InstallDocument(tp, {FixtureFrame{{"one"}}});
+      tp.WriteFile("IN.TXT", Joined(Lines("t", lines), "\r\n"));
+      tp.Keys(c.keys + keys);
+      return c.fvnew ? RunNew(tp.platform(), {}) : RunEdit(tp.platform(), {});
+    };
+    TestPlatform prompt;
+    EXPECT_THROW(run(prompt, 20, "C-k r"), testing::ScriptExhausted);
+    EXPECT_EQ(prompt.Text(1, 1, 26), "Name of File to Import :  ");
+    EXPECT_EQ(std::make_pair(prompt.CursorCol(), prompt.CursorRow()), std::make_pair(26, 1));
+
+    TestPlatform full;
+    EXPECT_THROW(run(full, 20, "C-k r 'IN.TXT' Enter"), testing::ScriptExhausted);
+    EXPECT_EQ(full.Row(1), "Text File Too Large - Press A Key To Continue");
+    EXPECT_EQ(full.beeps(), 1);
+
+    for (int lines : {20, 19}) {
+      SCOPED_TRACE(lines);
+      TestPlatform tp;
+      // Up takes the message away, or does nothing on row 1.
+      EXPECT_EQ(run(tp, lines, "C-k r 'IN.TXT' Enter Up F10 y"), 0) << tp.Screen();
+      const std::vector<std::string> expected =
+          lines == 20 ? std::vector<std::string>{""} : Concat({Lines("t", 19), {""}});
+      EXPECT_EQ(StoredLines(tp, c.frame), expected);
+    }
+  }
+}
+
 TEST(ImportTextFileTest, BelowTheTextTheLinesStayInTheFrame) {
   // A marking ran below the text; a file read in there keeps all its lines, and the rows
   // between stay the empty lines they showed, though the record holds older text there.
@@ -214,6 +255,14 @@ TEST(WriteBlockFileTest, ABlockIsWrittenOnceAndAMissingFolderAsksAgain) {
     }
     EXPECT_TRUE(std::filesystem::is_directory(tp.Path("SUB")));
   }
+
+  // A block marked anew and chosen for Write again can be written again.
+  TestPlatform remarked;
+  InstallDocument(remarked, {FixtureFrame{Lines("L", 3)}});
+  EditToEnd(remarked, mark + "C-k w 'A.TXT' Enter C-k w C-Home Down C-k b Down Down C-k k w " +
+                          "C-k w 'B.TXT' Enter F10 y");
+  EXPECT_EQ(remarked.ReadFile("A.TXT"), "L1\r\nL2\r\n");
+  EXPECT_EQ(remarked.ReadFile("B.TXT"), "L2\r\nL3\r\n");
 
   TestPlatform asked;
   InstallDocument(asked, {FixtureFrame{Lines("L", 3)}});

@@ -4,7 +4,9 @@
 # help document shows the reader's own error and comes back, F1 with one (made by fvconv)
 # opens the editor help at frame 27 and Esc comes back to the same cursor position; Ctrl-F1
 # runs a real shell, and after exit the text typed before it is still there; Ctrl-Q F finds a
-# text in the last of 40001 frames, and an Esc typed during that search stops it at once.
+# text in the last of 40001 frames, and an Esc typed during that search stops it at once; a
+# COMSPEC that cannot start shows "DosError : 2" (Ctrl-F1) or "Dos Error: 2" (F1) and a key
+# gives back the editing screen unchanged; "*" F2 and Right five times writes "*****".
 . "$(dirname "$0")/lib.sh"
 fv_setup xterm-256color
 
@@ -157,6 +159,48 @@ fv_wait_text "Box below"
 expect_box " kept"
 fv_keys Escape
 fv_wait_text "fvread-rc=42"
+fv_wait_prompt
+fv_run "clear"
+fv_wait_prompt
+
+# --- fvedit: an interpreter that cannot start; the repeat mode ------------------------------
+fv_run "cd '$INST' && COMSPEC=/nonexistent/command.com $FV_BIN_DIR/fvedit; echo fvedit-rc=\$?"
+fv_wait_text "1. Tool Box"
+fv_type "1"
+fv_keys Enter
+fv_wait_text "Box below"
+fv_keys Down Down Down End
+fv_type "!"
+fv_wait_text "└───┘ kept!"
+cursor_at 14 6
+for k in C-F1 F1; do
+  fv_keys "$k"
+  if [ "$k" = C-F1 ]; then msg="DosError : 2"; else msg="Dos Error: 2"; fi
+  fv_wait_text "$msg"
+  [ "$(fv_row 1 | sed 's/ *$//')" = "$msg" ] || fv_fail "$k: $(fv_row 1)"
+  fv_keys Enter
+  fv_wait_re "^ Edit Mode"
+  expect_box " kept!"
+  [ "$(fv_row 2)" = "$SEP80" ] || fv_fail "$k separator: $(fv_row 2)"
+  [ "$(fv_row 1 | cut -c1-21)" = " Edit Mode     Insert" ] || fv_fail "$k status: $(fv_row 1)"
+  cursor_at 14 6
+done
+# "*" typed, F2 and Right five times: five more from the cursor on, the cursor five further.
+fv_keys End Enter
+fv_type "*"
+fv_keys F2
+fv_wait_text "Repeat"
+[ "$(fv_row 1 | cut -c26-31)" = "Repeat" ] || fv_fail "repeat indicator: $(fv_row 1)"
+fv_keys Right Right Right Right Right
+fv_wait_text "******"
+[ "$(body_row 5)" = "******" ] || fv_fail "repeat row: $(body_row 5)"
+cursor_at 7 7
+fv_keys F2
+fv_wait_gone "Repeat"
+fv_keys F10
+fv_wait_text "Quit Editing (y/n) ?"
+fv_type "y"
+fv_wait_text "fvedit-rc=0"
 fv_wait_prompt
 fv_run "clear"
 fv_wait_prompt
