@@ -102,8 +102,8 @@ TEST(StartTest, ChoicesThatEndTheReader) {
   } cases[] = {
       {"Esc", nullptr, 0},
       {"Enter", nullptr, 0},
-      // Record 0 is the header: its frame file cannot be opened.
-      {"x Enter", nullptr, 0},
+      // Not a number is record 0, the header: its frame file cannot be opened.
+      {"x Enter", "File Not Found - Press A Key", 1},
       {"2 Enter", "Document is DELETED, cannot read - Press A Key", 1},
       {"3 Enter", "Path Not Found - Press A Key", 1},
       {"4 Enter", "File Not Found - Press A Key", 1},
