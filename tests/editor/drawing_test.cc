@@ -181,6 +181,13 @@ TEST(BoxModeTest, BoundsOfTheFrame) {
   EditToEnd(tp, "F3 s " + Repeat("Right", 80) + Repeat("Home", 4) + "Up End F3 F10 y");
   EXPECT_EQ(StoredLines(tp), (Lines{std::string(77, '\xC4') + "\xDA\xDA\xC0"}));
 
+  // PgDn in column 1 writes its corner and leaves the cursor there.
+  TestPlatform left;
+  Install(left, {""});
+  EditUntilIdle(left, "F3 s PgDn PgDn");
+  EXPECT_EQ(BodyRow(left, 1), "\xD9");
+  EXPECT_EQ(Cursor(left), std::make_pair(1, 1));
+
   Lines full(20, "");
   TestPlatform bottom;
   Install(bottom, full);

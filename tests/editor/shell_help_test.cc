@@ -68,6 +68,24 @@ TEST(ShellHelpTest, ChildrenRunThroughTheInterpreterAndTheScreenComesBack) {
   }
 }
 
+TEST(ShellHelpTest, TheShellStartsOnAClearScreenAndTheHelpOnTheEditorsOwn) {
+  struct Case {
+    const char* keys;
+    bool cleared;
+  } cases[] = {{"C-F1", true}, {"Esc Enter Enter", true}, {"F1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TestPlatform tp;
+    Install(tp);
+    std::string seen;
+    tp.on_child = [&tp, &seen](const std::string&) { seen = tp.Screen(); };
+    EditUntilIdle(tp, std::string("Down End 'typed' ") + c.keys);
+    EXPECT_EQ(seen.find("second linetyped") == std::string::npos, c.cleared) << seen;
+    EXPECT_EQ(seen.find("Frame: 1") == std::string::npos, c.cleared) << seen;
+    ExpectEditingScreen(tp);
+  }
+}
+
 TEST(ShellHelpTest, TextTypedBeforeTheShellIsKept) {
   for (const char* keys : {"C-F1", "F1"}) {
     SCOPED_TRACE(keys);
