@@ -6,7 +6,8 @@
 # runs a real shell, and after exit the text typed before it is still there; Ctrl-Q F finds a
 # text in the last of 40001 frames, and an Esc typed during that search stops it at once; a
 # COMSPEC that cannot start shows "DosError : 2" (Ctrl-F1) or "Dos Error: 2" (F1) and a key
-# gives back the editing screen unchanged; "*" F2 and Right five times writes "*****".
+# gives back the editing screen unchanged; "*" F2 and Right five times writes "*****"; Ctrl-K
+# R reads a text file into the frame and Ctrl-K W writes a block of it back out.
 . "$(dirname "$0")/lib.sh"
 fv_setup xterm-256color
 
@@ -197,6 +198,32 @@ fv_wait_text "******"
 cursor_at 7 7
 fv_keys F2
 fv_wait_gone "Repeat"
+# Ctrl-K R reads a text file in at the cursor row; a block of its three lines goes out
+# through Ctrl-K W as CR LF lines.
+printf 'imported one\r\nimported two\r\nimported three\r\n' >"$INST/HELPSRC/IMP.TXT"
+fv_keys C-Home C-k r
+fv_wait_text "Name of File to Import :"
+fv_type "HELPSRC\\IMP.TXT"
+fv_keys Enter
+fv_wait_text "imported three"
+for r in 1 2 3; do
+  want=$(sed -n "${r}p" "$INST/HELPSRC/IMP.TXT" | tr -d '\r')
+  [ "$(body_row $r)" = "$want" ] || fv_fail "imported row $r: $(body_row $r)"
+done
+[ "$(body_row 4)" = "Box below" ] || fv_fail "row 4 after the import: $(body_row 4)"
+[ "$(body_row 8)" = "******" ] || fv_fail "row 8 after the import: $(body_row 8)"
+cursor_at 1 3
+fv_keys C-k b Down Down Down C-k k
+fv_wait_text "Copy     Move     Write"
+fv_type "w"
+fv_wait_re "^ Edit Mode"
+fv_keys C-k w
+fv_wait_text "File Name :"
+fv_type "HELPSRC\\OUT.TXT"
+fv_keys Enter
+fv_wait_re "^ Edit Mode"
+cmp -s "$INST/HELPSRC/OUT.TXT" "$INST/HELPSRC/IMP.TXT" ||
+  fv_fail "block file: $(od -c "$INST/HELPSRC/OUT.TXT" | head -5)"
 fv_keys F10
 fv_wait_text "Quit Editing (y/n) ?"
 fv_type "y"
