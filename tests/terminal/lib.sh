@@ -118,6 +118,18 @@ fv_wait_prompt() {
   done
 }
 
+# Ends an editing session with F10 y and leaves a cleared shell prompt; $1 names the program
+# whose exit status the command line echoed as "<program>-rc=".
+fv_quit_editor() {
+  fv_keys F10
+  fv_wait_text "Quit Editing (y/n) ?"
+  fv_type "y"
+  fv_wait_text "${1:-fvedit}-rc=0"
+  fv_wait_prompt
+  fv_run "clear"
+  fv_wait_prompt
+}
+
 fv_fail() {
   echo "FAIL: $1"
   echo "---- screen ----"

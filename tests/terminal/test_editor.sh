@@ -179,13 +179,7 @@ fv_wait_gone "Description : "
 fv_wait_text "See the Intro ◄here►"
 [ "$(fv_row 24)" = "Frame: 1                                                             ESC = Menu" ] ||
   fv_fail "bottom row after the form: $(fv_row 24)"
-fv_keys F10
-fv_wait_text "Quit Editing (y/n) ?"
-fv_type "y"
-fv_wait_text "fvedit-rc=0"
-fv_wait_prompt
-fv_run "clear"
-fv_wait_prompt
+fv_quit_editor
 
 # --- the reader follows only the second link -------------------------------------------------
 fv_run "cd '$INST' && $FV_BIN_DIR/fvread 1.DOC; echo fvread-rc=\$?"

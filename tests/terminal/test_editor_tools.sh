@@ -54,13 +54,7 @@ expect_box
 cursor_at 3 4 # back on the top-left corner
 fv_keys F3
 fv_wait_gone "DrawBox"
-fv_keys F10
-fv_wait_text "Quit Editing (y/n) ?"
-fv_type "y"
-fv_wait_text "fvnew-rc=0"
-fv_wait_prompt
-fv_run "clear"
-fv_wait_prompt
+fv_quit_editor fvnew
 
 # --- fvread shows the box in line-drawing glyphs -------------------------------------------
 fv_run "cd '$INST' && $FV_BIN_DIR/fvread 1.DOC; echo fvread-rc=\$?"
@@ -86,13 +80,7 @@ fv_keys Enter
 fv_wait_text "Box below"
 expect_box
 cursor_at 8 4
-fv_keys F10
-fv_wait_text "Quit Editing (y/n) ?"
-fv_type "y"
-fv_wait_text "fvedit-rc=0"
-fv_wait_prompt
-fv_run "clear"
-fv_wait_prompt
+fv_quit_editor
 
 # --- the help document: 30 frames by fvconv, frame 27 starts the editor's help ---------------
 awk 'BEGIN { for (f = 1; f <= 30; f++) for (l = 1; l <= 20; l++)
@@ -224,13 +212,7 @@ fv_keys Enter
 fv_wait_re "^ Edit Mode"
 cmp -s "$INST/HELPSRC/OUT.TXT" "$INST/HELPSRC/IMP.TXT" ||
   fv_fail "block file: $(od -c "$INST/HELPSRC/OUT.TXT" | head -5)"
-fv_keys F10
-fv_wait_text "Quit Editing (y/n) ?"
-fv_type "y"
-fv_wait_text "fvedit-rc=0"
-fv_wait_prompt
-fv_run "clear"
-fv_wait_prompt
+fv_quit_editor
 
 # --- fvedit: Ctrl-Q F finds a text; an Esc typed during a long search stops it -------------
 # The text looked for is "z!": the filler holds its rarest byte in every line, forty times,
