@@ -77,12 +77,8 @@ TEST(NewDocumentTest, NoCatalogueAndAChosenDirectoryGiveDocumentOneThere) {
   EXPECT_EQ(tp.KeysLeft(), 0u);
   // The header record and record 1.
   ASSERT_EQ(tp.ReadFile("docfiles.fv").size(), 822u);
-  const docstore::CatalogueEntry e = StoredEntry(tp, 1);
-  EXPECT_EQ(e.description, "Guide");
-  EXPECT_EQ(e.directory, "C:\\DOCS\\");
-  EXPECT_EQ(e.frame_file, "1.DOC");
-  EXPECT_EQ(e.base_name, "1");
-  EXPECT_EQ(e.start_frame, 1);
+  // Its number is its base name, the frame file that name + ".DOC", the start frame 1.
+  EXPECT_TRUE(StoredEntry(tp, 1) == testing::MakeEntry("Guide", "C:\\DOCS\\", "1"));
   EXPECT_EQ(StoredEntry(tp, 0).description.substr(0, 18), "Document Files for");
   // Records 0 (the header frame) and 1 in the chosen directory, nothing beside the catalogue.
   ASSERT_EQ(tp.ReadFile("DOCS/1.DOC").size(), 2u * docstore::kFrameRecordSize);
@@ -135,12 +131,7 @@ TEST(NewDocumentTest, ADeletedRecordIsReusedAndAFrameFileOfItsNameEditedAsItStan
   EXPECT_EQ(RunNew(tp.platform(), {}), 0) << tp.Screen();
   EXPECT_EQ(tp.KeysLeft(), 0u);
   EXPECT_EQ(tp.ReadFile("docfiles.fv").size(), 4u * docstore::kCatalogueRecordSize);
-  const docstore::CatalogueEntry e = StoredEntry(tp, 2);
-  EXPECT_EQ(e.description, "Second");
-  EXPECT_EQ(e.directory, "DOCS\\");
-  EXPECT_EQ(e.frame_file, "2.DOC");
-  EXPECT_EQ(e.base_name, "2");
-  EXPECT_EQ(e.start_frame, 1);
+  EXPECT_TRUE(StoredEntry(tp, 2) == testing::MakeEntry("Second", "DOCS\\", "2"));
   EXPECT_EQ(StoredEntry(tp, 3).description, "Third");
 
   // The old file is used as it stands: its header stays, frame 1 is the session's frame.
