@@ -56,14 +56,8 @@ void FindText(EditorState& s) {
     const int32_t shown = s.current_frame;
     const int shown_line_count = s.line_count;
 
-    const docstore::FrameSearchResult result =
-        docstore::SearchFrameText(s.frames, s.text_search_frame, s.last_text_search, [&s] {
-          // Esc stops a long search at once; other keys typed meanwhile are dropped.
-          if (!s.ui.KeyPressed()) return false;
-          uint8_t c = 0, sc = 0;
-          s.ui.GetKey(c, sc);
-          return c == ch::kEsc;
-        });
+    const docstore::FrameSearchResult result = docstore::SearchFrameText(
+        s.frames, s.text_search_frame, s.last_text_search, [&s] { return s.ui.EscTyped(); });
 
     if (result.outcome == Outcome::kFound) {
       found = true;

@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/dos_error.h"
@@ -199,6 +202,21 @@ std::string ProgramDirectory() {
   size_t slash = buf.rfind('/');
   if (slash == std::string::npos) return std::string();
   return slash == 0 ? std::string("/") : buf.substr(0, slash);
+}
+
+std::string InstalledHelpFolder() {
+  std::vector<std::string> candidates;
+  const std::string program = ProgramDirectory();
+  if (!program.empty()) candidates.push_back(program + "/../share/folivane");
+  candidates.push_back(FV_INSTALL_DATADIR);
+  candidates.push_back(FV_BUILD_DATADIR);
+  for (const std::string& c : candidates) {
+    std::error_code ec;
+    if (!c.empty() && std::filesystem::exists(std::filesystem::path(c) / "fvread.doc", ec)) {
+      return std::filesystem::weakly_canonical(c, ec).string();
+    }
+  }
+  return "";
 }
 
 }  // namespace fv::platform

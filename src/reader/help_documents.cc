@@ -3,11 +3,9 @@
 #include <cctype>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 #include "platform/ascii.h"
 #include "platform/dos_file.h"
-#include "platform/shell_child.h"
 
 #ifndef FV_INSTALL_DATADIR
 #define FV_INSTALL_DATADIR ""
@@ -44,21 +42,6 @@ std::string HelpDocumentPath(const platform::DosFileSystem& fs, const platform::
   const std::string path = *folder + "/" + name;
   std::error_code ec;
   return std::filesystem::exists(path, ec) ? path : std::string(given);
-}
-
-std::string DefaultHelpFolder() {
-  std::vector<std::string> candidates;
-  const std::string program = platform::ProgramDirectory();
-  if (!program.empty()) candidates.push_back(program + "/../share/folivane");
-  candidates.push_back(FV_INSTALL_DATADIR);
-  candidates.push_back(FV_BUILD_DATADIR);
-  for (const std::string& c : candidates) {
-    std::error_code ec;
-    if (!c.empty() && std::filesystem::exists(std::filesystem::path(c) / "fvread.doc", ec)) {
-      return std::filesystem::weakly_canonical(c, ec).string();
-    }
-  }
-  return "";
 }
 
 }  // namespace fv::reader

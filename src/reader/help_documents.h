@@ -16,8 +16,5 @@ namespace fv::reader {
 std::string HelpDocumentPath(const platform::DosFileSystem& fs, const platform::Environment& env,
                              std::string_view given);
 
-// The folder a program started without FV_HELP_DIR uses: the first of the program's
-// ../share/folivane, the installed and the built folder that holds "fvread.doc", or empty.
-std::string DefaultHelpFolder();
 
 }  // namespace fv::reader

@@ -149,12 +149,7 @@ void RepeatSearch(ReaderState& s) {
   s.ui.ShowTextMessage("Search For: " + term);
   using Outcome = docstore::FrameSearchResult::Outcome;
   const docstore::FrameSearchResult found =
-      docstore::SearchFrameText(s.frames, s.search_frame, term, [&s] {
-        if (!s.ui.KeyPressed()) return false;
-        uint8_t ch = 0, scan = 0;
-        s.ui.GetKey(ch, scan);
-        return ch == platform::ch::kEsc;
-      });
+      docstore::SearchFrameText(s.frames, s.search_frame, term, [&s] { return s.ui.EscTyped(); });
   bool shown = false;
   if (found.outcome == Outcome::kFound) {
     s.search_frame = found.frame;

@@ -172,12 +172,7 @@ void SearchFrames(ReaderState& s) {
   // once; other keys typed meanwhile are dropped.
   using Outcome = docstore::FrameSearchResult::Outcome;
   const docstore::FrameSearchResult found =
-      docstore::SearchFrameText(s.frames, s.search_frame, term, [&s] {
-        if (!s.ui.KeyPressed()) return false;
-        uint8_t ch = 0, scan = 0;
-        s.ui.GetKey(ch, scan);
-        return ch == kEsc;
-      });
+      docstore::SearchFrameText(s.frames, s.search_frame, term, [&s] { return s.ui.EscTyped(); });
   Outcome outcome = found.outcome;
   const int32_t f = found.frame;
   const int found_row = found.row;

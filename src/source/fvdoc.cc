@@ -355,18 +355,7 @@ int Init(platform::DosFileSystem& fs, const platform::Environment& env, std::ost
 
 std::string HelpFolder(const platform::Environment& env) {
   if (const std::optional<std::string> set = env.Get("FV_HELP_DIR")) return *set;
-  std::vector<std::string> candidates;
-  const std::string program = platform::ProgramDirectory();
-  if (!program.empty()) candidates.push_back(program + "/../share/folivane");
-  candidates.push_back(FV_INSTALL_DATADIR);
-  candidates.push_back(FV_BUILD_DATADIR);
-  for (const std::string& c : candidates) {
-    std::error_code ec;
-    if (!c.empty() && stdfs::exists(stdfs::path(c) / "fvread.doc", ec)) {
-      return stdfs::weakly_canonical(c, ec).string();
-    }
-  }
-  return "";
+  return platform::InstalledHelpFolder();
 }
 
 int RunFvdoc(platform::DosFileSystem& fs, const platform::Environment& env, std::ostream& out,

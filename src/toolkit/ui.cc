@@ -126,6 +126,13 @@ void Ui::WaitKey() {
 
 bool Ui::KeyPressed() { return p_.console.KeyAvailable(); }
 
+bool Ui::EscTyped() {
+  if (!KeyPressed()) return false;
+  uint8_t ch = 0, scan = 0;
+  GetKey(ch, scan);
+  return ch == kEsc;
+}
+
 char Ui::ReadChoice() {
   while (true) {
     uint8_t ch = 0, scan = 0;

@@ -40,6 +40,9 @@ class Ui {
   void WaitKey();
   // True when a key is waiting (cheap; used inside long searches).
   bool KeyPressed();
+  // For a long piece of work: true when a key waiting is Esc; it is read, and any other key
+  // waiting is read and dropped.
+  bool EscTyped();
   // Reads raw codes until Y, y, N or n; writes it at the cursor and returns it.
   char ReadChoice();
   void DrawBox(int width, int height);
