@@ -195,12 +195,7 @@ class FaultSweep : public ::testing::Test {
 std::map<std::string, std::string>* FaultSweep::installation_ = nullptr;
 
 TEST_F(FaultSweep, EveryFailingFileOperationOfAConversion) {
-  const struct {
-    FileOperation op;
-    int error;
-    bool half;
-    const char* fault;
-  } kinds[] = {
+  const testing::FaultKind kinds[] = {
       {FileOperation::kWrite, ENOSPC, true, "half written, disk full"},
       {FileOperation::kWrite, ENOSPC, false, "disk full"},
       {FileOperation::kWrite, EIO, false, "input/output error"},
@@ -219,10 +214,7 @@ TEST_F(FaultSweep, EveryFailingFileOperationOfAConversion) {
       const Row row = ConvertWithFault(k.op, n, k.error, k.half);
       if (!row.fired) break;
       ++rows;
-      char head[64];
-      std::snprintf(head, sizeof head, "%-10s %-4d %-24s ",
-                    std::string(testing::OperationName(k.op)).c_str(), n, k.fault);
-      table << head << row.outcome << " -> " << row.verdict << "\n";
+      table << testing::FaultRowHead(k, n) << row.outcome << " -> " << row.verdict << "\n";
       EXPECT_EQ(row.verdict, "document readable, catalogue whole")
           << testing::OperationName(k.op) << " " << n << " " << k.fault << ": " << row.outcome;
       ASSERT_LT(n, 1000) << "the fault never stops striking";

@@ -37,12 +37,7 @@ TEST(FaultSweep, EveryFailingFileOperationOfAnIndexMerge) {
   const std::string old_index = Lines(old_lines), merged_index = Lines(merged),
                     first_index = Lines(entries);
 
-  const struct {
-    FileOperation op;
-    int error;
-    bool half;
-    const char* fault;
-  } kinds[] = {
+  const testing::FaultKind kinds[] = {
       {FileOperation::kWrite, ENOSPC, true, "half written, disk full"},
       {FileOperation::kWrite, EIO, false, "input/output error"},
       {FileOperation::kOpen, ENOSPC, false, "disk full"},
@@ -82,9 +77,8 @@ TEST(FaultSweep, EveryFailingFileOperationOfAnIndexMerge) {
           state = now == old_index ? "old index kept" : "damaged index";
         }
         if (tp.Exists("doc.idx")) state += ", doc.idx left";
-        char head[80];
-        std::snprintf(head, sizeof head, "%-10s %-10s %-4d %-24s ", first ? "first" : "merge",
-                      std::string(testing::OperationName(k.op)).c_str(), n, k.fault);
+        const std::string head =
+            std::string(first ? "first      " : "merge      ") + testing::FaultRowHead(k, n);
         table << head << "code " << rc << " -> " << state << "\n";
         const bool sound =
             state == "merged index" || state == "old index kept" || state == "no index yet";

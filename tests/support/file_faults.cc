@@ -1,5 +1,7 @@
 #include "support/file_faults.h"
 
+#include <cstdio>
+
 #include "platform/ascii.h"
 
 namespace fv::testing {
@@ -21,6 +23,13 @@ std::string_view OperationName(FileOperation op) {
       return "unlink";
   }
   return "?";
+}
+
+std::string FaultRowHead(const FaultKind& kind, int n) {
+  char head[64];
+  std::snprintf(head, sizeof head, "%-10s %-4d %-24s ", std::string(OperationName(kind.op)).c_str(),
+                n, kind.fault);
+  return head;
 }
 
 FileFaults::FileFaults() {

@@ -12,6 +12,16 @@ namespace fv::testing {
 
 std::string_view OperationName(platform::FileOperation op);  // "write", "rename", ...
 
+// One kind of fault a sweep makes strike at every N in turn.
+struct FaultKind {
+  platform::FileOperation op;
+  int error;
+  bool half;          // a write puts half of its bytes on the disk first
+  const char* fault;  // how the table names it
+};
+// The start of a sweep table's row: the operation, N and the fault in their columns.
+std::string FaultRowHead(const FaultKind& kind, int n);
+
 // Installs the platform's fault hook while it lives; one at a time.
 class FileFaults {
  public:

@@ -118,6 +118,14 @@ fv_wait_prompt() {
   done
 }
 
+# Fails unless every program named is built in FV_BIN_DIR.
+fv_need() {
+  local p
+  for p in "$@"; do
+    [ -x "$FV_BIN_DIR/$p" ] || fv_fail "no $p in $FV_BIN_DIR"
+  done
+}
+
 # Ends an editing session with F10 y and leaves a cleared shell prompt; $1 names the program
 # whose exit status the command line echoed as "<program>-rc=".
 fv_quit_editor() {

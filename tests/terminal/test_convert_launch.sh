@@ -6,9 +6,7 @@
 . "$(dirname "$0")/lib.sh"
 fv_setup xterm-256color
 
-for p in fvconv fvstart fvread; do
-  [ -x "$FV_BIN_DIR/$p" ] || fv_fail "no $p in $FV_BIN_DIR"
-done
+fv_need fvconv fvstart fvread
 INST=$FV_WORK/inst
 mkdir -p "$INST/DOCS" "$FV_WORK/elsewhere"
 printf 'Line 1\r\nLine 2\r\n' >"$INST/GUIDE.TXT"

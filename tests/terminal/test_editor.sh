@@ -7,9 +7,7 @@
 . "$(dirname "$0")/lib.sh"
 fv_setup xterm-256color
 
-for p in fvnew fvedit fvread; do
-  [ -x "$FV_BIN_DIR/$p" ] || fv_fail "no $p in $FV_BIN_DIR"
-done
+fv_need fvnew fvedit fvread
 unset COMSPEC
 INST=$FV_WORK/inst
 mkdir -p "$INST"

@@ -6,9 +6,7 @@
 . "$(dirname "$0")/lib.sh"
 fv_setup xterm-256color
 
-for p in fvconv fvedit fvread; do
-  [ -x "$FV_BIN_DIR/$p" ] || fv_fail "no $p in $FV_BIN_DIR"
-done
+fv_need fvconv fvedit fvread
 INST=$FV_WORK/inst
 mkdir -p "$INST/DOCS"
 # Three texts of 20-line frames: Guide (2 frames), Manual (2), Pages (5).

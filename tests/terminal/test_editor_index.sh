@@ -8,9 +8,7 @@
 . "$(dirname "$0")/lib.sh"
 fv_setup xterm-256color
 
-for p in fvconv fvedit fvread; do
-  [ -x "$FV_BIN_DIR/$p" ] || fv_fail "no $p in $FV_BIN_DIR"
-done
+fv_need fvconv fvedit fvread
 INST=$FV_WORK/inst
 mkdir -p "$INST/DOCS"
 # Three frames of 20 lines.

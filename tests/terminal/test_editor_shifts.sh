@@ -7,9 +7,7 @@
 . "$(dirname "$0")/lib.sh"
 fv_setup xterm-256color
 
-for p in fvconv fvedit; do
-  [ -x "$FV_BIN_DIR/$p" ] || fv_fail "no $p in $FV_BIN_DIR"
-done
+fv_need fvconv fvedit
 INST=$FV_WORK/inst
 mkdir -p "$INST/DOCS"
 awk 'BEGIN { for (i = 1; i <= 20; i++) printf "Line %02d of a full frame, with words the editor shifts right when typed\r\n", i }' \

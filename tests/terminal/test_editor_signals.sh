@@ -5,9 +5,7 @@
 . "$(dirname "$0")/lib.sh"
 fv_setup xterm-256color
 
-for p in fvedit fvread fvdemo; do
-  [ -x "$FV_BIN_DIR/$p" ] || fv_fail "no $p in $FV_BIN_DIR"
-done
+fv_need fvedit fvread fvdemo
 unset COMSPEC
 INST=$FV_WORK/inst
 "$FV_BIN_DIR/fvdemo" "$INST" >/dev/null || fv_fail "fvdemo failed"

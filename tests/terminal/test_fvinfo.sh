@@ -7,9 +7,7 @@
 . "$(dirname "$0")/lib.sh"
 fv_setup xterm-256color
 
-for p in fvconv fvedit fvinfo fvread; do
-  [ -x "$FV_BIN_DIR/$p" ] || fv_fail "no $p in $FV_BIN_DIR"
-done
+fv_need fvconv fvedit fvinfo fvread
 INST=$FV_WORK/inst
 OTHER=$FV_WORK/other
 mkdir -p "$INST/DOCS" "$OTHER/BOOKS"

@@ -6,9 +6,7 @@
 . "$(dirname "$0")/lib.sh"
 fv_setup xterm-256color
 
-for p in fvdemo fvread fvedit; do
-  [ -x "$FV_BIN_DIR/$p" ] || fv_fail "no $p in $FV_BIN_DIR"
-done
+fv_need fvdemo fvread fvedit
 unset COMSPEC
 INST=$FV_WORK/inst
 "$FV_BIN_DIR/fvdemo" "$INST" >/dev/null || fv_fail "fvdemo failed"
