@@ -8,6 +8,7 @@
 #include "docinfo/docinfo.h"
 #include "docinfo/info_scenario.h"
 #include "docstore/catalogue.h"
+#include "docstore/registration.h"
 #include "platform/dos_file.h"
 #include "support/docstore_fixtures.h"
 #include "support/test_platform.h"
@@ -153,6 +154,18 @@ TEST(ImportTest, ReusesTheFirstDeletedRecord) {
   EXPECT_EQ(StoredCount(t), 7);
   EXPECT_EQ(StoredEntry(t, 3).description, "Guide");
   EXPECT_EQ(StoredEntry(t, 5).description, "DELETED");
+}
+
+TEST(ImportTest, TakesTheRecordOfAConversionThatWasKilled) {
+  // Record 3's converter was killed after registering and left its marker, held by nobody.
+  TestPlatform t;
+  const std::vector<CatalogueEntry> entries = InstallCatalogue(t, 3);
+  t.WriteFile(docstore::RegistrationMarkerName(3), docstore::EncodeMarker({entries[2], ""}));
+  WriteFrameFile(t, "DOCS/GUIDE.DOC");
+  InfoToEnd(t, "2 'Guide' Enter 'DOCS\\GUIDE.DOC' Enter x");
+  EXPECT_EQ(StoredCount(t), 4);
+  EXPECT_EQ(StoredEntry(t, 3).description, "Guide");
+  EXPECT_FALSE(t.Exists(docstore::RegistrationMarkerName(3)));
 }
 
 class ImportNothingTest : public ::testing::TestWithParam<const char*> {};

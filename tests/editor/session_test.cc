@@ -10,6 +10,7 @@
 
 #include "docstore/catalogue.h"
 #include "docstore/records.h"
+#include "docstore/registration.h"
 #include "editor/editor.h"
 #include "editor/editor_scenario.h"
 #include "platform/program.h"
@@ -389,6 +390,34 @@ void InstallMixedCatalogue(TestPlatform& tp) {
   testing::WriteCatalogue(
       tp, {live, testing::MakeEntry(docstore::kDeleted, "", "2"),
            testing::MakeEntry("Gone", "", "3"), testing::MakeEntry("Far", "NOWHERE\\", "4")});
+}
+
+TEST(EditChooserTest, ADocumentWhoseConverterWasKilledIsTakenBackFirst) {
+  // Record 2's converter was killed after registering: its marker is left and nobody holds it.
+  const docstore::CatalogueEntry gamma = testing::MakeEntry("Gamma", "", "GAMMA");
+  auto install = [&gamma](TestPlatform& tp, bool more) {
+    const docstore::CatalogueEntry live = InstallDocument(tp, Frames(1));
+    std::vector<docstore::CatalogueEntry> entries{live, gamma};
+    if (more) entries.push_back(testing::MakeEntry("Delta", "", "DELTA"));
+    testing::WriteCatalogue(tp, entries);
+    tp.WriteFile("GAMMA.DOC", std::string(3000, 'x'));
+    tp.WriteFile(docstore::RegistrationMarkerName(2), docstore::EncodeMarker({gamma, ""}));
+  };
+  TestPlatform edit;
+  install(edit, true);
+  edit.Keys("1");
+  EXPECT_THROW(RunEdit(edit.platform(), {}), testing::ScriptExhausted);
+  EXPECT_EQ(edit.Row(4), "2. DELETED");
+  EXPECT_EQ(edit.Row(5), "3. Delta");
+  EXPECT_FALSE(edit.Exists("GAMMA.DOC"));
+  // fvnew finds the record free again: the new document is number 2.
+  TestPlatform create;
+  install(create, false);
+  create.Keys("'New' Enter Enter F10 y");
+  EXPECT_EQ(RunNew(create.platform(), {}), 0) << create.Screen();
+  EXPECT_EQ(StoredEntry(create, 2).description, "New");
+  EXPECT_TRUE(create.Exists("2.DOC"));
+  EXPECT_FALSE(create.Exists(docstore::RegistrationMarkerName(2)));
 }
 
 TEST(EditChooserTest, ListsTheCatalogueWithThePromptBelowAnEmptyRow) {
