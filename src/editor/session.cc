@@ -633,12 +633,8 @@ void EndSession(EditorState& s) {
   s.locations.Close();
 
   // The ring: frame 1 and the last frame point at each other.
-  docstore::FrameRecord first = s.frames.Read(1);
-  first.prev_frame = s.last_frame;
-  s.frames.Write(1, first);
-  docstore::FrameRecord last = s.frames.Read(s.last_frame);
-  last.next_frame = 1;
-  s.frames.Write(s.last_frame, last);
+  WriteFrameInRing(s, 1, s.frames.Read(1));
+  WriteFrameInRing(s, s.last_frame, s.frames.Read(s.last_frame));
 
   if (s.index_changed) WriteSessionIndex(s);
 }
