@@ -16,5 +16,4 @@ namespace fv::reader {
 std::string HelpDocumentPath(const platform::DosFileSystem& fs, const platform::Environment& env,
                              std::string_view given);
 
-
 }  // namespace fv::reader
