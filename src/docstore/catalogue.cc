@@ -33,6 +33,7 @@ std::string FrameFilePath(const CatalogueEntry& e) { return e.directory + e.fram
 std::string LinkFilePath(const CatalogueEntry& e) { return e.directory + e.base_name + ".LNK"; }
 std::string LocationFilePath(const CatalogueEntry& e) { return e.directory + e.base_name + ".LOC"; }
 std::string IndexFilePath(const CatalogueEntry& e) { return e.directory + e.base_name + ".NDX"; }
+std::string JournalFilePath(const CatalogueEntry& e) { return e.directory + e.base_name + ".JNL"; }
 
 int Catalogue::Open(const platform::DosFileSystem& fs) {
   file_.Close();

@@ -23,6 +23,8 @@ std::string FrameFilePath(const CatalogueEntry& e);     // directory + frame fil
 std::string LinkFilePath(const CatalogueEntry& e);      // directory + base name + ".LNK"
 std::string LocationFilePath(const CatalogueEntry& e);  // directory + base name + ".LOC"
 std::string IndexFilePath(const CatalogueEntry& e);     // directory + base name + ".NDX"
+// The journal of an editing session not yet ended in order: directory + base name + ".JNL".
+std::string JournalFilePath(const CatalogueEntry& e);
 
 class Catalogue {
  public:
