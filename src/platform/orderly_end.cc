@@ -7,14 +7,30 @@ namespace {
 // Signal handlers read and write these, so they are plain flags.
 volatile sig_atomic_t g_allowed = 0;
 volatile sig_atomic_t g_signal = 0;
+
+// While the end runs the terminal may be gone: a write to it must fail, not kill (SIGPIPE),
+// and restoring its modes must not stop the program (SIGTTOU, SIGTTIN).
+constexpr int kTerminalSignals[] = {SIGPIPE, SIGTTOU, SIGTTIN};
+
+void IgnoreTerminalSignals() {
+  for (const int sig : kTerminalSignals) {
+    struct sigaction sa {};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);  // async-signal-safe
+  }
+}
 }  // namespace
 
 void AllowOrderlyEnd(bool allowed) { g_allowed = allowed ? 1 : 0; }
 bool OrderlyEndAllowed() { return g_allowed != 0; }
 
+bool IsOrderlyEndSignal(int sig) { return sig == SIGHUP || sig == SIGTERM || sig == SIGINT; }
+
 bool RequestOrderlyEnd(int sig) {
   if (g_signal != 0) return false;
   g_signal = sig;
+  IgnoreTerminalSignals();
   return true;
 }
 

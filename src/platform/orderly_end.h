@@ -1,7 +1,11 @@
-// Ending in order on SIGHUP and SIGTERM: a program with unsaved work (the editor) asks for
-// it, and then those signals, or a terminal that has gone away, make the next key read throw
-// EndRequested instead of ending the process, so that the program can finish its files. A
-// second such signal during that end ends the program at once.
+// Ending in order on SIGHUP, SIGTERM and SIGINT: a program with work to finish (the editor's
+// session end, fvinfo's renames) asks for it, and then those signals, or a terminal that has
+// gone away, make the next key read throw EndRequested instead of ending the process, so that
+// the program can finish its files. There is one end request per run, however many signals
+// and read errors announce it: once it is made, further ending signals are held until the
+// program has finished (RunProgram then ends as the first signal would), and a terminal that
+// is gone can no longer stop the program through SIGPIPE, SIGTTOU or SIGTTIN. SIGKILL still
+// ends everything.
 #pragma once
 
 #include <stdexcept>
@@ -15,7 +19,10 @@ class EndRequested : public std::runtime_error {
 
 void AllowOrderlyEnd(bool allowed);
 bool OrderlyEndAllowed();
-// Records the request (async-signal-safe); false when one was already made.
+// The signals that ask for the end in order when it is allowed: SIGHUP, SIGTERM, SIGINT.
+bool IsOrderlyEndSignal(int sig);
+// Records the request (async-signal-safe); false when one was already made. The first
+// request also ignores the signals a lost terminal would stop or kill the program with.
 bool RequestOrderlyEnd(int sig);
 bool OrderlyEndRequested();
 // The signal that asked for the end (SIGHUP when the terminal went away), 0 when none did.

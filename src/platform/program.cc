@@ -27,10 +27,16 @@ namespace {
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT};
 
 void OnEndingSignal(int sig) {
-  if ((sig == SIGHUP || sig == SIGTERM) && OrderlyEndAllowed() && RequestOrderlyEnd(sig)) {
-    // The program ends in order at its next key read.
-    NcursesConsole::WakeFromSignal();
-    return;
+  if (IsOrderlyEndSignal(sig)) {
+    // One end per run: once it has begun (by a signal or a lost terminal) it runs to its end,
+    // and later signals are held; RunProgram ends as the first one would.
+    if (OrderlyEndRequested()) return;
+    if (OrderlyEndAllowed()) {
+      RequestOrderlyEnd(sig);
+      // The program ends in order at its next key read.
+      NcursesConsole::WakeFromSignal();
+      return;
+    }
   }
   NcursesConsole::EmergencyRestore();
   std::signal(sig, SIG_DFL);
@@ -44,7 +50,9 @@ void InstallSignalHandlers() {
   for (int sig : kEndingSignals) {
     struct sigaction sa {};
     sa.sa_handler = OnEndingSignal;
+    // Two signals at once are taken one after the other, never one inside the other.
     sigemptyset(&sa.sa_mask);
+    for (int other : kEndingSignals) sigaddset(&sa.sa_mask, other);
     sigaction(sig, &sa, nullptr);
   }
   // A program that calls exit() itself still leaves the terminal usable.

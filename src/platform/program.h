@@ -25,7 +25,9 @@ using EntryFunction = std::function<int(Platform&, const Args&)>;
 // platform (the terminal is taken over at the first screen output or key read), runs the
 // entry function, and restores the terminal on every exit. An IoError ends the program with
 // one line on standard error naming the program, the DOS code and the file; the code is the
-// exit status. SIGTERM, SIGHUP and SIGINT restore the terminal before the program ends.
+// exit status. SIGTERM, SIGHUP and SIGINT restore the terminal before the program ends; while
+// the program allows its orderly end (orderly_end.h) they ask for that end instead, and the
+// program then ends as the first of them would once its entry function has returned.
 int RunProgram(int argc, char** argv, const ProgramInfo& info, const EntryFunction& entry);
 
 // Why a program ended, for the shell: RunProgram prints each line on standard error, after
