@@ -1,9 +1,14 @@
 // Reading a text file into the frame at the cursor, and writing the marked block to one.
+// Text files on the host are UTF-8: they are converted to and from the code page as fvconv
+// converts its sources, and a file read in never brings a link marker with it.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "docstore/links.h"
 #include "editor/editor.h"
+#include "platform/cp437.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "strings/strings.h"
@@ -16,6 +21,10 @@ namespace dos = platform::dos;
 
 constexpr int kFileNameLength = 60;
 constexpr size_t kTextLineMax = 255;
+// A UTF-8 character takes at most four bytes, so that much is read of a line to keep its
+// first kTextLineMax characters.
+constexpr size_t kRawLineMax = 4 * kTextLineMax;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr uint8_t kEndOfTextMark = 26;  // Ctrl-Z, which old DOS editors put after the text
 // The block is written here first and then takes the file's name in one step, so a file
 // written over is never left half old, half new.
@@ -23,6 +32,75 @@ constexpr char kWriteName[] = "FVBLOCK.$$$";
 constexpr char kOtherWriteName[] = "FVBLOCK2.$$$";
 
 platform::DosFileSystem& Fs(EditorState& s) { return s.ui.platform().fs; }
+
+// What a link character in a file read in becomes: a character that looks like it and is no
+// marker, so the frame never shows a link without a definition line.
+struct LookAlike {
+  uint8_t marker;
+  char shown;
+};
+constexpr LookAlike kLookAlikes[] = {
+    {docstore::kTextLinkStart, '<'},      {docstore::kTextLinkEnd, '>'},
+    {docstore::kProgramLinkStart, '"'},   {docstore::kProgramLinkEnd, '"'},
+    {docstore::kDocumentLinkMarker, '='},
+};
+
+// Replaces the link characters of `line` by their look-alikes; returns how many there were.
+int ReplaceLinkChars(std::string& line) {
+  int replaced = 0;
+  for (char& c : line) {
+    for (const LookAlike& l : kLookAlikes) {
+      if (static_cast<uint8_t>(c) == l.marker) {
+        c = l.shown;
+        ++replaced;
+        break;
+      }
+    }
+  }
+  return replaced;
+}
+
+// fvconv's rule: a text is UTF-8 when all of it is well formed and not all of it is ASCII;
+// any other text is the code page already. A character cut off where a line was too long to
+// be read whole lies past the characters kept and does not count.
+bool IsUtf8Text(const std::vector<std::string>& lines) {
+  bool non_ascii = false;
+  for (const std::string& line : lines) {
+    std::string_view rest = line;
+    while (!rest.empty()) {
+      if (static_cast<uint8_t>(rest[0]) < 0x80) {
+        rest.remove_prefix(1);
+        continue;
+      }
+      const platform::Utf8Char c = platform::DecodeUtf8(rest);
+      if (c.kind == platform::Utf8Char::Kind::kIncomplete && line.size() == kRawLineMax) break;
+      if (c.kind != platform::Utf8Char::Kind::kChar) return false;
+      non_ascii = true;
+      rest.remove_prefix(c.length);
+    }
+  }
+  return non_ascii;
+}
+
+// The file's lines as frame lines: in the code page, cut to a frame line's width, without
+// link characters; `*replaced` counts the look-alikes put in.
+std::vector<std::string> FrameLines(std::vector<std::string> lines, int* replaced) {
+  const bool utf8 = IsUtf8Text(lines);
+  if (utf8 && !lines.empty() && lines.front().starts_with(kByteOrderMark)) {
+    lines.front().erase(0, kByteOrderMark.size());
+  }
+  *replaced = 0;
+  for (std::string& line : lines) {
+    line = strings::LeftText(utf8 ? platform::Utf8ToCp437(line) : line, kStoredLine);
+    *replaced += ReplaceLinkChars(line);
+  }
+  return lines;
+}
+
+std::string ReplacedMessage(int replaced) {
+  return std::to_string(replaced) + (replaced == 1 ? " Link Character" : " Link Characters") +
+         " Replaced - Press A Key";
+}
 
 // Status row 1 holds `prompt`; the answer is a file name, empty when given up.
 std::string AskFileName(EditorState& s, std::string_view prompt) {
@@ -53,8 +131,10 @@ bool WriteBlockLines(EditorState& s, const std::string& path) {
   platform::DosFile out;
   if (out.Create(Fs(s), temp) != 0) return false;
   try {
+    // The block lost its markers when Write was chosen, byte by byte in the code page; only
+    // then does each byte become its character's UTF-8 form.
     for (int i = 1; i <= s.block_line_count; ++i) {
-      out.WriteLine(s.block_buffer[static_cast<size_t>(i)]);
+      out.WriteLine(platform::Cp437ToUtf8(s.block_buffer[static_cast<size_t>(i)]));
     }
     out.Close();
   } catch (const platform::IoError&) {
@@ -98,7 +178,7 @@ void ImportTextFile(EditorState& s) {
   std::string line;
   // Reading stops once the file is too large for certain (one line more than the room, plus
   // the end-of-text mark it may end with).
-  while (static_cast<int>(lines.size()) <= room + 1 && file.ReadLine(&line, kTextLineMax)) {
+  while (static_cast<int>(lines.size()) <= room + 1 && file.ReadLine(&line, kRawLineMax)) {
     lines.push_back(line);
   }
   if (!lines.empty() && EndsWithTextMark(file, lines.back())) lines.pop_back();
@@ -110,6 +190,8 @@ void ImportTextFile(EditorState& s) {
     RestoreStatus(s);
     return;
   }
+  int replaced = 0;
+  lines = FrameLines(std::move(lines), &replaced);
   StoreCursorLine(s);
   if (n > 0) {
     auto& rows = s.frame.lines;
@@ -119,10 +201,9 @@ void ImportTextFile(EditorState& s) {
     for (int k = base; k >= s.row; --k) {
       rows[static_cast<size_t>(k - 1 + n)] = rows[static_cast<size_t>(k - 1)];
     }
-    // Taken as they are, control characters and marker-like bytes included.
+    // Control characters are taken as they are; link characters came in as look-alikes.
     for (int i = 0; i < n; ++i) {
-      rows[static_cast<size_t>(s.row - 1 + i)] =
-          strings::LeftText(lines[static_cast<size_t>(i)], kStoredLine);
+      rows[static_cast<size_t>(s.row - 1 + i)] = lines[static_cast<size_t>(i)];
     }
     s.line_count = base + n;
     s.frame.line_count = static_cast<int16_t>(s.line_count);
@@ -133,6 +214,11 @@ void ImportTextFile(EditorState& s) {
   ClearAndRedraw(s);
   // An empty file leaves a line typed below the text where it was, outside the line count.
   if (s.row > s.line_count) s.ui.PutText(1, s.row, s.cursor_line);
+  // The author sees the text read in while told that some of it was changed.
+  if (replaced > 0) {
+    s.ui.MessageAndWait(ReplacedMessage(replaced));
+    RestoreStatus(s);
+  }
   PlaceCursor(s);
 }
 

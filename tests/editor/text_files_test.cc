@@ -1,13 +1,20 @@
 // Text files through fvedit: Ctrl-K R and the Block menu's Read insert a file's lines at the
 // cursor; a block marked for writing goes to a file with Ctrl-K W or the Block menu's Write.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "docstore/links.h"
 #include "editor/editor_scenario.h"
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "strings/strings.h"
 #include "support/docstore_fixtures.h"
+#include "support/file_faults.h"
 #include "support/test_platform.h"
 
 namespace fv::editor {
@@ -74,12 +81,69 @@ TEST(ImportTextFileTest, LinesGoInAtTheCursorRowAndPushTheRestDown) {
 
 TEST(ImportTextFileTest, LinesAreTakenAsTheyAreButCutTo80) {
   const std::string long_line(100, 'x');
-  const std::string odd = std::string("a\tb\x11link\x10") + "\x01";
+  const std::string odd = std::string("a\tb\x01\x1F") + "\x7F";
   TestPlatform tp;
   InstallDocument(tp, {FixtureFrame{{"old"}}});
   tp.WriteFile("IN.TXT", long_line + "\r\n" + odd + "\r\n");
   EditToEnd(tp, "Esc b Enter Down Down Down Down Enter 'IN.TXT' Enter F10 y");
   EXPECT_EQ(StoredLines(tp, 1), (std::vector<std::string>{long_line.substr(0, 80), odd, "old"}));
+}
+
+TEST(ImportTextFileTest, Utf8IsConvertedAndLinkCharactersComeInAsLookAlikes) {
+  std::string e_acutes;  // "é", byte 130 of the code page, a hundred times
+  for (int i = 0; i < 100; ++i) e_acutes += "\xC3\xA9";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string line;  // the frame's first line afterwards
+    const char* row1;  // while the author is told; "" when nothing is said
+  } cases[] = {
+      // A dash the code page lacks becomes '?', as fvconv has it.
+      {"utf-8 with guillemets", "caf\xC3\xA9 \xE2\x80\x94 na\xC3\xAFve \xC2\xABquoted\xC2\xBB\r\n",
+       "caf\x82 ? na\x8Bve \"quoted\"", "2 Link Characters Replaced - Press A Key"},
+      {"utf-8 marker glyphs",
+       "\xE2\x97\x84"
+       "a\xE2\x96\xBA \xE2\x89\xA1 \xE2\x94\x80\n",
+       "<a> = \xC4", "3 Link Characters Replaced - Press A Key"},
+      {"byte-order mark", "\xEF\xBB\xBFna\xC3\xAFve\r\n", "na\x8Bve", ""},
+      {"100 characters of utf-8", e_acutes + "\r\n", std::string(80, '\x82'), ""},
+      // Not UTF-8 throughout: the code page already, byte for byte but for the markers.
+      {"code page",
+       "caf\x82 \xAE"
+       "cmd\xAF \xC3\xA9\r\n",
+       "caf\x82 \"cmd\" \xC3\xA9", "2 Link Characters Replaced - Press A Key"},
+      {"ascii with a text link", "a \x11link\x10\r\n", "a <link>",
+       "2 Link Characters Replaced - Press A Key"},
+      {"one document marker", "\xF0\r\n", "=", "1 Link Character Replaced - Press A Key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlatform tp;
+    InstallDocument(tp, {FixtureFrame{{"old"}}});
+    tp.WriteFile("IN.TXT", c.file);
+    // Up takes the message away, or does nothing on row 1.
+    EditToEnd(tp, "C-k r 'IN.TXT' Enter Up F10 y");
+    EXPECT_EQ(StoredLines(tp, 1), (std::vector<std::string>{c.line, "old"}));
+
+    // The author sees the text read in and the message, which waits for a key.
+    TestPlatform shown;
+    InstallDocument(shown, {FixtureFrame{{"old"}}});
+    shown.WriteFile("IN.TXT", c.file);
+    EditUntilIdle(shown, "C-k r 'IN.TXT' Enter");
+    EXPECT_EQ(BodyRow(shown, 1), c.line);
+    EXPECT_EQ(BodyRow(shown, 2), "old");
+    if (*c.row1 == '\0') {
+      EXPECT_EQ(shown.Text(1, 1, 21), kEditMode);
+    } else {
+      EXPECT_EQ(shown.Row(1), c.row1);
+      TestPlatform after;
+      InstallDocument(after, {FixtureFrame{{"old"}}});
+      after.WriteFile("IN.TXT", c.file);
+      EditUntilIdle(after, "C-k r 'IN.TXT' Enter Up");
+      EXPECT_EQ(after.Text(1, 1, 21), kEditMode);
+      EXPECT_EQ(std::make_pair(after.CursorCol(), after.CursorRow()), std::make_pair(1, 3));
+    }
+  }
 }
 
 TEST(ImportTextFileTest, TooLargeMissingAndUnreadableFilesInsertNothing) {
@@ -272,6 +336,105 @@ TEST(WriteBlockFileTest, ABlockIsWrittenOnceAndAMissingFolderAsksAgain) {
   InstallDocument(again, {FixtureFrame{Lines("L", 3)}});
   EditUntilIdle(again, mark + "C-k w 'NODIR\\A.TXT' Enter x");
   EXPECT_EQ(again.Row(1), "File Name :");
+}
+
+TEST(WriteBlockFileTest, TheBlockIsWrittenAsUtf8AndReadsBackTheSame) {
+  // Markers go byte by byte in the code page before the text becomes UTF-8: the 175 of a
+  // program link goes, the 175 inside the UTF-8 form of "ï" stays.
+  TestPlatform tp;
+  InstallDocument(tp, {FixtureFrame{{"na\x8Bve",
+                                     "\xAE"
+                                     "cmd\xAF caf\x82 \xC4\x01"}}});
+  EditToEnd(tp, "C-k b Down Down C-k k w C-k w 'OUT.TXT' Enter F10 y");
+  EXPECT_EQ(tp.ReadFile("OUT.TXT"), "na\xC3\xAFve\r\ncmd caf\xC3\xA9 \xE2\x94\x80\xE2\x98\xBA\r\n");
+
+  // Every byte but the link characters (and 0, a blank) comes back from the file as it
+  // went; "├⌐" is no "é" on the way back.
+  std::string bytes;
+  for (int b = 1; b < 256; ++b) {
+    if (!docstore::IsLinkChar(static_cast<uint8_t>(b))) bytes.push_back(static_cast<char>(b));
+  }
+  bytes += "\xC3\xA9";
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < bytes.size(); at += 80) lines.push_back(bytes.substr(at, 80));
+  ASSERT_EQ(lines.size(), 4u);
+  TestPlatform round;
+  InstallDocument(round, {FixtureFrame{lines}});
+  const std::string write = "C-k b Down Down Down Down C-k k w C-k w 'RT.TXT' Enter ";
+  EditToEnd(round, write + "Up Up Up Up C-k r 'RT.TXT' Enter F10 y");
+  EXPECT_EQ(StoredLines(round, 1), Concat({lines, lines}));
+}
+
+// The block goes to a passing file that takes the file's name once it is whole: whatever
+// fails or ends the program on the way, the file written over stays as it was.
+TEST(WriteBlockFileTest, AFailedOrKilledWriteLeavesTheEarlierFileWhole) {
+  using platform::FileOperation;
+  const std::string old = Joined(Lines("old ", 10), "\r\n");
+  const std::string keys = "1 Enter C-k b Down Down C-k k w C-k w 'OUT.TXT' Enter F10 y";
+  struct Case {
+    const char* name;
+    FileOperation op;
+    platform::FileFault fault;
+    bool dies;  // the failure ends the program as a run-time error
+  } cases[] = {
+      {"create refused", FileOperation::kOpen, {13, false}, false},
+      {"disk full", FileOperation::kWrite, {28, false}, true},
+      {"half written", FileOperation::kWrite, {5, true}, true},
+      {"close fails", FileOperation::kClose, {5, false}, true},
+      {"rename fails", FileOperation::kRename, {5, false}, false},
+  };
+  auto on_block_file = [](const std::string& name) {
+    return strings::UpperCase(name).ends_with("FVBLOCK.$$$");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlatform tp;
+    InstallDocument(tp, {FixtureFrame{Lines("L", 3)}});
+    tp.WriteFile("OUT.TXT", old);
+    bool struck = false;
+    platform::SetFileFaultHook([&](FileOperation op, const std::string& name) {
+      if (op != c.op || !on_block_file(name)) return platform::FileFault{};
+      struck = true;
+      return c.fault;
+    });
+    tp.Keys(keys);
+    if (c.dies) {
+      EXPECT_THROW(RunEdit(tp.platform(), {}), platform::IoError);
+    } else {
+      EXPECT_EQ(RunEdit(tp.platform(), {}), 0) << tp.Screen();
+    }
+    platform::SetFileFaultHook(nullptr);
+    EXPECT_TRUE(struck);
+    EXPECT_EQ(tp.ReadFile("OUT.TXT"), old);
+    EXPECT_FALSE(tp.Exists("FVBLOCK.$$$"));
+  }
+
+  // Killed while the passing file is written or about to take the name.
+  for (const FileOperation op : {FileOperation::kWrite, FileOperation::kRename}) {
+    SCOPED_TRACE(testing::OperationName(op));
+    TestPlatform tp;
+    InstallDocument(tp, {FixtureFrame{Lines("L", 3)}});
+    tp.WriteFile("OUT.TXT", old);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      platform::SetFileFaultHook([&](FileOperation at, const std::string& name) {
+        if (at == op && on_block_file(name)) _exit(77);
+        return platform::FileFault{};
+      });
+      tp.Keys(keys);
+      try {
+        RunEdit(tp.platform(), {});
+      } catch (...) {
+      }
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 77);
+    EXPECT_EQ(tp.ReadFile("OUT.TXT"), old);
+  }
 }
 
 }  // namespace
