@@ -12,6 +12,7 @@
 
 #include "docstore/catalogue.h"
 #include "docstore/records.h"
+#include "docstore/renaming.h"
 #include "platform/dos_fs.h"
 #include "platform/platform.h"
 #include "toolkit/ui.h"
@@ -28,37 +29,42 @@ struct FormOptions {
 
 struct FormResult {
   bool changed = false;  // false: the description was left empty; nothing was touched
-  // The renames carried out, in order (old DOS path, new DOS path).
-  std::vector<std::pair<std::string, std::string>> renamed;
+  // The renames carried out, in order.
+  std::vector<docstore::FileMove> renamed;
 };
 
-// The form on an entry in memory: draws in the body window, edits the five fields, renames
-// the document's files when the frame file name changes, and leaves the new entry in
-// `entry` (unchanged when the result says so).
-FormResult EditEntry(toolkit::Ui& ui, docstore::CatalogueEntry& entry,
+// Where the form's entry is kept: record `record` of `catalogue` (opened for the change when
+// it is not open).
+struct FormTarget {
+  docstore::Catalogue& catalogue;
+  int32_t record;
+};
+
+// The form on an entry in memory: draws in the body window, edits the five fields, and once
+// they are done renames the document's files when the frame file name changes and writes
+// the new entry to `target` with them (docstore::ChangeDocumentEntry: a kill leaves the old
+// names or the new ones everywhere). Leaves the new entry in `entry` (unchanged when the
+// result says so). A program ended during the form (EndRequested) has changed nothing.
+FormResult EditEntry(toolkit::Ui& ui, docstore::CatalogueEntry& entry, const FormTarget& target,
                      const FormOptions& options = {});
 
-// The form on catalogue record `record`: read, edited, written back. When the record cannot
-// be written, the renames are undone before the error ends the program, so that the files
-// still match the catalogue.
+// The form on catalogue record `record`: read, edited, written back with the renames. When
+// the record cannot be written, the renames are undone before the error ends the program,
+// so that the files still match the catalogue.
 void DocumentInfoForm(toolkit::Ui& ui, docstore::Catalogue& catalogue, int32_t record,
                       const FormOptions& options = {});
 
-// Gives the renames of a result back in reverse order.
-void UndoRenames(const platform::DosFileSystem& fs, const FormResult& result);
-
-// The document's files move from the names of `from` to those of `to` (each entry's folder,
-// frame file name and base name): the frame file by its frame file name, the link, location
-// and index files by their base names. Either all files present are renamed or none: a new
-// name taken by another file, or a rename that fails, leaves every file as it was. Returns
-// an empty text on success, otherwise the message that says why nothing was renamed. Files
-// missing under their old names are skipped (with none present, nothing is checked: the
-// entry is only pointed at the new names); a name that already leads to the file is no
-// change.
-std::string RenameDocumentFiles(const platform::DosFileSystem& fs,
+// Which of the document's files (frame, link, location, index, journal) move from the names
+// of `from` to those of `to` (the folder of `to`, each entry's frame file name and base
+// name): the files present whose name changes. Either all can move or none: a new name taken
+// by another file gives the message that says why nothing is renamed; otherwise an empty
+// text. Files missing under their old names are skipped (with none present, nothing is
+// checked: the entry is only pointed at the new names); a name that already leads to the
+// file is no change.
+std::string PlanDocumentRenames(const platform::DosFileSystem& fs,
                                 const docstore::CatalogueEntry& from,
                                 const docstore::CatalogueEntry& to,
-                                std::vector<std::pair<std::string, std::string>>* renamed);
+                                std::vector<docstore::FileMove>* moves);
 
 // ---- fvinfo.cc --------------------------------------------------------------------------
 

@@ -1,11 +1,12 @@
 // The document information form: one catalogue entry edited field by field, and the
-// document's files renamed when its frame file name changes.
+// document's files renamed with its record when its frame file name changes.
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "docinfo/docinfo.h"
 #include "docstore/link_writer.h"
+#include "docstore/renaming.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/keys.h"
@@ -96,60 +97,33 @@ void DrawForm(toolkit::Ui& ui, const CatalogueEntry& e) {
 
 }  // namespace
 
-std::string RenameDocumentFiles(const DosFileSystem& fs, const CatalogueEntry& from,
-                                const CatalogueEntry& to,
-                                std::vector<std::pair<std::string, std::string>>* renamed) {
-  struct Move {
-    std::string from, to;
-  };
+std::string PlanDocumentRenames(const DosFileSystem& fs, const CatalogueEntry& from,
+                                const CatalogueEntry& to, std::vector<docstore::FileMove>* moves) {
   // The frame file goes by its own name: an imported document's need not be base + ".DOC".
-  const Move all[] = {
-      {from.directory + from.frame_file, to.directory + to.frame_file},
-      {docstore::LinkFilePath(from), docstore::LinkFilePath(to)},
-      {docstore::LocationFilePath(from), docstore::LocationFilePath(to)},
-      {docstore::IndexFilePath(from), docstore::IndexFilePath(to)},
-  };
+  const std::vector<docstore::FileMove> all = docstore::DocumentFileMoves(from, to);
 
   // Everything is checked first, so a refusal leaves no file half way.
-  std::vector<Move> changes, moves;
-  for (const Move& m : all) {
+  std::vector<docstore::FileMove> changes, present;
+  for (const docstore::FileMove& m : all) {
     if (SameFile(fs, m.from, m.to)) continue;
     changes.push_back(m);
-    if (platform::FileExists(fs, m.from)) moves.push_back(m);
+    if (platform::FileExists(fs, m.from)) present.push_back(m);
   }
   // With none of the files under the old names the entry is only pointed at the new ones
   // (files renamed or moved by hand). Otherwise a new name in use belongs to another
   // document: a file of this one would replace it, and a missing one would adopt it (a link
   // file or index written later would land in it).
-  if (!moves.empty()) {
-    for (const Move& m : changes) {
+  if (!present.empty()) {
+    for (const docstore::FileMove& m : changes) {
       if (NameTaken(fs, m.to)) return FileName(m.to) + " Exists - Files Not Renamed - Press A Key";
     }
   }
-
-  std::vector<Move> done;
-  for (const Move& m : moves) {
-    if (platform::RenameFile(fs, m.from, m.to) != 0) {
-      for (auto it = done.rbegin(); it != done.rend(); ++it) {
-        platform::RenameFile(fs, it->to, it->from);
-      }
-      return "Can't Rename " + FileName(m.from) + " - Files Not Renamed - Press A Key";
-    }
-    done.push_back(m);
-  }
-  if (renamed != nullptr) {
-    for (const Move& m : done) renamed->emplace_back(m.from, m.to);
-  }
+  *moves = std::move(present);
   return {};
 }
 
-void UndoRenames(const DosFileSystem& fs, const FormResult& result) {
-  for (auto it = result.renamed.rbegin(); it != result.renamed.rend(); ++it) {
-    platform::RenameFile(fs, it->second, it->first);
-  }
-}
-
-FormResult EditEntry(toolkit::Ui& ui, CatalogueEntry& entry, const FormOptions& options) {
+FormResult EditEntry(toolkit::Ui& ui, CatalogueEntry& entry, const FormTarget& target,
+                     const FormOptions& options) {
   const DosFileSystem& fs = ui.platform().fs;
   FormResult result;
   DrawForm(ui, entry);
@@ -196,14 +170,18 @@ FormResult EditEntry(toolkit::Ui& ui, CatalogueEntry& entry, const FormOptions& 
   if (docstore::LinkFilePath(old_names) != docstore::LinkFilePath(renamed_entry)) {
     docstore::RecoverLinkFiles(fs, old_names);
   }
-  const std::string refusal = RenameDocumentFiles(fs, old_names, renamed_entry, &result.renamed);
-  if (!refusal.empty()) {
+  // Only checked here: the files are renamed once the form is done, with the record, so that
+  // a program ended while the form is open has changed nothing.
+  std::vector<docstore::FileMove> moves;
+  const std::string refusal = PlanDocumentRenames(fs, entry, renamed_entry, &moves);
+  auto keep_old_names = [&](const std::string& message) {
     // The entry keeps the names its files still have.
-    FieldMessage(ui, kDiskNameRow, refusal);
+    FieldMessage(ui, kDiskNameRow, message);
     ui.PutText(kFieldCol, kDiskNameRow, entry.frame_file);
     renamed_entry.frame_file = entry.frame_file;
     renamed_entry.base_name = entry.base_name;
-  }
+  };
+  if (!refusal.empty()) keep_old_names(refusal);
 
   // Name Only is edited on the base name the entry held, like every field, but the entry
   // always takes the frame file's name; what is typed here is not kept.
@@ -212,8 +190,18 @@ FormResult EditEntry(toolkit::Ui& ui, CatalogueEntry& entry, const FormOptions& 
   const std::string first_frame =
       EditField(ui, kFirstFrameRow, strings::NumberText(entry.start_frame), kFirstFrameMax);
   if (!first_frame.empty()) renamed_entry.start_frame = strings::TextToNumber(first_frame);
-
   renamed_entry.description = description;
+
+  // Files and record change together: a kill in between is finished by the next program.
+  const int failed = docstore::ChangeDocumentEntry(fs, target.catalogue, target.record, entry,
+                                                   renamed_entry, moves);
+  if (failed >= 0) {
+    keep_old_names("Can't Rename " + FileName(moves[static_cast<size_t>(failed)].from) +
+                   " - Files Not Renamed - Press A Key");
+    docstore::ChangeDocumentEntry(fs, target.catalogue, target.record, entry, renamed_entry, {});
+  } else {
+    result.renamed = std::move(moves);
+  }
   entry = renamed_entry;
   result.changed = true;
   return result;
@@ -222,14 +210,7 @@ FormResult EditEntry(toolkit::Ui& ui, CatalogueEntry& entry, const FormOptions& 
 void DocumentInfoForm(toolkit::Ui& ui, docstore::Catalogue& catalogue, int32_t record,
                       const FormOptions& options) {
   docstore::CatalogueEntry entry = catalogue.Read(record);
-  const FormResult result = EditEntry(ui, entry, options);
-  if (!result.changed) return;
-  try {
-    catalogue.Write(record, entry);
-  } catch (const platform::IoError&) {
-    UndoRenames(ui.platform().fs, result);
-    throw;
-  }
+  EditEntry(ui, entry, FormTarget{catalogue, record}, options);
 }
 
 }  // namespace fv::docinfo

@@ -10,6 +10,7 @@
 #include "docstore/registration.h"
 #include "platform/dos_file.h"
 #include "platform/file_lock.h"
+#include "platform/orderly_end.h"
 #include "strings/strings.h"
 #include "toolkit/catalogue_list.h"
 
@@ -56,6 +57,12 @@ const char kMenuTitle[] = "Document Information Editor";
 
 int RunInfo(platform::Platform& p, const platform::Args& /*args*/) {
   InfoState s(p);
+  // A signal or a lost terminal ends the run at its next key read: while the form is open
+  // nothing has changed yet, and a change under way (its renames and record) is finished.
+  struct OrderlyEnd {
+    OrderlyEnd() { platform::AllowOrderlyEnd(true); }
+    ~OrderlyEnd() { platform::AllowOrderlyEnd(false); }
+  } orderly_end;
   InfoMain(s);
   return 0;
 }
@@ -130,8 +137,15 @@ std::optional<int32_t> ChooseCatalogueEntry(InfoState& s, std::string_view title
 void ChangeDocument(InfoState& s) {
   const std::optional<int32_t> record = ChooseCatalogueEntry(s, "Change Document Information");
   if (!record) return;
-  if (docstore::IsDeleted(s.catalogue.Read(*record))) {
+  const docstore::CatalogueEntry entry = s.catalogue.Read(*record);
+  if (docstore::IsDeleted(entry)) {
     s.ui.MessageAndWait("Cannot change information for a deleted document - Press A Key", true);
+    return;
+  }
+  // An editor that has the document open would end its session on files renamed under it.
+  platform::FileLock editing;
+  if (docstore::LockDocument(s.ui.platform().fs, entry, &editing) == platform::LockResult::kHeld) {
+    s.ui.MessageAndWait("Document Is Being Edited Elsewhere - Press A Key", true);
     return;
   }
   s.ui.BodyWindow();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "docstore/catalogue.h"
+#include "docstore/renaming.h"
 #include "platform/dos_file.h"
 
 namespace fv::docstore {
@@ -148,6 +149,8 @@ void RegistrationMarker::Drop(const platform::DosFileSystem& fs) {
 }
 
 int WithdrawAbandonedDocuments(const platform::DosFileSystem& fs, bool locked) {
+  // A rename cut short is finished first, so that every entry names its files again.
+  FinishAbandonedRenames(fs, locked);
   const std::vector<int32_t> records = MarkedRecords(fs);
   if (records.empty()) return 0;
   platform::FileLock lock;

@@ -53,7 +53,8 @@ class RegistrationMarker {
 // Takes back every entry whose maker died (a marker nobody holds): the record is cut off
 // when last, otherwise marked deleted, and the files the entry names are removed, when the
 // record still holds the marker's entry; then the marker goes. A marker whose maker lives is
-// left alone. `locked`: the caller holds the catalogue lock. Never throws; a catalogue or
+// left alone. Renames cut short are finished first (renaming.h). `locked`: the caller holds
+// the catalogue lock. Never throws; a catalogue or
 // folder that cannot be written stays as it is. Returns the number of entries taken back.
 int WithdrawAbandonedDocuments(const platform::DosFileSystem& fs, bool locked = false);
 

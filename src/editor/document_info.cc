@@ -6,7 +6,6 @@
 #include "docinfo/docinfo.h"
 #include "docstore/catalogue.h"
 #include "editor/editor.h"
-#include "platform/dos_error.h"
 
 namespace fv::editor {
 
@@ -14,19 +13,12 @@ void DocumentInfoForm(EditorState& s) {
   docstore::CatalogueEntry entry = s.entry;
   docinfo::FormOptions options;
   options.files_open = true;
-  const docinfo::FormResult result = docinfo::EditEntry(s.ui, entry, options);
-  if (!result.changed) return;
   // fvedit keeps the catalogue open for the session and fvnew too; fvnew writes the entry
-  // again at the session end. Written now, the catalogue agrees with the renamed files even
-  // if the session never ends in order.
-  if (s.catalogue.is_open()) {
-    try {
-      s.catalogue.Write(s.entry_record, entry);
-    } catch (const platform::IoError&) {
-      docinfo::UndoRenames(s.ui.platform().fs, result);
-      throw;
-    }
-  }
+  // again at the session end. Written with the renames, the catalogue agrees with the files
+  // even if the session never ends in order.
+  const docinfo::FormResult result =
+      docinfo::EditEntry(s.ui, entry, docinfo::FormTarget{s.catalogue, s.entry_record}, options);
+  if (!result.changed) return;
   const bool moved = entry.directory != s.entry.directory || entry.frame_file != s.entry.frame_file;
   s.entry = entry;
   // The hold on the document follows its frame file to the new name.

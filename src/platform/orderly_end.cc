@@ -38,4 +38,13 @@ bool OrderlyEndRequested() { return g_signal != 0; }
 int OrderlyEndSignal() { return g_signal; }
 void ClearOrderlyEnd() { g_signal = 0; }
 
+HeldEndingSignals::HeldEndingSignals() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int sig : {SIGHUP, SIGTERM, SIGINT}) sigaddset(&held, sig);
+  sigprocmask(SIG_BLOCK, &held, &before_);
+}
+
+HeldEndingSignals::~HeldEndingSignals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
 }  // namespace fv::platform

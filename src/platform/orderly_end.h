@@ -8,6 +8,7 @@
 // ends everything.
 #pragma once
 
+#include <csignal>
 #include <stdexcept>
 
 namespace fv::platform {
@@ -29,5 +30,19 @@ bool OrderlyEndRequested();
 int OrderlyEndSignal();
 // Forgets a request (tests run many programs in one process).
 void ClearOrderlyEnd();
+
+// For a program without key reads (fvdoc): SIGHUP, SIGTERM and SIGINT are blocked while it
+// lives, so that work which must not be cut half way is finished; one that came meanwhile
+// then ends the program as usual.
+class HeldEndingSignals {
+ public:
+  HeldEndingSignals();
+  ~HeldEndingSignals();
+  HeldEndingSignals(const HeldEndingSignals&) = delete;
+  HeldEndingSignals& operator=(const HeldEndingSignals&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 }  // namespace fv::platform

@@ -10,6 +10,7 @@
 #include "platform/ascii.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
+#include "platform/orderly_end.h"
 #include "platform/shell_child.h"
 #include "source/source.h"
 #include "strings/strings.h"
@@ -188,6 +189,8 @@ int Compile(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
                             platform::DosFileSystem::SplitPath(files.frame).name +
                             platform::DosFileSystem::SplitPath(files.frame).ext;
   try {
+    // A signal waits until the files and the entry are written, which it would leave apart.
+    const platform::HeldEndingSignals held;
     WriteCompiled(fs, parsed.doc, files);
     if (reg) {
       docstore::CatalogueEntry e;

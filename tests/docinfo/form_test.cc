@@ -305,10 +305,11 @@ TEST(FormTest, AFrameFileNotNamedAfterTheBaseNameIsRenamedByItsOwnName) {
 
 TEST(FormTest, NameOnlyIsEditedOnTheOldBaseNameAndWhatIsTypedThereIsNotStored) {
   {
-    TestPlatform u;  // the files are renamed by now; the field still starts from MANUAL
+    TestPlatform u;  // the field starts from MANUAL; the files move once the form is done
     InstallManual(u);
     InfoUntilIdle(u, Change("Enter Enter 'GUIDE.DOC' Enter"));
-    EXPECT_TRUE(u.Exists("DOCS/GUIDE.LNK"));
+    EXPECT_TRUE(u.Exists("DOCS/MANUAL.LNK"));
+    EXPECT_FALSE(u.Exists("DOCS/GUIDE.LNK"));
     EXPECT_EQ(u.Row(BodyRow(10)), FormRow("Name Only   : MANUAL"));
     EXPECT_EQ(u.CursorCol(), 21 + 6);
     EXPECT_EQ(u.CursorRow(), BodyRow(10));
