@@ -366,9 +366,10 @@ bool AskSource(ConvertState& s) {
     const platform::PathParts parts = platform::DosFileSystem::SplitPath(s.source_path);
     s.base_name = strings::LeftText(parts.name, 8);
     // A directory opens on the host but cannot be read as text; DOS refuses it the same way.
-    int rc = platform::DirectoryExists(fs, s.source_path)
-                 ? platform::dos::kAccessDenied
-                 : s.source.Open(fs, s.source_path, OpenMode::kRead);
+    int rc =
+        platform::DirectoryExists(fs, s.source_path)
+            ? platform::dos::kAccessDenied
+            : s.source.Open(fs, s.source_path, OpenMode::kRead, 1, platform::OpenKind::kDevicesToo);
     if (rc == 0 && !s.source.IsRegularFile()) {
       // A device has no end to read to (/dev/zero never ends); nothing is written for it.
       s.source.Close();

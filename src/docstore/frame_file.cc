@@ -1,5 +1,6 @@
 #include "docstore/frame_file.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -45,7 +46,10 @@ int FrameFile::Create(const platform::DosFileSystem& fs, std::string_view path) 
   return 0;
 }
 
-int32_t FrameFile::RecordCount() { return static_cast<int32_t>(file_.RecordCount()); }
+int32_t FrameFile::RecordCount() {
+  // Frame numbers are 32-bit: records past the last one they can name are none.
+  return static_cast<int32_t>(std::min<int64_t>(file_.RecordCount(), INT32_MAX));
+}
 
 FrameRecord FrameFile::Read(int32_t n) {
   // A frame number from a damaged ring or catalogue must not become a wild seek.

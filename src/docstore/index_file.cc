@@ -62,6 +62,7 @@ int WriteIndexFile(const platform::DosFileSystem& fs, std::string_view index_pat
 
   platform::DosFile old;
   int rc = old.Open(fs, index_path, platform::OpenMode::kRead, 1);
+  if (rc == 0) old.LimitReadsToSize();  // the lines it had when the merge began
   if (rc == platform::dos::kFileNotFound) {
     platform::DosFile out;
     rc = out.Create(fs, index_path, 1);

@@ -178,6 +178,8 @@ class IndexScan {
 }  // namespace
 
 bool FindIndexLine(platform::DosFile& file, std::string_view search, std::string* line) {
+  // An index that grows while it is searched (or never ends) is searched as it was.
+  file.LimitReadsToSize();
   // Upper-cased once here rather than for every line read.
   const std::string upper = strings::UpperCase(search);
   if (upper.empty() || upper.find_first_of("\r\n") != std::string::npos ||

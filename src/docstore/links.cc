@@ -114,7 +114,11 @@ int FindDefinitionLine(const std::vector<std::string>& lines, std::string_view m
 
 int LinkFile::Open(const platform::DosFileSystem& fs, std::string_view path) {
   file_.Close();
-  return file_.Open(fs, path, platform::OpenMode::kRead, 1);
+  const int rc = file_.Open(fs, path, platform::OpenMode::kRead, 1);
+  // A link file is replaced whole, never added to: one that grows is no link file, and its
+  // lines are read as far as it went at the open.
+  if (rc == 0) file_.LimitReadsToSize();
+  return rc;
 }
 
 int64_t LinkFile::ByteSize() { return file_.ByteSize(); }

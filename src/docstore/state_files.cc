@@ -82,6 +82,8 @@ int RestoreHistory(const platform::DosFileSystem& fs, std::string_view folder, i
   const std::string links_name = LinksName(folder, level);
   platform::DosFile history;
   if (history.Open(fs, history_name, platform::OpenMode::kRead, 1) != 0) return 1;
+  // The files are read as long as they were: an endless line never keeps the return going.
+  history.LimitReadsToSize();
 
   const size_t size = static_cast<size_t>(max_entries < 0 ? 0 : max_entries) + 1;
   if (text.size() < size) text.resize(size);
@@ -96,6 +98,7 @@ int RestoreHistory(const platform::DosFileSystem& fs, std::string_view folder, i
 
   platform::DosFile link_lines;
   if (link_lines.Open(fs, links_name, platform::OpenMode::kRead, 1) == 0) {
+    link_lines.LimitReadsToSize();
     for (int k = 1; k <= read && link_lines.ReadLine(&line, kMaxStateLine); ++k) {
       links[static_cast<size_t>(k)] = line;
     }

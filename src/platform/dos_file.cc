@@ -32,13 +32,25 @@ int ChangeError(int err) {
   return code == dos::kDiskReadError ? dos::kDiskWriteError : code;
 }
 
-// Opens a host file without ever blocking on a pipe or device, and refuses what DOS could
-// not open as a file (directories, pipes, sockets).
-int OpenHost(const std::string& host, int flags, int* fd_out) {
+// Only a regular file (a symbolic link to one included) is a file of the store: a device or a
+// pipe never ends, a directory or socket holds no bytes. They are refused with 5, what DOS says
+// when a name cannot be opened as a file, before they are opened, so opening never blocks (a
+// pipe without a writer) and never sets a device going. A device may be let through on
+// request: the caller then checks it (a text source read as far as it goes, a device written).
+bool RefusedKind(mode_t mode, bool devices_too) {
+  return !(S_ISREG(mode) || (devices_too && S_ISCHR(mode)));
+}
+
+// Opens a host file without ever blocking.
+int OpenHost(const std::string& host, int flags, bool devices_too, int* fd_out) {
+  struct stat st;
+  if (stat(host.c_str(), &st) == 0 && RefusedKind(st.st_mode, devices_too)) {
+    return dos::kAccessDenied;
+  }
   int fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return DosErrorFromErrno(errno);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+  // The name may have been given to something else since the look above.
+  if (fstat(fd, &st) != 0 || RefusedKind(st.st_mode, devices_too)) {
     close(fd);
     return dos::kAccessDenied;
   }
@@ -76,7 +88,7 @@ int CreateHost(const std::string& host, const std::string& name, int* fd_out) {
   if (lstat(host.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return dos::kAccessDenied;
     // A device keeps its place; opening it cannot harm another file.
-    if (S_ISCHR(st.st_mode)) return OpenHost(host, O_RDWR | O_TRUNC, fd_out);
+    if (S_ISCHR(st.st_mode)) return OpenHost(host, O_RDWR | O_TRUNC, true, fd_out);
     // DOS refuses to create over a read-only file.
     if (S_ISREG(st.st_mode) && access(host.c_str(), W_OK) != 0) return dos::kAccessDenied;
   } else if (errno == ENOENT) {
@@ -173,7 +185,7 @@ void DosFile::Reset() {
 }
 
 int DosFile::Open(const DosFileSystem& fs, std::string_view dos_path, OpenMode mode,
-                  int record_size) {
+                  int record_size, OpenKind kind) {
   if (fd_ >= 0) *this = DosFile();
   Reset();
   name_ = std::string(dos_path);
@@ -186,7 +198,9 @@ int DosFile::Open(const DosFileSystem& fs, std::string_view dos_path, OpenMode m
     return DosErrorFromErrno(f.error);
   }
   int fd = -1;
-  if (int rc = OpenHost(host, flags, &fd); rc != dos::kOk) return rc;
+  if (int rc = OpenHost(host, flags, kind == OpenKind::kDevicesToo, &fd); rc != dos::kOk) {
+    return rc;
+  }
   fd_ = fd;
   readable_ = mode != OpenMode::kWrite;
   writable_ = mode != OpenMode::kRead;
@@ -240,7 +254,8 @@ int64_t DosFile::ByteSize() {
   Flush();
   struct stat st;
   if (fstat(fd_, &st) != 0) Fail(errno);
-  return st.st_size;
+  // Past the read limit the file is as good as ended.
+  return read_limit_ >= 0 ? std::min<int64_t>(st.st_size, read_limit_) : st.st_size;
 }
 
 int64_t DosFile::RecordCount() { return ByteSize() / record_size_; }

@@ -13,6 +13,8 @@
 namespace fv::platform {
 
 enum class OpenMode { kRead, kWrite, kReadWrite };
+// What Open takes: a regular file (or a symbolic link to one), or a character device too.
+enum class OpenKind { kRegularOnly, kDevicesToo };
 
 // Open and Create return a DOS code (0 = success) and never throw. Every other operation
 // throws IoError with the DOS code and the file's DOS name when it fails, as a run-time
@@ -27,7 +29,11 @@ class DosFile {
   DosFile(DosFile&& other) noexcept;
   DosFile& operator=(DosFile&& other) noexcept;
 
-  int Open(const DosFileSystem& fs, std::string_view dos_path, OpenMode mode, int record_size = 1);
+  // Anything but a regular file (a device, pipe, socket or directory, after symbolic links are
+  // followed) is refused with 5 (access denied) and never opened, unless `kind` lets a device
+  // through.
+  int Open(const DosFileSystem& fs, std::string_view dos_path, OpenMode mode, int record_size = 1,
+           OpenKind kind = OpenKind::kRegularOnly);
   // Creates the file empty, open for reading and writing. An existing file of the name is
   // replaced in one step by a new one (a read-only file is refused with 5, as DOS does); a
   // link planted under the name is replaced, never written through.
@@ -37,14 +43,16 @@ class DosFile {
   const std::string& name() const { return name_; }
   int record_size() const { return record_size_; }
 
-  int64_t ByteSize();
+  int64_t ByteSize();     // no more than the read limit, where there is one
   int64_t RecordCount();  // whole records: ByteSize / record size
   void Seek(int64_t record);
   int64_t Position();  // in records
   bool AtEof();
-  // Reads end at byte `size` as if the file ended there: a file that grows while it is read
-  // (a log being written) is read as it was.
+  // Reads end at byte `size` as if the file ended there (ByteSize says so too): a file that
+  // grows while it is read (a log being written) is read as it was.
   void LimitReads(int64_t size);
+  // Reads end where the file ends now: a reader of a whole file calls it once, after the open.
+  void LimitReadsToSize() { LimitReads(ByteSize()); }
   // A regular file, not a device, pipe or socket.
   bool IsRegularFile();
 

@@ -45,6 +45,8 @@ void ShowIndex(ReaderState& s) {
     Refuse(s, kNoIndex);
     return;
   }
+  // The list ends where the index ended when it was opened.
+  file.LimitReadsToSize();
 
   toolkit::FileLineSource lines(file, kMaxIndexLine);
   toolkit::LazyList list(s.ui, lines, kIndexMemory);

@@ -3,6 +3,7 @@
 // links to no catalogued document, index lines naming missing frames.
 #include <algorithm>
 #include <map>
+#include <new>
 #include <set>
 
 #include "docstore/frame_file.h"
@@ -53,11 +54,19 @@ struct LinkLine {
   int64_t offset;
 };
 
-}  // namespace
+// Opens a side file of the document: false when there is none. One that is there but cannot
+// be read (not a regular file, not readable) is an error, not a missing file.
+bool OpenSideFile(const platform::DosFileSystem& fs, const std::string& path,
+                  platform::DosFile* file) {
+  const int rc = file->Open(fs, path, platform::OpenMode::kRead);
+  if (rc == platform::dos::kFileNotFound || rc == platform::dos::kPathNotFound) return false;
+  if (rc != 0) throw platform::IoError(rc, path);
+  file->LimitReadsToSize();
+  return true;
+}
 
-std::vector<std::string> CheckDocument(const platform::DosFileSystem& fs,
-                                       const DocumentFiles& files,
-                                       const std::vector<std::string>* descriptions) {
+std::vector<std::string> CheckFiles(const platform::DosFileSystem& fs, const DocumentFiles& files,
+                                    const std::vector<std::string>* descriptions) {
   std::vector<std::string> findings;
   docstore::FrameFile frame_file;
   if (const int rc = frame_file.Open(fs, files.frame, false); rc != 0) {
@@ -90,7 +99,7 @@ std::vector<std::string> CheckDocument(const platform::DosFileSystem& fs,
   // The link file's lines, with where each begins, by the one line rule of link files.
   std::vector<LinkLine> lines;
   platform::DosFile link_file;
-  const bool has_links = link_file.Open(fs, files.link, platform::OpenMode::kRead) == 0;
+  const bool has_links = OpenSideFile(fs, files.link, &link_file);
   if (has_links) {
     docstore::LinkLineReader reader(link_file);
     std::string text;
@@ -113,7 +122,11 @@ std::vector<std::string> CheckDocument(const platform::DosFileSystem& fs,
   // The location file.
   if (has_links) {
     docstore::LocationFile locations;
-    if (locations.Open(fs, files.location, false) != 0) {
+    const int rc = locations.Open(fs, files.location, false);
+    if (rc != 0 && rc != platform::dos::kFileNotFound && rc != platform::dos::kPathNotFound) {
+      throw platform::IoError(rc, files.location);
+    }
+    if (rc != 0) {
       findings.push_back("there is no location file " + files.location +
                          ": the reader shows no links");
     } else {
@@ -192,7 +205,7 @@ std::vector<std::string> CheckDocument(const platform::DosFileSystem& fs,
 
   // The index.
   platform::DosFile index;
-  if (index.Open(fs, files.index, platform::OpenMode::kRead) == 0) {
+  if (OpenSideFile(fs, files.index, &index)) {
     std::string line;
     while (index.ReadLine(&line)) {
       bool has_colon = false;
@@ -207,6 +220,19 @@ std::vector<std::string> CheckDocument(const platform::DosFileSystem& fs,
     index.Close();
   }
   return findings;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckDocument(const platform::DosFileSystem& fs,
+                                       const DocumentFiles& files,
+                                       const std::vector<std::string>* descriptions) {
+  try {
+    return CheckFiles(fs, files, descriptions);
+  } catch (const std::bad_alloc&) {
+    // A document too large for the memory there is is refused as a whole.
+    throw platform::IoError(platform::dos::kOutOfMemory, files.frame);
+  }
 }
 
 }  // namespace fv::source

@@ -5,8 +5,10 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <optional>
 
 #include "docstore/frame_file.h"
@@ -31,6 +33,26 @@ bool ReadWhole(const platform::DosFileSystem& fs, const std::string& path, std::
   platform::DosFile f;
   if (f.Open(fs, path, platform::OpenMode::kRead) != 0) return false;
   bytes->clear();
+  char buf[1 << 16];
+  while (const size_t n = f.ReadBytes(buf, sizeof buf)) bytes->append(buf, n);
+  f.Close();
+  return true;
+}
+
+// A side file of the document, or false when there is none; one longer than `longest` bytes
+// is read only for its first `cut_to` bytes. *size is its size at the open. One that is there
+// but cannot be read (not a regular file, not readable) is an error: taken for a missing file,
+// it would give the source of a document other than the one on the disk.
+bool ReadSideFile(const platform::DosFileSystem& fs, const std::string& path, int64_t longest,
+                  int64_t cut_to, std::string* bytes, int64_t* size) {
+  platform::DosFile f;
+  const int rc = f.Open(fs, path, platform::OpenMode::kRead);
+  if (rc == platform::dos::kFileNotFound || rc == platform::dos::kPathNotFound) return false;
+  if (rc != 0) throw platform::IoError(rc, path);
+  *size = f.ByteSize();
+  if (*size > longest) f.LimitReads(cut_to);
+  bytes->clear();
+  bytes->reserve(static_cast<size_t>(std::min(*size, *size > longest ? cut_to : *size)));
   char buf[1 << 16];
   while (const size_t n = f.ReadBytes(buf, sizeof buf)) bytes->append(buf, n);
   f.Close();
@@ -378,8 +400,10 @@ class ScratchFolder {
 
 }  // namespace
 
-DecompileResult Decompile(const platform::DosFileSystem& fs, const DocumentFiles& files,
-                          const docstore::CatalogueEntry* entry) {
+namespace {
+
+DecompileResult DecompileFiles(const platform::DosFileSystem& fs, const DocumentFiles& files,
+                               const docstore::CatalogueEntry* entry) {
   DecompileResult result;
   Model m;
   m.entry = entry;
@@ -419,9 +443,21 @@ DecompileResult Decompile(const platform::DosFileSystem& fs, const DocumentFiles
   if (m.frames.empty()) result.warnings.push_back("the document has no frames");
 
   std::string original_link, original_location, original_index;
-  const bool has_link = ReadWhole(fs, files.link, &original_link);
-  const bool has_location = ReadWhole(fs, files.location, &original_location);
-  m.has_index = ReadWhole(fs, files.index, &original_index);
+  constexpr int64_t kWhole = INT64_MAX;
+  int64_t link_size = 0, location_size = 0, index_size = 0;
+  const bool has_link = ReadSideFile(fs, files.link, kWhole, kWhole, &original_link, &link_size);
+  // The frames need 4 bytes each, the header's included. A location file longer than the frame
+  // file itself holds far more than any editor left there: only the frames' records are read.
+  const int64_t needed = int64_t{count} * 4;
+  const bool has_location =
+      ReadSideFile(fs, files.location, int64_t{count} * docstore::kFrameRecordSize, needed,
+                   &original_location, &location_size);
+  if (has_location && location_size > int64_t{count} * docstore::kFrameRecordSize) {
+    result.warnings.push_back("the location file holds " + strings::NumberText(location_size) +
+                              " bytes, far more than the " + strings::NumberText(needed) +
+                              " its frames need; the source keeps their records only");
+  }
+  m.has_index = ReadSideFile(fs, files.index, kWhole, kWhole, &original_index, &index_size);
   if (!has_link) {
     result.warnings.push_back("there is no link file " + files.link);
     original_link = "0\r\n";
@@ -494,6 +530,19 @@ DecompileResult Decompile(const platform::DosFileSystem& fs, const DocumentFiles
   result.source = RenderModel(m, &notes);
   for (std::string& n : notes) result.warnings.push_back(std::move(n));
   return result;
+}
+
+}  // namespace
+
+DecompileResult Decompile(const platform::DosFileSystem& fs, const DocumentFiles& files,
+                          const docstore::CatalogueEntry* entry) {
+  try {
+    return DecompileFiles(fs, files, entry);
+  } catch (const std::bad_alloc&) {
+    // A document too large for the memory there is is refused as a whole, as DOS refused
+    // what did not fit.
+    throw platform::IoError(platform::dos::kOutOfMemory, files.frame);
+  }
 }
 
 }  // namespace fv::source

@@ -1,9 +1,12 @@
 #include "platform/dos_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <vector>
@@ -452,8 +455,66 @@ TEST_F(DosFileTest, ReadsStopAtTheLimitWhileTheFileGrows) {
 
   std::filesystem::create_symlink("/dev/null", dir_.Path("null"));
   DosFile device;
-  ASSERT_EQ(device.Open(fs_, "NULL", OpenMode::kRead), 0);
+  ASSERT_EQ(device.Open(fs_, "NULL", OpenMode::kRead, 1, OpenKind::kDevicesToo), 0);
   EXPECT_FALSE(device.IsRegularFile());
+}
+
+TEST_F(DosFileTest, AFileLimitedToItsSizeIsReadAsItWasThen) {
+  dir_.Write("doc.lnk", "one\r\n");
+  DosFile f, other;
+  ASSERT_EQ(f.Open(fs_, "DOC.LNK", OpenMode::kRead), 0);
+  ASSERT_EQ(other.Open(fs_, "DOC.LNK", OpenMode::kRead), 0);
+  f.LimitReadsToSize();
+  dir_.Write("doc.lnk", "one\r\ntwo\r\n");  // the same file, made longer
+  EXPECT_EQ(f.ByteSize(), 5);
+  std::string line;
+  ASSERT_TRUE(f.ReadLine(&line));
+  EXPECT_FALSE(f.ReadLine(&line));
+  EXPECT_TRUE(f.AtEof());
+  // Without the limit the file is read as it is.
+  EXPECT_EQ(other.ByteSize(), 10);
+}
+
+// Only regular files open: a device or a pipe has no end, a socket or directory no bytes.
+// A pipe without a writer would block an open for reading, one without a reader fail one for
+// writing with another code.
+TEST_F(DosFileTest, WhatIsNoRegularFileIsRefusedWithoutBlocking) {
+  dir_.Write("text.txt", "text\r\n");
+  std::filesystem::create_symlink(dir_.Path("text.txt"), dir_.Path("link"));
+  std::filesystem::create_symlink(dir_.Path("gone.txt"), dir_.Path("dangling"));
+  std::filesystem::create_symlink("/dev/zero", dir_.Path("zero"));
+  ASSERT_EQ(mkfifo(dir_.Path("pipe").c_str(), 0600), 0);
+  dir_.MakeDir("dir");
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sock_path = dir_.Path("sock");
+  ASSERT_LT(sock_path.size(), sizeof addr.sun_path);
+  std::copy(sock_path.begin(), sock_path.end(), addr.sun_path);
+  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+
+  const struct {
+    const char* name;
+    int regular_only;  // the code in every mode
+    int devices_too;   // the code for reading with devices let through
+  } cases[] = {
+      {"LINK", 0, 0}, {"DANGLING", 2, 2}, {"ZERO", 5, 0},
+      {"PIPE", 5, 5}, {"DIR", 5, 5},      {"SOCK", 5, 5},
+  };
+  alarm(10);  // an open that blocks fails the run instead of hanging it
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const OpenMode mode : {OpenMode::kRead, OpenMode::kWrite, OpenMode::kReadWrite}) {
+      DosFile f;
+      EXPECT_EQ(f.Open(fs_, c.name, mode), c.regular_only);
+      EXPECT_EQ(f.is_open(), c.regular_only == 0);
+    }
+    DosFile f;
+    EXPECT_EQ(f.Open(fs_, c.name, OpenMode::kRead, 1, OpenKind::kDevicesToo), c.devices_too);
+  }
+  alarm(0);
+  close(sock);
 }
 
 }  // namespace
