@@ -19,6 +19,8 @@ class FrameFile {
   int Create(const platform::DosFileSystem& fs, std::string_view path);
   void Close() { file_.Close(); }
   bool is_open() const { return file_.is_open(); }
+  // Puts the frames written so far in the file (writes are buffered).
+  void Flush() { file_.Flush(); }
 
   int32_t RecordCount();  // whole records
   int64_t ByteSize() { return file_.ByteSize(); }

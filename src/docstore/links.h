@@ -91,6 +91,7 @@ class LocationFile {
     file_.Close();
   }
   bool is_open() const { return file_.is_open(); }
+  void Flush() { file_.Flush(); }
   int32_t RecordCount();
   // A record beyond the end reads as 0 (no links) rather than failing.
   int32_t Read(int32_t frame);

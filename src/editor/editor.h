@@ -15,6 +15,7 @@
 
 #include "docstore/catalogue.h"
 #include "docstore/frame_file.h"
+#include "docstore/journal.h"
 #include "docstore/links.h"
 #include "docstore/records.h"
 #include "platform/file_lock.h"
@@ -129,6 +130,17 @@ struct EditorState {
   // Set when the session must end without questions (the terminal closed, the system
   // shuts down): a pending text link's markers are dropped and no key is waited for.
   bool ending_on_signal = false;
+
+  // The session's journal (journal.cc): what it holds, so that it is written again only
+  // when the session's state moved away from it.
+  bool journal_written = false;
+  uint32_t journal_state = 0;                        // JournalState() when last written
+  std::vector<docstore::FrameImage> journal_frames;  // the frames it holds
+  std::string journal_path;                          // where it was written
+  // The current frame as the frame file holds it; a frame saved unchanged needs no journal.
+  docstore::FrameRecord disk_frame;
+  bool disk_frame_known = false;
+  int32_t first_new_frame = 0;  // the frames from here on were appended in the session
 };
 
 // ---- session.cc -------------------------------------------------------------------------
@@ -193,6 +205,22 @@ void WriteCursorLine(EditorState& s, int blanks = 0);
 // The character of the cursor line at 1-based column `col`, or 0 past its end.
 uint8_t CharAt(const EditorState& s, int col);
 
+// ---- journal.cc -------------------------------------------------------------------------
+// The journal of the session as it stands: frames (the current one as a session end would
+// write it, and a pending link's source frame without its markers), links, index terms.
+docstore::SessionJournal BuildJournal(EditorState& s, bool with_frames = true);
+// Writes the journal now, after what the session wrote to the frame and location files is
+// on the disk. Without frames during a renumbering of the frames.
+void SyncJournal(EditorState& s, bool with_frames = true);
+void WriteSessionJournal(EditorState& s, docstore::SessionJournal journal);
+// Writes the journal when the links, the index terms, the ring or the names changed since it
+// was written; the key loop asks after every command.
+void SyncJournalIfChanged(EditorState& s);
+// Whether writing `record` as frame n changes what the files and the journal say of it.
+bool FrameNeedsJournal(const EditorState& s, int32_t n, const docstore::FrameRecord& record);
+// The record as the frame file receives it: the ring stays closed on the disk.
+docstore::FrameRecord InRing(const EditorState& s, int32_t n, docstore::FrameRecord f);
+
 // ---- menus.cc ---------------------------------------------------------------------------
 void EditorMenu(EditorState& s);
 
@@ -211,8 +239,9 @@ void DeleteLink(EditorState& s);
 // Sorts lines 1..n of a slot list by source frame, exchanging through slot 0.
 template <size_t N>
 void SortLinkRecords(std::array<std::string, N>& list, int n);
-// Rewrites link and location files from the session's lists (only when LinksChanged).
-void EndLinkSession(EditorState& s);
+// The link part of the journal: the session's lines sorted as the link file gets them, with
+// the old lines of frames the session has lines for but never took, and the deletions.
+void JournalLinks(EditorState& s, docstore::SessionJournal& journal);
 // Appends a definition line to SessionLinks (the caller checked the limit).
 void AddSessionLink(EditorState& s, std::string line);
 // Whether a new link may be made; otherwise the two "Link Array is Full" messages are shown.
@@ -239,7 +268,6 @@ bool CursorWithinLink(const EditorState& s);
 void AddIndexTerm(EditorState& s);
 void FindInIndex(EditorState& s);
 void ShowIndexList(EditorState& s);
-void WriteSessionIndex(EditorState& s);  // the index merge of the session end
 // Empties the session's index terms and lets go of the index file; the session start calls it.
 void ResetIndexState(EditorState& s);
 // text_search.cc

@@ -1,6 +1,8 @@
 // Text and program links, link deletion and the rewrite of the link files.
 #include "docstore/links.h"
 
+#include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -372,60 +374,28 @@ void DeleteLink(EditorState& s) {
   RestoreStatus(s);
 }
 
-void EndLinkSession(EditorState& s) {
-  const platform::DosFileSystem& fs = s.ui.platform().fs;
-  if (!s.links_changed) {
-    if (!s.link_file_present) {
-      docstore::WriteEmptyLinkFile(fs, docstore::LinkFilePath(s.entry),
-                                   docstore::MergeFilePath(s.entry));
-      s.locations.Close();
-    }
-    return;
-  }
-  if (s.session_link_count > 1) SortLinkRecords(s.session_links, s.session_link_count);
+void JournalLinks(EditorState& s, docstore::SessionJournal& journal) {
+  // Sorted as the session end sorts them, on a copy: the session goes on with its own order.
+  std::array<std::string, kSessionLinkSlots + 1> sorted = s.session_links;
+  if (s.session_link_count > 1) SortLinkRecords(sorted, s.session_link_count);
+  const std::vector<std::string> lines = Slots(sorted.data(), s.session_link_count);
 
-  docstore::LinkSessionEnd end;
-  end.lines = Slots(s.session_links.data(), s.session_link_count);
+  std::set<int32_t> taken = s.taken_frames;
   // A frame with lines in the session whose old group was never taken would lose that
   // group in the merge; its old lines go in front of the session's instead.
-  if (s.link_file_present && s.links.is_open()) {
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < end.lines.size(); ++i) {
-      const int32_t f = docstore::SourceFrame(end.lines[i]);
-      if ((i == 0 || docstore::SourceFrame(end.lines[i - 1]) != f) &&
-          s.taken_frames.count(f) == 0) {
-        if (const int32_t offset = LinkOffset(s, f); offset != 0) {
-          for (auto& old : s.links.FrameLinesEditor(offset)) lines.push_back(std::move(old));
-        }
-        s.taken_frames.insert(f);
+  const bool old_groups = s.link_file_present && s.links.is_open();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int32_t f = docstore::SourceFrame(lines[i]);
+    if (old_groups && (i == 0 || docstore::SourceFrame(lines[i - 1]) != f) && taken.count(f) == 0) {
+      if (const int32_t offset = LinkOffset(s, f); offset != 0) {
+        for (auto& old : s.links.FrameLinesEditor(offset)) journal.links.push_back(std::move(old));
       }
-      lines.push_back(end.lines[i]);
+      taken.insert(f);
     }
-    end.lines = std::move(lines);
+    journal.links.push_back(lines[i]);
   }
-  if (s.deletions_pending) end.deleted = Slots(s.deleted_links.data(), s.deleted_link_count);
-  end.taken_frames.assign(s.taken_frames.begin(), s.taken_frames.end());
-  end.merge = s.link_file_present && s.links.is_open() && s.links.ByteSize() > 3;
-  s.links.Close();
-  s.locations.Close();
-
-  const docstore::DeletionResult result = docstore::RewriteLinkFiles(fs, s.entry, end);
-  s.deletions_pending = false;
-  if (result == docstore::DeletionResult::kNotALinkFile) {
-    // The deletions were not applied; the location file was rebuilt all the same.
-    s.ui.FullWindow();
-    s.ui.GotoXY(1, 1);
-    if (s.ending_on_signal) {
-      s.ui.WriteLn("ERROR in Link File");
-      return;
-    }
-    s.ui.WriteLn("ERROR in Link File - Press A Key");
-    try {
-      s.ui.WaitKey();
-    } catch (const platform::EndRequested&) {
-      // The rest of the session end still has to run.
-    }
-  }
+  if (s.deletions_pending) journal.deleted = Slots(s.deleted_links.data(), s.deleted_link_count);
+  journal.taken_frames.assign(taken.begin(), taken.end());
 }
 
 }  // namespace fv::editor

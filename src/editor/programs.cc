@@ -5,6 +5,7 @@
 
 #include "docstore/catalogue.h"
 #include "docstore/config.h"
+#include "docstore/journal.h"
 #include "docstore/link_writer.h"
 #include "docstore/links.h"
 #include "docstore/registration.h"
@@ -93,6 +94,22 @@ std::string RefusalToEdit(EditorState& s) {
     return kEditedElsewhere;
   }
   return {};
+}
+
+constexpr char kSessionFinished[] = "Interrupted Session Completed - Press A Key";
+
+// Carries out the journal of a session that did not end in order, with the document locked
+// and its frame file open again afterwards. True when there was one.
+bool FinishInterruptedSession(EditorState& s) {
+  const platform::DosFileSystem& fs = s.ui.platform().fs;
+  if (!docstore::JournalExists(fs, s.entry)) return false;
+  s.frames.Close();
+  const bool finished = docstore::CompleteInterruptedSession(fs, s.entry);
+  const std::string frame_path = docstore::FrameFilePath(s.entry);
+  if (const int code = s.frames.Open(fs, frame_path, true); code != 0) {
+    throw platform::IoError(code, frame_path);
+  }
+  return finished;
 }
 
 // Why a catalogue or frame file that cannot be used ends fvnew, by DOS code.
@@ -191,6 +208,8 @@ int RunNew(platform::Platform& p, const platform::Args&) {
       const std::string refusal = RefusalToEdit(s);
       if (refusal.empty()) {
         opened = true;
+        // A file of the name left by a session that did not end is finished first.
+        if (FinishInterruptedSession(s)) MessageAt(s, field_col, field_row, kSessionFinished);
       } else {
         s.frames.Close();
         s.catalogue.Close();
@@ -297,6 +316,15 @@ int RunEdit(platform::Platform& p, const platform::Args&) {
     ReportEnd(refusal);
     EndOnClearScreen(s);
     return 0;
+  }
+  // A session that a kill or a full disk interrupted is finished before anything is read.
+  if (FinishInterruptedSession(s)) {
+    s.ui.BodyWindow();
+    s.ui.GotoXY(choice.end_col, choice.end_row);
+    s.ui.Write(kSessionFinished);
+    s.ui.WaitKey();
+    s.ui.GotoXY(choice.end_col, choice.end_row);
+    s.ui.ClrEol();
   }
   // A session end stopped between its two file replaces is finished before a link is read.
   docstore::RecoverLinkFiles(fs, s.entry);

@@ -5,9 +5,11 @@
 
 #include "docstore/links.h"
 #include "editor/editor.h"
+#include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/keys.h"
 #include "platform/orderly_end.h"
+#include "platform/program.h"
 #include "strings/strings.h"
 
 namespace fv::editor {
@@ -65,48 +67,6 @@ void ShowMovedFrame(EditorState& s) {
   ClearAndRedraw(s);
 }
 
-void WriteLinkFileWithoutLinks(EditorState& s) {
-  platform::DosFile file;
-  const int code = file.Create(s.ui.platform().fs, docstore::LinkFilePath(s.entry));
-  if (code != 0) throw platform::IoError(code, docstore::LinkFilePath(s.entry));
-  file.WriteLine("0");
-  file.Close();
-}
-
-// A text link still waiting for its target when the session ends without questions: its
-// markers leave the source frame, so no half-made link is stored.
-void DropPendingLink(EditorState& s) {
-  if (!s.link_pending) return;
-  s.link_pending = false;
-  const int32_t source = docstore::SourceFrame(s.pending_link_record);
-  // The marked text is the record's text between "@" and the final "|".
-  const size_t at = s.pending_link_record.find('@');
-  if (at == std::string::npos || s.pending_link_record.empty()) return;
-  const std::string marked =
-      s.pending_link_record.substr(at + 1, s.pending_link_record.size() - at - 2);
-  const std::string with_end = marked + static_cast<char>(docstore::kTextLinkEnd);
-  auto drop = [&](docstore::FrameRecord& f) {
-    for (int k = 0; k < kFrameRows; ++k) {
-      std::string& line = f.lines[static_cast<size_t>(k)];
-      const size_t p = line.find(with_end);
-      if (p == std::string::npos) continue;
-      line.erase(p + with_end.size() - 1, 1);
-      line.erase(p, 1);
-      return;
-    }
-  };
-  if (source == s.current_frame) {
-    // The markers may still be in the working copy of the cursor's line only.
-    StoreCursorLine(s);
-    drop(s.frame);
-    LoadCursorLine(s);
-  } else if (source >= 1 && source <= s.frames.LastFrame()) {
-    docstore::FrameRecord f = s.frames.Read(source);
-    drop(f);
-    s.frames.Write(source, f);
-  }
-}
-
 }  // namespace
 
 void ResetSessionState(EditorState& s) {
@@ -126,11 +86,17 @@ void ResetSessionState(EditorState& s) {
   ResetSearchState(s);
   s.cursor_on_link = false;
   s.ending_on_signal = false;
+  s.journal_written = false;
+  s.journal_frames.clear();
+  s.disk_frame_known = false;
+  s.first_new_frame = 0;
   SetTabStops(s);
 }
 
 void ReadFrame(EditorState& s, int32_t n) {
   s.frame = s.frames.Read(n);
+  s.disk_frame = s.frame;
+  s.disk_frame_known = true;
   // A damaged record may claim any line count; the session works with 1 to 20.
   s.line_count = std::clamp<int>(s.frame.line_count, 1, kFrameRows);
   s.frame.line_count = static_cast<int16_t>(s.line_count);
@@ -198,6 +164,8 @@ void EditorSession(EditorState& s) {
     s.frame.next_frame = 1;
   }
 
+  // A new document is a change already: killed before its end, it still gets its link file.
+  if (!s.link_file_present) SyncJournal(s);
   if (s.current_frame == s.last_frame) ShowStatus(s, status::kLastFrameOn);
   ShowStatus(s, status::kEditMode);
   PlaceCursor(s);
@@ -228,6 +196,7 @@ void KeyLoop(EditorState& s) {
     } else if (sc != 0) {
       HandleExtended(s, sc);
     }
+    if (!s.quit) SyncJournalIfChanged(s);
   }
 }
 
@@ -455,10 +424,15 @@ namespace {
 // On the disk the ring stays closed during the session, whatever the frame in memory says
 // (the last frame leads to frame 1, frame 1 back to the last): an editor that dies leaves a
 // document that reads round. The session end writes the same ring.
-void WriteFrameInRing(EditorState& s, int32_t n, docstore::FrameRecord f) {
-  if (n == s.last_frame) f.next_frame = 1;
-  if (n == 1) f.prev_frame = s.last_frame;
-  s.frames.Write(n, f);
+void WriteFrameInRing(EditorState& s, int32_t n, const docstore::FrameRecord& f) {
+  const docstore::FrameRecord out = InRing(s, n, f);
+  s.frames.Write(n, out);
+  // On the file at once: a failing disk is found at the frame's own write, not later.
+  s.frames.Flush();
+  if (n == s.current_frame) {
+    s.disk_frame = out;
+    s.disk_frame_known = true;
+  }
 }
 
 }  // namespace
@@ -468,6 +442,8 @@ void SaveFrame(EditorState& s) {
   int count = std::max(s.line_count, s.row);
   if (s.row == kFrameRows) count = kFrameRows;
   s.frame.line_count = static_cast<int16_t>(count);
+  // The journal first: a kill after the frame's write must find its links too.
+  if (FrameNeedsJournal(s, s.current_frame, InRing(s, s.current_frame, s.frame))) SyncJournal(s);
   WriteFrameInRing(s, s.current_frame, s.frame);
 }
 
@@ -565,12 +541,16 @@ void NewFrame(EditorState& s) {
     s.frame.next_frame = last + 1;
   }
   SaveFrame(s);
+  // The journal knows of the new frame before any of its writes: a kill between them is
+  // finished by the next program, which links the appended frames in order.
+  s.last_frame = last + 1;
+  if (s.first_new_frame == 0) s.first_new_frame = last + 1;
+  SyncJournal(s);
   // The new frame reaches the disk before the frames that lead to it, so a kill on the way
   // leaves a ring that reads round, and the next session finds the frame as the last one.
   docstore::FrameRecord appended;
   appended.line_count = 1;
   appended.prev_frame = last;
-  s.last_frame = last + 1;
   WriteFrameInRing(s, last + 1, appended);
   docstore::FrameRecord before = s.frames.Read(last);
   before.next_frame = last + 1;
@@ -580,6 +560,8 @@ void NewFrame(EditorState& s) {
   s.frame.next_frame = last + 1;
   s.current_frame = last + 1;
   s.locations.Write(last + 1, 0);
+  s.disk_frame = InRing(s, last + 1, appended);
+  s.disk_frame_known = true;
 
   s.line_count = 1;
   s.frame.line_count = 1;
@@ -605,16 +587,46 @@ void QuitEditing(EditorState& s) {
   RestoreStatus(s);
 }
 
-void EndSession(EditorState& s) {
-  if (s.ending_on_signal) DropPendingLink(s);
+namespace {
 
-  // The frame being edited.
+// A session end that cannot write says which file and why, and offers to try again (after
+// room was made, say); otherwise the program ends with the journal kept, which the next
+// program that opens the document carries out. True to try again.
+bool TryAgainAfter(EditorState& s, const platform::IoError& e) {
+  if (s.ending_on_signal) return false;
+  const std::string why = " (" + platform::DosErrorText(e.code()) + ") - Try Again (y/n) ? ";
+  std::string file = e.file();
+  if (file.size() + why.size() + 12 > 79) {
+    file = platform::DosFileSystem::SplitPath(file).name +
+           platform::DosFileSystem::SplitPath(file).ext;
+  }
+  s.ui.FullWindow();
+  s.ui.GotoXY(1, 1);
+  s.ui.ClrEol();
+  s.ui.Beep();
+  s.ui.Write("Can't Write " + file + why);
+  char answer = 0;
+  try {
+    answer = s.ui.ReadChoice();
+  } catch (const platform::EndRequested&) {
+    s.ending_on_signal = true;
+  }
+  if (answer != 'y' && answer != 'Y') return false;
+  s.ui.GotoXY(1, 1);
+  s.ui.ClrEol();
+  return true;
+}
+
+}  // namespace
+
+void EndSession(EditorState& s) {
+  const platform::DosFileSystem& fs = s.ui.platform().fs;
+  // The frame being edited, as the journal gives it to the files.
   StoreCursorLine(s);
   s.frame.line_count = static_cast<int16_t>(std::max(s.line_count, s.row));
   if (s.current_frame == s.last_frame) {
     s.frame.prev_frame = s.current_frame == 1 ? 1 : s.current_frame - 1;
   }
-  s.frames.Write(s.current_frame, s.frame);
   if (s.new_document && s.catalogue.is_open()) {
     // The document information form may have changed the entry during the session.
     s.catalogue.Write(s.entry_record, s.entry);
@@ -623,20 +635,54 @@ void EndSession(EditorState& s) {
   s.ui.FullWindow();
   s.ui.ClrScr();
 
-  // Links.
-  if (s.links_changed) {
-    EndLinkSession(s);
-  } else if (!s.link_file_present) {
-    WriteLinkFileWithoutLinks(s);
+  if (s.links_changed && s.session_link_count > 1) {
+    SortLinkRecords(s.session_links, s.session_link_count);
   }
-  s.links.Close();
-  s.locations.Close();
+  // A pending link's markers leave its frame (the quit question is refused while one is
+  // pending, so only an end without questions finds one).
+  const docstore::SessionJournal journal = BuildJournal(s);
+  // The search's hold on the index file, which the merge replaces.
+  s.index_search_file.Close();
+  bool again = false, journal_on_disk = false;
+  docstore::DeletionResult result = docstore::DeletionResult::kApplied;
+  while (true) {
+    try {
+      if (!journal_on_disk) {
+        WriteSessionJournal(s, journal);
+        journal_on_disk = true;
+      }
+      s.frames.Close();
+      s.links.Close();
+      s.locations.Close();
+      result = docstore::FinishSession(fs, s.entry, journal, again);
+      break;
+    } catch (const platform::IoError& e) {
+      if (!TryAgainAfter(s, e)) {
+        if (s.journal_written && docstore::JournalExists(fs, s.entry)) {
+          platform::ReportAtEnd("the session is kept in " + docstore::JournalFilePath(s.entry) +
+                                "; the next fvedit of the document finishes it");
+        }
+        throw;
+      }
+      again = true;
+    }
+  }
 
-  // The ring: frame 1 and the last frame point at each other.
-  WriteFrameInRing(s, 1, s.frames.Read(1));
-  WriteFrameInRing(s, s.last_frame, s.frames.Read(s.last_frame));
-
-  if (s.index_changed) WriteSessionIndex(s);
+  if (result == docstore::DeletionResult::kNotALinkFile) {
+    // The deletions were not applied; the location file was rebuilt all the same.
+    s.ui.FullWindow();
+    s.ui.GotoXY(1, 1);
+    if (s.ending_on_signal) {
+      s.ui.WriteLn("ERROR in Link File");
+      return;
+    }
+    s.ui.WriteLn("ERROR in Link File - Press A Key");
+    try {
+      s.ui.WaitKey();
+    } catch (const platform::EndRequested&) {
+      // The session end is done.
+    }
+  }
 }
 
 }  // namespace fv::editor

@@ -163,8 +163,8 @@ TEST(EditorFaultTest, KilledAfterNewFramesTheDocumentStillReadsRound) {
       ASSERT_EQ(n, step == c.last ? 1 : step + 1) << "after frame " << step;
     }
     EXPECT_EQ(StoredFrame(tp, c.last).lines[0], c.last_text);
-    // The next session takes up where the killed one was.
-    tp.Keys("1 Enter Ctrl-PgDn End 'x' F10 y");
+    // The next session finishes the killed one (and says so), then takes up where it was.
+    tp.Keys("1 Enter Enter Ctrl-PgDn End 'x' F10 y");
     EXPECT_EQ(RunEdit(tp.platform(), {}), 0);
     EXPECT_EQ(StoredFrame(tp, c.last).lines[0], std::string(c.last_text) + "x");
   }

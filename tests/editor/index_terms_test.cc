@@ -356,13 +356,14 @@ TEST(IndexTermsTest, LinesNamingTheHeaderFrameOrNoFrame) {
   }
 }
 
-TEST(IndexTermsTest, AnIndexThatCannotBeWrittenIsARunTimeErrorAfterEverythingElse) {
+TEST(IndexTermsTest, AnIndexThatCannotBeWrittenAsksAgainThenKeepsTheSessionForTheNextEditor) {
   TestPlatform tp;
   InstallDocument(tp, Frames(1));
   WriteIndex(tp, {"B:1"});
-  // An existing index that cannot be opened for the merge.
+  // An existing index that cannot be opened for the merge; asked to try again, the author
+  // declines and the program ends with a run-time error after everything else.
   tp.Keys("1 Enter 'kept ' C-F9 y 'a' Enter x");
-  tp.Keys("F10 y");
+  tp.Keys("F10 y n");
   std::filesystem::remove(tp.Path("1.NDX"));
   std::filesystem::create_directory(tp.Path("1.NDX"));
   try {
@@ -371,8 +372,19 @@ TEST(IndexTermsTest, AnIndexThatCannotBeWrittenIsARunTimeErrorAfterEverythingEls
   } catch (const platform::IoError& e) {
     EXPECT_EQ(e.file(), "1.NDX");
   }
+  EXPECT_NE(tp.Screen().find("Can't Write 1.NDX (access denied) - Try Again (y/n) ?"),
+            std::string::npos)
+      << tp.Screen();
   EXPECT_EQ(StoredFrame(tp, 1).lines[0], "kept frame 1");
   EXPECT_FALSE(tp.Exists("doc.idx"));
+  EXPECT_TRUE(tp.Exists("1.JNL"));
+
+  // Once the index can be written, the next editor finishes the session: the term is merged.
+  std::filesystem::remove(tp.Path("1.NDX"));
+  tp.Keys("1 Enter Enter F10 y");
+  EXPECT_EQ(RunEdit(tp.platform(), {}), 0) << tp.Screen();
+  EXPECT_EQ(tp.ReadFile("1.NDX"), "A:1\r\n");
+  EXPECT_FALSE(tp.Exists("1.JNL"));
 }
 
 }  // namespace

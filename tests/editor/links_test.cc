@@ -519,8 +519,9 @@ TEST(LinkSessionTest, AnEditorStoppedBetweenTheReplacesIsCompletedAtTheNextStart
   EXPECT_THROW(RunEdit(tp.platform(), {}), Killed);
   docstore::link_rewrite_hook = nullptr;
   ASSERT_TRUE(tp.Exists("1.NLO"));
-  // The next fvedit finishes the location file before it reads any link.
-  EditToEnd(tp, "F10 y");
+  // The next fvedit finishes the location file before it reads any link (the session's
+  // journal, carried out again, gives the same files).
+  EditToEnd(tp, "Enter F10 y");
   ExpectLinkFiles(tp, {{1, {TextLinkLine(1, "a", 2), TextLinkLine(1, "b", 1)}}}, 2);
 }
 

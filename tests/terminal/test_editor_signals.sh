@@ -52,7 +52,9 @@ fv_type "stty sane; tput rmcup; clear"
 fv_keys C-j
 fv_wait_prompt
 cmp -s "$INST/$BASE.LNK" "$FV_WORK/old.lnk" || fv_fail "the link file changed"
-cmp -s "$INST/$BASE.LOC" "$FV_WORK/old.loc" || fv_fail "the location file changed"
+# The location file has a record for the appended frame; the old ones are as they were.
+cmp -s -n "$(stat -c %s "$FV_WORK/old.loc")" "$INST/$BASE.LOC" "$FV_WORK/old.loc" ||
+  fv_fail "the location file changed"
 # Every link of the last session is still reachable: the reader lists frame 1's links.
 fv_run "cd '$INST' && $FV_BIN_DIR/fvread $DOC; echo fvread-rc=\$?"
 fv_wait_text "Folivane Reader"
@@ -64,6 +66,22 @@ fv_wait_text "fvread-rc=0"
 fv_wait_prompt
 fv_run "clear"
 fv_wait_prompt
+# The next editor finishes the killed session from its journal, and says so: the link made
+# before the kill is in the link file now.
+fv_run "cd '$INST' && $FV_BIN_DIR/fvedit; echo fvedit-rc=\$?"
+fv_wait_text "Choose a Document to Edit"
+fv_type "1"
+fv_keys Enter
+fv_wait_text "Interrupted Session Completed - Press A Key"
+fv_keys Enter
+fv_wait_text "Edit Mode"
+fv_quit_editor
+grep -q $'\x11Fresh|' "$INST/$BASE.LNK" || fv_fail "the killed session's link was not finished"
+[ -e "$INST/$BASE.JNL" ] && fv_fail "the journal was left"
+# The next part starts from the document as it was.
+cp "$FV_WORK/old.lnk" "$INST/$BASE.LNK"
+cp "$FV_WORK/old.loc" "$INST/$BASE.LOC"
+cp "$FV_WORK/old.doc" "$INST/$BASE.DOC"
 
 # --- SIGHUP: the session ends in order -------------------------------------------------------
 edit_with_new_link
