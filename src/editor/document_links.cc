@@ -165,7 +165,7 @@ void LinkToDocument(EditorState& s) {
 
   s.links_changed = true;
   TakeFrameLinks(s, s.current_frame);
-  AddSessionLink(s, docstore::DocumentLinkLine(s.current_frame, description));
+  AddNewSessionLink(s, docstore::DocumentLinkLine(s.current_frame, description));
   line.insert(at, link);
   if (replaces) line.erase(at + link.size(), link.size());
   s.cursor_line = line;

@@ -244,6 +244,9 @@ void SortLinkRecords(std::array<std::string, N>& list, int n);
 void JournalLinks(EditorState& s, docstore::SessionJournal& journal);
 // Appends a definition line to SessionLinks (the caller checked the limit).
 void AddSessionLink(EditorState& s, std::string line);
+// A link made in the session: as AddSessionLink, but a line deleted earlier in the session
+// is taken back from DeletedLinks instead of being added a second time.
+void AddNewSessionLink(EditorState& s, std::string line);
 // Whether a new link may be made; otherwise the two "Link Array is Full" messages are shown.
 bool RoomForNewLink(EditorState& s);
 // Whether TakeFrameLinks(frame) and then `new_lines` more lines fit in the 125 slots of

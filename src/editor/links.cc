@@ -100,6 +100,24 @@ void AddSessionLink(EditorState& s, std::string line) {
   s.session_links[static_cast<size_t>(++s.session_link_count)] = std::move(line);
 }
 
+void AddNewSessionLink(EditorState& s, std::string line) {
+  for (int k = 1; k <= s.deleted_link_count; ++k) {
+    if (s.deleted_links[static_cast<size_t>(k)] != line) continue;
+    // The link is made again as it was deleted earlier in the session: its deletion entry
+    // would take the new link's line out of the file too, and the line itself is still in
+    // the list.
+    for (int j = k; j < s.deleted_link_count; ++j) {
+      s.deleted_links[static_cast<size_t>(j)] = s.deleted_links[static_cast<size_t>(j + 1)];
+    }
+    s.deleted_links[static_cast<size_t>(s.deleted_link_count--)].clear();
+    for (int i = 1; i <= s.session_link_count; ++i) {
+      if (s.session_links[static_cast<size_t>(i)] == line) return;
+    }
+    break;
+  }
+  AddSessionLink(s, std::move(line));
+}
+
 void TakeFrameLinks(EditorState& s, int32_t frame) {
   if (!s.link_file_present || !s.links.is_open() || s.taken_frames.count(frame) != 0) return;
   const int32_t offset = LinkOffset(s, frame);
@@ -209,7 +227,7 @@ void CompleteTextLink(EditorState& s) {
   if (!s.link_pending) return;
   s.link_pending = false;
   // The target is the frame being edited, the source frame itself included.
-  AddSessionLink(s, s.pending_link_record + strings::NumberText(s.current_frame));
+  AddNewSessionLink(s, s.pending_link_record + strings::NumberText(s.current_frame));
   ShowStatus(s, status::kLinkEstablished);
   s.ui.WaitKey();
   RestoreStatus(s);
@@ -291,7 +309,7 @@ void MakeProgramLink(EditorState& s) {
   s.ui.SetReverse(false);
   InsertAt(s.cursor_line, m, docstore::kProgramLinkEnd);
   WriteCursorLine(s);
-  AddSessionLink(s, docstore::ProgramLinkLine(s.current_frame, marked, command));
+  AddNewSessionLink(s, docstore::ProgramLinkLine(s.current_frame, marked, command));
   s.col = c + 1;
   // Inside the new link (or on its end marker): its text must keep matching its line.
   s.cursor_on_link = true;
@@ -343,13 +361,23 @@ void DeleteLink(EditorState& s) {
     s.ui.MessageAndWait(kNotALinkContinue);
     RestoreStatus(s);
   };
-  // The frame's lines: the run of lines of this source frame in the sorted list.
+  // The frame's lines: the run of lines of this source frame in the sorted list, without the
+  // lines of links already deleted in this session (a link made again with the same text
+  // would otherwise find the deleted one).
+  const auto deleted = [&](const std::string& line) {
+    for (int k = 1; k <= s.deleted_link_count; ++k) {
+      if (s.deleted_links[static_cast<size_t>(k)] == line) return true;
+    }
+    return false;
+  };
   std::vector<std::string> frame_lines;
+  bool in_run = false;
   for (int i = 1; i <= s.session_link_count; ++i) {
     const std::string& line = s.session_links[static_cast<size_t>(i)];
     if (docstore::SourceFrame(line) == s.current_frame) {
-      frame_lines.push_back(line);
-    } else if (!frame_lines.empty()) {
+      in_run = true;
+      if (!deleted(line)) frame_lines.push_back(line);
+    } else if (in_run) {
       break;
     }
   }

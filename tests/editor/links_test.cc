@@ -409,6 +409,34 @@ TEST(DeleteLinkTest, IdenticalLinesGoTogetherAndRepeatsShrinkToOne) {
   ExpectLinkFiles(tp, {{1, {b}}, {2, {rep}}}, 2);
 }
 
+TEST(DeleteLinkTest, ALinkMadeAgainAfterDeletionsGoesWhereItWasMadeLast) {
+  // The same text linked to 2 and deleted, to 3 and deleted, then to 2 again: the second F9
+  // deletes the link to 3 (not the deleted one to 2 again), and the last link is kept.
+  const struct {
+    const char* keys;
+    Groups groups;
+  } cases[] = {
+      {"F4 y End F4 PgDn F5 Enter PgUp F9 y F4 y End F4 PgDn PgDn F5 Enter PgUp PgUp F9 y "
+       "F4 y End F4 PgDn F5 Enter F10 y",
+       {{1, {TextLinkLine(1, "Frame 1", 2)}}}},
+      // Made, deleted and made again the same: the link stays, once.
+      {"F4 y End F4 PgDn F5 Enter PgUp F9 y F4 y End F4 PgDn F5 Enter F10 y",
+       {{1, {TextLinkLine(1, "Frame 1", 2)}}}},
+      // Two links deleted in turn: both are gone.
+      {"F4 y End F4 PgDn F5 Enter PgUp F9 y F4 y End F4 PgDn PgDn F5 Enter PgUp PgUp F9 y "
+       "F10 y",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TestPlatform tp;
+    InstallDocument(tp, Frames(3));
+    EditToEnd(tp, c.keys);
+    ExpectLinkFiles(tp, c.groups, 3);
+    EXPECT_EQ(FrameLine(tp, 1), c.groups.empty() ? "Frame 1" : TextLinkMarkup("Frame 1"));
+  }
+}
+
 TEST(DeleteLinkTest, TwentyFourDeletionsPerSession) {
   std::string text;
   Groups groups;
