@@ -7,9 +7,11 @@
 
 #include "docstore/catalogue.h"
 #include "docstore/config.h"
+#include "docstore/journal.h"
 #include "docstore/link_writer.h"
 #include "docstore/registration.h"
 #include "platform/dos_error.h"
+#include "platform/file_lock.h"
 #include "platform/orderly_end.h"
 #include "platform/program.h"
 #include "reader/help_documents.h"
@@ -176,8 +178,35 @@ std::string OpenFailureReport(const std::string& path, int code) {
 
 }  // namespace
 
+namespace {
+
+// An editing session that a kill or a crash interrupted left its journal beside the document;
+// with no editor on the document and the files writable, the reader finishes it before it
+// reads, so that the links of that session work. Otherwise it reads the files as they are.
+void FinishInterruptedSession(ReaderState& s) {
+  platform::DosFileSystem& fs = Fs(s);
+  const platform::PathParts frame = platform::DosFileSystem::SplitPath(s.frame_path);
+  docstore::CatalogueEntry entry;
+  entry.directory = frame.dir;
+  entry.frame_file = frame.name + frame.ext;
+  entry.base_name = platform::DosFileSystem::SplitPath(s.link_path).name;
+  if (!docstore::JournalExists(fs, entry)) return;
+  // Editors hold their documents through this folder's catalogue; without one here, an editor
+  // elsewhere may live on the document.
+  platform::FileLock lock;
+  if (docstore::LockDocument(fs, entry, &lock) != platform::LockResult::kLocked) return;
+  try {
+    docstore::CompleteInterruptedSession(fs, entry);
+  } catch (const platform::IoError& e) {
+      // Read-only files or a full disk: the journal stays for a program that can write.
+  }
+}
+
+}  // namespace
+
 int OpenDocumentFiles(ReaderState& s) {
   platform::DosFileSystem& fs = Fs(s);
+  FinishInterruptedSession(s);
   const int code = s.frames.Open(fs, s.frame_path, false);
   if (code != 0) return code;
   // Anything else opened by mistake (a text file) would be shown as garbage frames.

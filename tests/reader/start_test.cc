@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "docstore/catalogue.h"
+#include "docstore/journal.h"
 #include "docstore/registration.h"
+#include "platform/file_lock.h"
 #include "reader/reader.h"
 #include "reader/reader_scenario.h"
 #include "support/docstore_fixtures.h"
@@ -210,6 +213,38 @@ TEST(StartTest, ADocumentWhoseConverterWasKilledIsNotListed) {
   EXPECT_EQ(tp.Row(4), "2. DELETED");
   EXPECT_EQ(tp.Row(5), "3. Delta");
   EXPECT_FALSE(tp.Exists("GAMMA.DOC"));
+}
+
+TEST(StartTest, AnInterruptedEditingSessionIsFinishedUnlessAnEditorHoldsTheDocument) {
+  // The journal of an editor killed after it linked "Two" to frame 2 on frame 1.
+  docstore::SessionJournal journal;
+  journal.link_file_present = journal.links_changed = true;
+  journal.last_frame = 2;
+  docstore::FrameRecord linked;
+  linked.lines[0] = "Go " + TextLinkMarkup("Two");
+  linked.prev_frame = 2;
+  linked.next_frame = 2;
+  journal.frames = {{1, linked}};
+  journal.links = {docstore::TextLinkLine(1, "Two", 2)};
+  for (const bool editor_lives : {false, true}) {
+    SCOPED_TRACE(editor_lives ? "an editor holds it" : "nobody holds it");
+    TestPlatform tp;
+    FixtureDocument doc = Numbered("GUIDE", 2);
+    doc.frames[0] = {{"Go Two"}};
+    const docstore::CatalogueEntry entry = testing::WriteDocument(tp, doc);
+    testing::WriteCatalogue(tp, {entry});
+    docstore::WriteJournal(tp.platform().fs, entry, journal);
+    platform::FileLock editor;
+    if (editor_lives) {
+      ASSERT_EQ(docstore::LockDocument(tp.platform().fs, entry, &editor),
+                platform::LockResult::kLocked);
+    }
+    RunUntilIdle(tp, "", {"GUIDE.DOC"});
+    EXPECT_EQ(tp.Row(3), editor_lives ? "Go Two" : "Go " + TextLinkMarkup("Two"));
+    EXPECT_EQ(tp.Exists("GUIDE.JNL"), editor_lives);
+    EXPECT_EQ(tp.ReadFile("GUIDE.LNK"),
+              editor_lives ? "0\r\n" : "#\r\n" + docstore::TextLinkLine(1, "Two", 2) + "\r\n");
+  }
 }
 
 TEST(StartTest, CommandLineFormsChooseTheStartFrame) {
