@@ -2,6 +2,9 @@
 // in one run: a document of 10,000 frames and 50,000 links in which one frame's links
 // were taken and one of them changed (merge into the old link file, deletion pass, location
 // rebuild, both files replaced) versus cp of the link file and the location file.
+// The same session end carried out from its journal (the journal written and synced, then the
+// frames, the ring, the link files and the journal's removal) against the same cp, and one
+// journal write of a frame change against dd of as many bytes with a sync.
 // FV_BENCH_LINK_FRAMES sets the number of frames (5 links each).
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,8 @@
 #include <string>
 
 #include "docstore/catalogue.h"
+#include "docstore/frame_file.h"
+#include "docstore/journal.h"
 #include "docstore/link_writer.h"
 #include "docstore/links.h"
 #include "harness.h"
@@ -58,6 +63,35 @@ void MakeDocument() {
   g_session.deleted = {Link(frame, 2)};
   g_session.taken_frames = {frame};
   g_session.merge = true;
+
+  // The frame file, for the session end from the journal: frame n leads to n + 1.
+  fv::docstore::FrameFile frames;
+  if (frames.Create(g_tp->platform().fs, fv::docstore::FrameFilePath(g_entry)) != 0) std::exit(1);
+  for (int32_t f = 1; f <= g_frames; ++f) {
+    fv::docstore::FrameRecord r;
+    r.lines[0] = "Frame " + std::to_string(f);
+    r.prev_frame = f == 1 ? g_frames : f - 1;
+    r.next_frame = f == g_frames ? 1 : f + 1;
+    frames.Write(f, r);
+  }
+  frames.Close();
+}
+
+// The journal of that session: the changed frame with ten lines, its five links.
+fv::docstore::SessionJournal Journal() {
+  fv::docstore::SessionJournal j;
+  j.link_file_present = j.links_changed = true;
+  j.last_frame = g_frames;
+  fv::docstore::FrameRecord f;
+  for (int k = 0; k < 10; ++k) f.lines[static_cast<size_t>(k)] = std::string(60, 'a' + k);
+  f.line_count = 10;
+  f.prev_frame = g_frames / 2 - 1;
+  f.next_frame = g_frames / 2 + 1;
+  j.frames = {{g_frames / 2, f}};
+  j.links = g_session.lines;
+  j.deleted = g_session.deleted;
+  j.taken_frames = g_session.taken_frames;
+  return j;
 }
 
 }  // namespace
@@ -100,6 +134,34 @@ int main() {
        }},
   });
   fvbench::TimeRow("link-file session end vs cp of LNK and LOC", ms[0], ms[1], 0);
+
+  const fv::docstore::SessionJournal journal = Journal();
+  const size_t journal_bytes = fv::docstore::EncodeJournal(journal).size();
+  const std::vector<double> end_ms = fvbench::Alternate({
+      {fvbench::Timed([&] {
+        fv::docstore::WriteJournal(g_tp->platform().fs, g_entry, journal);
+        fv::docstore::FinishSession(g_tp->platform().fs, g_entry, journal, false);
+      })},
+      {fvbench::Timed([&] { fvbench::Shell(cp); }),
+       [&] {
+         fs::remove_all(to);
+         fs::create_directories(to);
+       }},
+  });
+  fvbench::TimeRow("session end from its journal vs cp of LNK and LOC", end_ms[0], end_ms[1], 0);
+
+  const std::string sample = g_tp->Path("journal.sample");
+  std::ofstream(sample, std::ios::binary) << fv::docstore::EncodeJournal(journal);
+  const std::string dd = "dd if=" + fvbench::Quoted(sample) +
+                         " of=" + fvbench::Quoted(g_tp->Path("journal.copy")) +
+                         " conv=fsync status=none";
+  const std::vector<double> change_ms = fvbench::Alternate(
+      {{fvbench::Timed([&] { fv::docstore::WriteJournal(g_tp->platform().fs, g_entry, journal); })},
+       {fvbench::Timed([&] { fvbench::Shell(dd); })}},
+      3);
+  fvbench::TimeRow("journal of a frame change (" + std::to_string(journal_bytes) +
+                       " bytes) vs dd conv=fsync of as many",
+                   change_ms[0], change_ms[1], 0);
   g_tp.reset();
   fvbench::PrintTable();
   return 0;

@@ -643,7 +643,11 @@ void EndSession(EditorState& s) {
   const docstore::SessionJournal journal = BuildJournal(s);
   // The search's hold on the index file, which the merge replaces.
   s.index_search_file.Close();
-  bool again = false, journal_on_disk = false;
+  // A session that changed nothing needs no journal to end: its end writes what the files say.
+  bool again = false,
+       journal_on_disk = !s.journal_written && s.link_file_present && !s.links_changed &&
+                         !s.index_changed && s.first_new_frame == 0 && !s.link_pending &&
+                         !FrameNeedsJournal(s, s.current_frame, journal.frames.front().frame);
   docstore::DeletionResult result = docstore::DeletionResult::kApplied;
   while (true) {
     try {
