@@ -226,7 +226,6 @@ DeletionResult FinishSession(const DosFileSystem& fs, const CatalogueEntry& e,
                              const SessionJournal& j, bool again) {
   RecoverLinkFiles(fs, e);
 
-  // Frames first: the links below are the session's only together with the markers.
   const std::string frame_path = FrameFilePath(e);
   FrameFile frames;
   ThrowIf(frames.Open(fs, frame_path, true), frame_path);
@@ -237,6 +236,34 @@ DeletionResult FinishSession(const DosFileSystem& fs, const CatalogueEntry& e,
     last = prev >= 1 && prev <= records_last ? prev : records_last;
   }
   last = std::max(last, 1);
+
+  // Every frame has its location record.
+  const std::string location_path = LocationFilePath(e);
+  {
+    LocationFile locations;
+    ThrowIf(locations.Open(fs, location_path, true), location_path);
+    while (locations.RecordCount() <= last) locations.Append(0);
+    locations.Close();
+  }
+
+  DeletionResult result = DeletionResult::kApplied;
+  const std::string link_path = LinkFilePath(e);
+  if (j.links_changed) {
+    LinkSessionEnd end;
+    end.lines = j.links;
+    end.deleted = j.deleted;
+    end.taken_frames = j.taken_frames;
+    if (j.link_file_present) {
+      LinkFile old;
+      if (old.Open(fs, link_path) == 0) end.merge = old.ByteSize() > 3;
+    }
+    result = RewriteLinkFiles(fs, e, end);
+  } else if (!j.link_file_present) {
+    WriteEmptyLinkFile(fs, link_path, MergeFilePath(e));
+  }
+
+  // The frames after the links: a reader that finds a definition line whose marker is not
+  // written yet shows nothing, while a marker without its line would be a link that fails.
   // Appended frames that never reached the disk are appended empty.
   for (int32_t n = frames.LastFrame() + 1; n <= last; ++n) {
     FrameRecord empty;
@@ -273,31 +300,6 @@ DeletionResult FinishSession(const DosFileSystem& fs, const CatalogueEntry& e,
   }
   frames.Close();
   ThrowIf(platform::SyncFile(fs, frame_path), frame_path);
-
-  // Every frame has its location record.
-  const std::string location_path = LocationFilePath(e);
-  {
-    LocationFile locations;
-    ThrowIf(locations.Open(fs, location_path, true), location_path);
-    while (locations.RecordCount() <= last) locations.Append(0);
-    locations.Close();
-  }
-
-  DeletionResult result = DeletionResult::kApplied;
-  const std::string link_path = LinkFilePath(e);
-  if (j.links_changed) {
-    LinkSessionEnd end;
-    end.lines = j.links;
-    end.deleted = j.deleted;
-    end.taken_frames = j.taken_frames;
-    if (j.link_file_present) {
-      LinkFile old;
-      if (old.Open(fs, link_path) == 0) end.merge = old.ByteSize() > 3;
-    }
-    result = RewriteLinkFiles(fs, e, end);
-  } else if (!j.link_file_present) {
-    WriteEmptyLinkFile(fs, link_path, MergeFilePath(e));
-  }
 
   if (j.index_changed) {
     const std::string index_path = IndexFilePath(e);
