@@ -1,7 +1,8 @@
 #!/bin/bash
 # The editor and the end of its terminal: killed outright in the middle of a session it leaves
-# the document as the last session left it, every link reachable; a hang-up (the terminal
-# closed) ends the session as a confirmed quit would, the new link written.
+# the document as the last session left it, every link reachable, and the next program on it
+# finishes the session from its journal; a hang-up (the terminal closed) ends the session as a
+# confirmed quit would, the new link written.
 . "$(dirname "$0")/lib.sh"
 fv_setup xterm-256color
 
@@ -66,16 +67,8 @@ fv_wait_text "fvread-rc=0"
 fv_wait_prompt
 fv_run "clear"
 fv_wait_prompt
-# The next editor finishes the killed session from its journal, and says so: the link made
-# before the kill is in the link file now.
-fv_run "cd '$INST' && $FV_BIN_DIR/fvedit; echo fvedit-rc=\$?"
-fv_wait_text "Choose a Document to Edit"
-fv_type "1"
-fv_keys Enter
-fv_wait_text "Interrupted Session Completed - Press A Key"
-fv_keys Enter
-fv_wait_text "Edit Mode"
-fv_quit_editor
+# The reader, the next program on the document, finished the killed session from its
+# journal: the link made before the kill is in the link file now.
 grep -q $'\x11Fresh|' "$INST/$BASE.LNK" || fv_fail "the killed session's link was not finished"
 [ -e "$INST/$BASE.JNL" ] && fv_fail "the journal was left"
 # The next part starts from the document as it was.
