@@ -229,13 +229,9 @@ DeletionResult FinishSession(const DosFileSystem& fs, const CatalogueEntry& e,
   const std::string frame_path = FrameFilePath(e);
   FrameFile frames;
   ThrowIf(frames.Open(fs, frame_path, true), frame_path);
-  int32_t last = j.last_frame;
-  if (last < 1) {
-    const int32_t records_last = frames.LastFrame();
-    const int32_t prev = records_last >= 1 ? frames.Read(1).prev_frame : 0;
-    last = prev >= 1 && prev <= records_last ? prev : records_last;
-  }
-  last = std::max(last, 1);
+  // Without a last frame of its own (written around a renumbering), the frames are those the
+  // frame file holds.
+  const int32_t last = std::max(j.last_frame >= 1 ? j.last_frame : frames.LastFrame(), 1);
 
   // Every frame has its location record.
   const std::string location_path = LocationFilePath(e);

@@ -28,7 +28,7 @@ struct SessionJournal {
   bool link_file_present = false;  // false for a new document, which has no link file yet
   bool links_changed = false;
   bool index_changed = false;
-  // The last frame of the ring; 0 when the frame file's own ring says (during a renumbering).
+  // The last frame of the ring; 0 when the frame file's records say (around a renumbering).
   int32_t last_frame = 0;
   // The frames from here to last_frame were appended in the session; 0 when none.
   int32_t first_new_frame = 0;

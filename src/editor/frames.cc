@@ -117,6 +117,9 @@ void DeleteMarkedFrames(EditorState& s) {
 
   platform::Platform& p = s.ui.platform();
   const platform::DosFileSystem& fs = p.fs;
+  // The frame numbers are about to change: a journal that a kill leaves meanwhile must name
+  // no frame, and takes the ring from the frame file it finds.
+  SyncJournal(s, /*with_frames=*/false);
   s.frames.Close();
   s.locations.Close();
   s.ui.ShowMessage("Deleting Frames...");
@@ -164,6 +167,7 @@ void DeleteMarkedFrames(EditorState& s) {
   // the frame a text search would go on from.
   s.taken_frames.clear();
   s.text_search_frame = 0;
+  s.first_new_frame = 0;
   const int32_t former_start = s.entry.start_frame;
   s.current_frame = 1;
   s.last_frame = frames_left;

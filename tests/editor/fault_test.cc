@@ -170,6 +170,30 @@ TEST(EditorFaultTest, KilledAfterNewFramesTheDocumentStillReadsRound) {
   }
 }
 
+TEST(EditorFaultTest, KilledRightAfterAFrameDeletionTheNextSessionKeepsTheNewNumbers) {
+  // The journal written before the deletion names no frame: the next editor finishes the
+  // session on the renumbered frames, and no frame of the old numbering comes back.
+  TestPlatform tp;
+  std::vector<FixtureFrame> frames;
+  for (int n = 1; n <= 5; ++n) frames.push_back({{"Frame " + std::to_string(n) + " text"}});
+  InstallDocument(tp, frames, {}, 5);
+  ASSERT_TRUE(EditThenDie(tp,
+                          "1 Enter C-F3 '2' Enter C-F6 y Enter C-F3 '4' Enter C-F6 y Enter "
+                          "C-F7 y"));
+  tp.Keys("1 Enter Enter F10 y");
+  EXPECT_EQ(RunEdit(tp.platform(), {}), 0) << tp.Screen();
+  ASSERT_EQ(tp.ReadFile("1.DOC").size(), 4u * docstore::kFrameRecordSize);
+  const char* expected[] = {"Frame 1 text", "Frame 3 text", "Frame 5 text"};
+  for (int32_t n = 1; n <= 3; ++n) {
+    const docstore::FrameRecord f = StoredFrame(tp, n);
+    EXPECT_EQ(f.lines[0], expected[n - 1]);
+    EXPECT_EQ(f.prev_frame, n == 1 ? 3 : n - 1);
+    EXPECT_EQ(f.next_frame, n == 3 ? 1 : n + 1);
+  }
+  EXPECT_EQ(tp.ReadFile("1.LOC").size(), 4u * 4);
+  EXPECT_FALSE(tp.Exists("1.JNL"));
+}
+
 TEST(EditorFaultTest, HangUpWithUnsavedLinksWritesThemAndDropsAPendingLink) {
   TestPlatform tp;
   Install(tp);
