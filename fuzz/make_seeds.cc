@@ -2,6 +2,9 @@
 // store's own encoders and the key names, so the seeds are valid inputs the fuzzer then
 // damages. Run by hand after a format change:
 //   make_fuzz_seeds fuzz/corpus docs/help/*.fvs
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,8 +15,11 @@
 #include <vector>
 
 #include "docstore/catalogue.h"
+#include "docstore/journal.h"
 #include "docstore/links.h"
 #include "docstore/records.h"
+#include "docstore/renaming.h"
+#include "editor/editor.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/keys.h"
 #include "source/source.h"
@@ -289,6 +295,96 @@ void SourceSeeds(const Installation& in, const std::vector<std::string>& source_
 
 }  // namespace
 
+// The journals an editor leaves when it dies in the middle of a session (a child that ends
+// with _exit), on the document of the journal target; each as the whole file and as the
+// body alone, which the target gives a head.
+void JournalSeeds() {
+  using fv::testing::FixtureFrame;
+  const struct {
+    const char* name;
+    const char* keys;
+  } sessions[] = {
+      {"link_made",
+       "1 Enter End Left Left Left Left Left F4 y Right Right Right Right Right F4 "
+       "PgDn F5 Enter"},
+      {"frame_appended", "1 Enter Ctrl-Enter 'Four' PgUp"},
+      {"frame_edited", "1 Enter PgDn 'more' PgDn"},
+      {"link_deleted", "1 Enter PgDn PgDn F9 y"},
+  };
+  const auto seed = [](const std::string& name, const std::string& journal) {
+    Seed("journal", name, journal);
+    Seed("journal", name + "_body", journal.substr(20));
+  };
+  for (const auto& s : sessions) {
+    TestPlatform tp;
+    FixtureDocument d;
+    d.base_name = "1";
+    d.frames = {FixtureFrame{{"Go " + fv::testing::TextLinkMarkup("Two") + " or Fresh"}},
+                FixtureFrame{{"Frame two"}}, FixtureFrame{{fv::testing::TextLinkMarkup("Back")}}};
+    d.links[1] = {fv::docstore::TextLinkLine(1, "Two", 2)};
+    d.links[3] = {fv::docstore::TextLinkLine(3, "Back", 1)};
+    d.index_lines = {"BACK:3", "TWO:2"};
+    const auto e = fv::testing::WriteDocument(tp, d);
+    fv::testing::WriteCatalogue(tp, {e});
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("cannot fork");
+    if (pid == 0) {
+      tp.Keys(s.keys);
+      try {
+        fv::editor::RunEdit(tp.platform(), {});
+      } catch (...) {
+      }
+      _exit(77);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!tp.Exists(fv::docstore::JournalFilePath(e))) {
+      throw std::runtime_error(std::string("no journal after ") + s.name);
+    }
+    seed(s.name, tp.ReadFile(fv::docstore::JournalFilePath(e)));
+  }
+  fv::docstore::SessionJournal j;
+  j.links_changed = j.index_changed = true;
+  j.last_frame = 4;
+  j.first_new_frame = 4;
+  fv::docstore::FrameImage image;
+  image.number = 4;
+  image.frame.line_count = 1;
+  image.frame.lines[0] = "new";
+  image.frame.prev_frame = 3;
+  image.frame.next_frame = 1;
+  j.frames = {image};
+  j.links = {fv::docstore::TextLinkLine(1, "Two", 2), fv::docstore::TextLinkLine(4, "Four", 1)};
+  j.deleted = {fv::docstore::TextLinkLine(3, "Back", 1)};
+  j.taken_frames = {1, 3, 4};
+  j.index_entries = {"FOUR:4", "NEW:4"};
+  seed("everything", fv::docstore::EncodeJournal(j));
+  fv::docstore::SessionJournal fresh;
+  fresh.last_frame = 1;
+  seed("new_document", fv::docstore::EncodeJournal(fresh));
+}
+
+// Markers of the rename target's installation (documents 1 and 2 in the folder, 3 in DOCS\),
+// each after the byte that chooses its record.
+void RenameMarkerSeeds() {
+  using fv::testing::MakeEntry;
+  const auto seed = [](const std::string& name, int32_t record,
+                       const fv::docstore::CatalogueEntry& before,
+                       const fv::docstore::CatalogueEntry& after, std::string letters) {
+    fv::docstore::RenameMarkerContent c{before, after, {}};
+    const auto all = fv::docstore::DocumentFileMoves(before, after);
+    for (const char l : letters) c.moves.push_back(all[std::string("FLONJ").find(l)]);
+    Seed("rename_marker", name,
+         std::string(1, static_cast<char>(record - 1)) + fv::docstore::EncodeRenameMarker(c));
+  };
+  const auto one = MakeEntry("One", "", "1"), two = MakeEntry("Two", "", "2");
+  const auto three = MakeEntry("Three", "DOCS\\", "3");
+  seed("renamed", 1, one, MakeEntry("One", "", "FIRST"), "FLON");
+  seed("described", 2, two, MakeEntry("Second", "", "2"), "");
+  seed("renamed_back", 2, MakeEntry("Two", "", "OLD"), two, "FLON");
+  seed("in_folder", 3, three, MakeEntry("Three", "DOCS\\", "THIRD"), "FLONJ");
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: make_fuzz_seeds CORPUS_DIR [SOURCE.fvs...]\n");
@@ -301,5 +397,7 @@ int main(int argc, char** argv) {
   ConvertSeeds();
   SessionSeeds(in);
   SourceSeeds(in, std::vector<std::string>(argv + 2, argv + argc));
+  JournalSeeds();
+  RenameMarkerSeeds();
   return 0;
 }

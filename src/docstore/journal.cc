@@ -175,6 +175,12 @@ std::optional<SessionJournal> DecodeJournal(std::string_view bytes) {
     std::string_view record;
     if (!r.I32(&image.number) || !r.Bytes(kFrameRecordSize, &record)) return {};
     image.frame = DecodeFrame(reinterpret_cast<const uint8_t*>(record.data()));
+    // Written over the document's frame, a record that is no frame would leave a file the
+    // programs no longer take for a frame file.
+    const FrameRecord& f = image.frame;
+    if (f.line_count < 0 || f.line_count > kFrameLines || f.prev_frame < 0 || f.next_frame < 0) {
+      return {};
+    }
   }
   if (!r.Strings(&j.links) || !r.Strings(&j.deleted) || !r.Count(&n)) return {};
   j.taken_frames.resize(n);
@@ -324,7 +330,16 @@ bool CompleteInterruptedSession(const DosFileSystem& fs, const CatalogueEntry& e
     }
     return false;
   }
-  const std::optional<SessionJournal> journal = ReadJournal(fs, e);
+  std::optional<SessionJournal> journal = ReadJournal(fs, e);
+  if (journal && journal->last_frame > 1) {
+    // A session syncs its frame file before each journal, so at most the frame it was
+    // appending is missing; a journal beyond that was not written for this frame file, and
+    // carrying it out would append frames without end.
+    FrameFile frames;
+    const std::string frame_path = FrameFilePath(e);
+    ThrowIf(frames.Open(fs, frame_path, false), frame_path);
+    if (journal->last_frame > frames.LastFrame() + 1) journal.reset();
+  }
   if (!journal) {
     // Not a journal this system wrote whole: the document's files are left as they are.
     ThrowIf(platform::EraseFile(fs, path), path);

@@ -77,6 +77,14 @@ void GiveBack(const platform::DosFileSystem& fs, const std::vector<FileMove>& mo
   for (size_t i = count; i-- > 0;) platform::RenameFile(fs, moves[i].to, moves[i].from);
 }
 
+// Whether the record holds `a` or `b`: the marker's files are then its document's.
+bool RecordHolds(Catalogue& catalogue, int32_t record, const CatalogueEntry& a,
+                 const CatalogueEntry& b) {
+  if (record < 1 || record >= catalogue.Count()) return false;
+  const CatalogueEntry now = catalogue.Read(record);
+  return now == Stored(a) || now == Stored(b);
+}
+
 // One marker whose maker is gone; under the catalogue lock.
 bool Finish(const platform::DosFileSystem& fs, int32_t record) {
   const std::string name = RenameMarkerName(record);
@@ -85,6 +93,19 @@ bool Finish(const platform::DosFileSystem& fs, int32_t record) {
     return false;  // its maker still works, or the marker cannot be changed here
   RenameMarkerContent content;
   if (ReadMarker(fs, name, &content) && !content.moves.empty()) {
+    Catalogue catalogue;
+    try {
+      if (catalogue.Open(fs) != 0) return false;
+      // A record that holds neither entry is another document's: its files stay where they
+      // are, whatever names the marker gives.
+      if (!RecordHolds(catalogue, record, content.before, content.after)) {
+        catalogue.Close();
+        platform::EraseFile(fs, name);
+        return true;
+      }
+    } catch (const platform::IoError&) {
+      return false;
+    }
     const FileMove& first = content.moves.front();
     const bool forward =
         platform::FileExists(fs, first.to) && !platform::FileExists(fs, first.from);
@@ -95,17 +116,12 @@ bool Finish(const platform::DosFileSystem& fs, int32_t record) {
           whole = platform::RenameFile(fs, m.from, m.to) == 0 && whole;
         }
       }
-    } else {
-      for (auto it = content.moves.rbegin(); it != content.moves.rend(); ++it) {
-        if (platform::FileExists(fs, it->to) && !platform::FileExists(fs, it->from)) {
-          whole = platform::RenameFile(fs, it->to, it->from) == 0 && whole;
-        }
-      }
     }
+    // Otherwise nothing is renamed back: the maker renames the first file first and gives it
+    // back last, so while it has its old name no other file has a new name the maker gave
+    // it, and a file under such a name is not the document's.
     if (!whole) return false;  // the marker stays for a program that can rename
-    Catalogue catalogue;
     try {
-      if (catalogue.Open(fs) != 0) return false;
       if (forward) {
         SetRecord(catalogue, record, content.before, content.after);
       } else {
