@@ -6,10 +6,12 @@
 
 #include "docstore/catalogue.h"
 #include "docstore/config.h"
+#include "docstore/journal.h"
 #include "docstore/registration.h"
 #include "platform/ascii.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
+#include "platform/file_lock.h"
 #include "platform/orderly_end.h"
 #include "platform/shell_child.h"
 #include "source/source.h"
@@ -31,7 +33,7 @@ namespace stdfs = std::filesystem;
 constexpr char kUsage[] =
     "usage: fvdoc compile SOURCE [-o FOLDER] [--name BASE] [--register [DESCRIPTION]]\n"
     "       fvdoc decompile DOC\n"
-    "       fvdoc check [DOC]\n"
+    "       fvdoc check [--repair] [DOC]\n"
     "       fvdoc init FOLDER\n";
 
 constexpr const char* kHelpNames[] = {"fvread", "fvhelp"};
@@ -255,9 +257,64 @@ int DecompileCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostrea
   }
 }
 
+// The entry of a document named by its frame file alone: its side files' folder and name.
+docstore::CatalogueEntry EntryOfFiles(const DocumentFiles& files) {
+  const platform::PathParts frame = platform::DosFileSystem::SplitPath(files.frame);
+  docstore::CatalogueEntry e;
+  e.directory = frame.dir;
+  e.frame_file = frame.name + frame.ext;
+  e.base_name = platform::DosFileSystem::SplitPath(files.link).name;
+  return e;
+}
+
+constexpr char kInterrupted[] =
+    "an editing session was interrupted; fvedit, or fvdoc check --repair, finishes it";
+
+// A journal beside the document that no editor holds is a session that did not end. With
+// `repair` it is carried out, under the document's lock, before the document is checked.
+// Returns the findings (0 or 1); throws IoError when the journal cannot be carried out.
+size_t CheckSession(const platform::DosFileSystem& fs, const docstore::CatalogueEntry& e,
+                    const std::string& name, bool repair, std::ostream& out, std::ostream& err) {
+  if (!docstore::JournalExists(fs, e)) return 0;
+  platform::FileLock lock;
+  const platform::LockResult locked = docstore::LockDocument(fs, e, &lock);
+  if (locked == platform::LockResult::kHeld) {
+    // The journal of a session that is still going on.
+    if (!repair) return 0;
+    err << "fvdoc: " << name << ": an editor has the document open; it is not repaired\n";
+    return 1;
+  }
+  if (!repair) {
+    out << name << ": " << kInterrupted << "\n";
+    return 1;
+  }
+  if (locked != platform::LockResult::kLocked) {
+    err << "fvdoc: " << name
+        << ": the document cannot be locked against editors; it is not repaired\n";
+    out << name << ": " << kInterrupted << "\n";
+    return 1;
+  }
+  if (docstore::CompleteInterruptedSession(fs, e)) {
+    out << name << ": the interrupted editing session is finished\n";
+  }
+  return 0;
+}
+
 int CheckCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
                  const platform::Args& args) {
-  if (args.size() > 2) {
+  bool repair = false;
+  std::vector<std::string> named;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--repair") {
+      repair = true;
+    } else if (!args[i].empty() && args[i][0] == '-') {
+      err << "fvdoc: unknown option " << args[i] << "\n" << kUsage;
+      return 2;
+    } else {
+      named.push_back(args[i]);
+    }
+  }
+  if (named.size() > 1) {
     err << kUsage;
     return 2;
   }
@@ -268,9 +325,11 @@ int CheckCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& e
   const std::vector<std::string>* known = has_catalogue ? &descriptions : nullptr;
   size_t findings = 0;
   try {
-    if (args.size() == 2) {
-      const std::optional<NamedDocument> doc = Resolve(fs, args[1], err);
+    if (named.size() == 1) {
+      const std::optional<NamedDocument> doc = Resolve(fs, named[0], err);
       if (!doc) return 2;
+      findings += CheckSession(fs, doc->entry ? *doc->entry : EntryOfFiles(doc->files), doc->name,
+                               repair, out, err);
       for (const std::string& f : CheckDocument(fs, doc->files, known)) {
         out << doc->name << ": " << f << "\n";
         ++findings;
@@ -289,13 +348,14 @@ int CheckCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& e
         ++findings;
         continue;
       }
+      findings += CheckSession(fs, e, name, repair, out, err);
       for (const std::string& f : CheckDocument(fs, files, known)) {
         out << name << ": " << f << "\n";
         ++findings;
       }
     }
   } catch (const platform::IoError& e) {
-    err << "fvdoc: cannot read " << ErrorText(e) << "\n";
+    err << "fvdoc: cannot " << (repair ? "repair or read " : "read ") << ErrorText(e) << "\n";
     return 2;
   }
   return findings == 0 ? 0 : 1;

@@ -13,11 +13,12 @@ int main(int argc, char** argv) {
       std::cout
           << "usage: fvdoc compile SOURCE [-o FOLDER] [--name BASE] [--register [DESCRIPTION]]\n"
              "       fvdoc decompile DOC\n"
-             "       fvdoc check [DOC]\n"
+             "       fvdoc check [--repair] [DOC]\n"
              "       fvdoc init FOLDER\n"
              "Documents as text: compiles a source into a document's files, prints the\n"
              "source of a document, checks documents for what a reader would trip over,\n"
-             "and starts a new installation.\n";
+             "and starts a new installation. check --repair first finishes an editing\n"
+             "session that was interrupted.\n";
     }
     return 0;
   }
