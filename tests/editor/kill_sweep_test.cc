@@ -13,12 +13,15 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "docstore/journal.h"
 #include "docstore/links.h"
+#include "docstore/records.h"
 #include "editor/editor_scenario.h"
 #include "editor/kill_scenarios.h"
 #include "platform/dos_file.h"
@@ -245,6 +248,47 @@ TEST(KillSweepTest, KilledBySignalAtRandomMoments) {
   std::cout << table.str() << trials << " sessions, " << killed << " killed by SIGKILL, "
             << stray_creates << " of them between a create and its rename\n";
   EXPECT_GT(killed, trials / 4);
+}
+
+TEST(JournalCostTest, AFrameChangeWritesTheFramesItHoldsAndTheSessionsLinks) {
+  // Frame 1 of a 30-frame document: ten lines, five links made to frame 2 in the session;
+  // then one more change to frame 1, saved by PgDn.
+  TestPlatform tp;
+  const char* const words[] = {"Alpha",   "Bravo", "Charlie", "Delta", "Echo",
+                               "Foxtrot", "Golf",  "Hotel",   "India", "Juliet"};
+  std::vector<testing::FixtureFrame> frames(30);
+  for (const char* w : words) frames[0].lines.push_back(std::string(w) + " line of frame one");
+  for (size_t n = 1; n < frames.size(); ++n) frames[n].lines = {"Frame " + std::to_string(n + 1)};
+  InstallDocument(tp, frames);
+  std::string keys;
+  for (int i = 0; i < 5; ++i) {
+    keys += (i > 0 ? "PgUp " : "") + Repeat("Down", i) + "F4 y " + Repeat("Right", 4) +
+            "F4 PgDn F5 Enter ";
+  }
+  keys += "PgUp End 'x' PgDn";
+  int writes = 0, renames = 0, opens = 0;
+  bool counting = false;
+  platform::SetFileFaultHook([&](platform::FileOperation op, const std::string&) {
+    if (counting) {
+      writes += op == platform::FileOperation::kWrite;
+      renames += op == platform::FileOperation::kRename;
+      opens += op == platform::FileOperation::kOpen;
+    }
+    return platform::FileFault{};
+  });
+  tp.on_present = [&] { counting = tp.KeysLeft() == 1; };
+  EditUntilIdle(tp, keys);
+  platform::SetFileFaultHook(nullptr);
+  const std::string journal = tp.ReadFile("1.JNL");
+  const std::optional<docstore::SessionJournal> j = docstore::DecodeJournal(journal);
+  ASSERT_TRUE(j.has_value());
+  std::cout << "journal after a frame change: " << journal.size() << " bytes, " << j->frames.size()
+            << " frame(s), " << j->links.size() << " link lines; the change made " << writes
+            << " writes, " << opens << " creates/opens and " << renames << " renames\n";
+  EXPECT_EQ(j->links.size(), 5u);
+  // The frames being edited only, not the document: one record for the frame now shown.
+  EXPECT_LE(j->frames.size(), 2u);
+  EXPECT_LT(journal.size(), 2 * docstore::kFrameRecordSize + 5 * 40 + 200);
 }
 
 }  // namespace
