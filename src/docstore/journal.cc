@@ -231,6 +231,8 @@ std::optional<SessionJournal> ReadJournal(const DosFileSystem& fs, const Catalog
 DeletionResult FinishSession(const DosFileSystem& fs, const CatalogueEntry& e,
                              const SessionJournal& j, bool again) {
   RecoverLinkFiles(fs, e);
+  // A program killed while it made one of the document's files left it under a passing name.
+  platform::RemoveAbandonedCreations(fs, FrameFilePath(e));
 
   const std::string frame_path = FrameFilePath(e);
   FrameFile frames;

@@ -1,6 +1,8 @@
 #include "platform/dos_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -525,6 +527,36 @@ void DosFile::WriteText(std::string_view text) { WriteBytes(text.data(), text.si
 void DosFile::WriteLine(std::string_view text) {
   WriteBytes(text.data(), text.size());
   WriteBytes("\r\n", 2);
+}
+
+void RemoveAbandonedCreations(const DosFileSystem& fs, std::string_view dos_path) {
+  std::string host;
+  if (fs.ToHost(dos_path, &host) != dos::kOk) return;
+  const std::string folder = HostFolder(host);
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::string own = std::to_string(getpid());
+  while (const dirent* d = readdir(dir)) {
+    // ".fv<pid>.<serial>", as Create names a file before it takes its name.
+    const std::string name = d->d_name;
+    if (name.rfind(".fv", 0) != 0) continue;
+    const size_t dot = name.find('.', 3);
+    if (dot == std::string::npos || dot == 3 || dot + 1 == name.size()) continue;
+    const std::string pid = name.substr(3, dot - 3);
+    if (pid.find_first_not_of("0123456789") != std::string::npos ||
+        name.find_first_not_of("0123456789", dot + 1) != std::string::npos || pid == own ||
+        pid.size() > 9) {
+      continue;
+    }
+    // Only a maker that is gone left it; a living one may be about to rename it.
+    if (kill(static_cast<pid_t>(std::stol(pid)), 0) == 0 || errno != ESRCH) continue;
+    const std::string path = folder + "/" + name;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+      unlink(path.c_str());
+    }
+  }
+  closedir(dir);
 }
 
 int EraseFile(const DosFileSystem& fs, std::string_view dos_path) {

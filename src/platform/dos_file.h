@@ -133,6 +133,9 @@ int RenameFile(const DosFileSystem& fs, std::string_view from, std::string_view 
 // `from` takes the name `to` in one atomic step, replacing `to` if it exists.
 int ReplaceFile(const DosFileSystem& fs, std::string_view from, std::string_view to);
 bool FileExists(const DosFileSystem& fs, std::string_view dos_path);
+// Removes the empty files that Create made under a passing name in the folder of `dos_path`
+// and that a killed program never gave their names.
+void RemoveAbandonedCreations(const DosFileSystem& fs, std::string_view dos_path);
 // Puts what was written to a closed file on the disk, so that a power loss after it takes
 // another's name finds it whole; 0, or the DOS code (a file system without sync counts as
 // done).

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -515,6 +516,30 @@ TEST_F(DosFileTest, WhatIsNoRegularFileIsRefusedWithoutBlocking) {
   }
   alarm(0);
   close(sock);
+}
+
+TEST_F(DosFileTest, OnlyEmptyCreationsOfGoneProgramsAreRemoved) {
+  // The number of a process that has ended.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), own = std::to_string(getpid());
+  dir_.Write(".fv" + dead + ".3", "");
+  dir_.Write(".fv" + dead + ".4", "text");  // not empty: somebody's data
+  dir_.Write(".fv" + own + ".5", "");       // this program may still rename it
+  dir_.Write(".fv" + dead + ".x", "");      // not a name Create gives
+  dir_.Write("GUIDE.DOC", "");
+  RemoveAbandonedCreations(fs_, "C:\\GUIDE.DOC");
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.root())) {
+    left.push_back(e.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> kept = {".fv" + dead + ".4", ".fv" + dead + ".x", ".fv" + own + ".5",
+                                   "GUIDE.DOC"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(left, kept);
 }
 
 }  // namespace
