@@ -198,7 +198,7 @@ void FinishInterruptedSession(ReaderState& s) {
   try {
     docstore::CompleteInterruptedSession(fs, entry);
   } catch (const platform::IoError& e) {
-      // Read-only files or a full disk: the journal stays for a program that can write.
+    // Read-only files or a full disk: the journal stays for a program that can write.
   }
 }
 
