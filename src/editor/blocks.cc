@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "docstore/links.h"
+#include "editor/commands.h"
 #include "editor/editor.h"
 #include "platform/keys.h"
 #include "strings/strings.h"
@@ -18,14 +19,6 @@ namespace ch = platform::ch;
 namespace scan = platform::scan;
 
 constexpr int kCursorHidden = 0, kCursorShown = 1;
-
-// The character code of Ctrl with a letter.
-constexpr uint8_t CtrlOf(char upper) { return static_cast<uint8_t>(upper - '@'); }
-
-bool IsKey(uint8_t c, char upper) {
-  return c == static_cast<uint8_t>(upper) || c == static_cast<uint8_t>(upper + ('a' - 'A')) ||
-         c == CtrlOf(upper);
-}
 
 // The marking menu that Esc opens while a marking started from the Block menu runs.
 constexpr int kMarkMenuCol = 14, kMarkMenuWidth = 10, kMarkMenuHeight = 2;
@@ -247,19 +240,7 @@ void TakeRowIntoBlock(EditorState& s) {
 void BlockCommand(EditorState& s) {
   uint8_t c = 0, sc = 0;
   s.ui.GetKey(c, sc);
-  if (c != 0) {
-    if (IsKey(c, 'B')) {
-      MarkBlockLines(s);
-    } else if (IsKey(c, 'C')) {
-      PasteCopiedBlock(s);
-    } else if (IsKey(c, 'V')) {
-      if (s.pending_block_action == BlockAction::kMove) InsertMovedBlock(s);
-    } else if (IsKey(c, 'W')) {
-      if (s.pending_block_action == BlockAction::kWrite) WriteBlockFile(s);
-    } else if (IsKey(c, 'R')) {
-      if (!s.link_pending) ImportTextFile(s);
-    }
-  }
+  if (const Command* command = CommandForKey(ch::kCtrlK, c, sc)) RunFromKey(s, *command);
   RestoreStatus(s);
 }
 

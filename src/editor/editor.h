@@ -148,8 +148,9 @@ struct EditorState {
 void EditorSession(EditorState& s);
 void ResetSessionState(EditorState& s);
 void KeyLoop(EditorState& s);
-void HandleCharacter(EditorState& s, uint8_t ch);
-void HandleExtended(EditorState& s, uint8_t scan);
+// One key of the key loop: its command from the command table (commands.h), or a character
+// typed.
+void HandleKey(EditorState& s, uint8_t ch, uint8_t scan);
 void ShowStatus(EditorState& s, int code);
 void StoreCursorLine(EditorState& s);
 void LoadCursorLine(EditorState& s);

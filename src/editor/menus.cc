@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "docstore/config.h"
+#include "editor/commands.h"
 #include "editor/editor.h"
 #include "platform/keys.h"
 
@@ -15,7 +16,9 @@ namespace {
 constexpr std::string_view kBarText =
     " File  Mode  Block  Links  Index  Search  Delete  Other  Quit";
 
-enum Item { kFile, kMode, kBlock, kLinks, kIndex, kSearch, kDelete, kOther, kQuit, kItems };
+using menu::kBlock, menu::kDelete, menu::kFile, menu::kIndex, menu::kItems, menu::kLinks,
+    menu::kMode, menu::kOther, menu::kQuit, menu::kSearch;
+namespace entry = menu::entry;
 
 struct PullDown {
   std::string_view name;  // as on the bar
@@ -40,19 +43,6 @@ constexpr std::array<PullDown, kItems> kPullDowns = {{
     {"Other", 51, 8, 2, {" Colors ", " Config "}},
     {"Quit", 58, 0, 0, {}},
 }};
-
-// Entry numbers (0-based rows of the pull-downs) that the actions name; a two-entry
-// pull-down tests for its first entry, so its second is named for the reader only.
-namespace entry {
-[[maybe_unused]] constexpr int kShell = 0, kDocumentInfo = 1;
-[[maybe_unused]] constexpr int kDrawBox = 0, kRepeatChar = 1;
-constexpr int kMarkBegin = 0, kCopy = 1, kMove = 2, kWrite = 3, kRead = 4, kMarkFrame = 5;
-constexpr int kText = 0, kProgram = 1, kDocument = 2, kShow = 3, kDeleteLink = 4;
-[[maybe_unused]] constexpr int kAddTo = 0, kView = 1;
-[[maybe_unused]] constexpr int kSearchIndex = 0, kSearchDocument = 1;
-constexpr int kAbsolute = 0, kLine = 1, kFrames = 2;
-constexpr int kColors = 0, kConfig = 1;
-}  // namespace entry
 
 // The colour pull-down lies over the Other pull-down, one row lower than its entries.
 constexpr int kColorBoxCol = 51, kColorBoxRow = 3, kColorWidth = 12, kColorHeight = 2;
@@ -127,12 +117,6 @@ void DrawColorPullDown(EditorState& s, int highlighted_entry) {
 void ClosePullDown(EditorState& s) {
   ClearAndRedraw(s);
   WriteBar(s);
-}
-
-void ClearStatusRow(EditorState& s) {
-  s.ui.StatusWindow();
-  s.ui.GotoXY(1, 1);
-  s.ui.ClrEol();
 }
 
 void CloseMenu(EditorState& s) {
@@ -265,177 +249,22 @@ class Menu {
     MarkEntry(s_, item_, entry_, true);
   }
 
-  // Enter on an open pull-down. Copy, Move, Show and Line work with the cursor hidden; every
-  // other entry shows it, Colors too (Config hides it again when it is done).
+  // Enter on an open pull-down: the entry's command from the command table. Other leaves the
+  // menu open. Every entry but those the table runs hidden shows the cursor, Colors too
+  // (Config hides it again when it is done).
   void CarryOut() {
-    const bool cursor_hidden =
-        (item_ == kBlock && (entry_ == entry::kCopy || entry_ == entry::kMove)) ||
-        (item_ == kLinks && entry_ == entry::kShow) || (item_ == kDelete && entry_ == entry::kLine);
-    if (!cursor_hidden) s_.ui.SetCursorShape(kCursorShown);
-    switch (item_) {
-      case kFile:
-        FileEntry();
-        break;
-      case kMode:
-        ModeEntry();
-        break;
-      case kBlock:
-        BlockEntry();
-        break;
-      case kLinks:
-        LinksEntry();
-        break;
-      case kIndex:
-        if (entry_ == entry::kAddTo) {
-          AddIndexTerm(s_);
-        } else {
-          ShowIndexList(s_);
-        }
-        ClearAndRedraw(s_);
-        break;
-      case kSearch:
-        SearchEntry();
-        break;
-      case kDelete:
-        DeleteEntry();
-        break;
-      case kOther:
-        // Both entries leave the menu open.
-        if (entry_ == entry::kColors) {
-          OpenColors();
-        } else {
-          Config();
-        }
-        return;
-      default:
-        break;
-    }
-    Finish();
-  }
-
-  void FileEntry() {
-    if (entry_ == entry::kShell) {
-      DosShell(s_);
-    } else {
-      DocumentInfoForm(s_);
-      ClearAndRedraw(s_);
-    }
-  }
-
-  void ModeEntry() {
-    ClearAndRedraw(s_);
-    if (entry_ == entry::kDrawBox) {
-      ClearStatusRow(s_);
-      ShowStatus(s_, status::kEditMode);
-      ChooseBoxStyle(s_);
-      BoxMode(s_);
+    const Command* command = CommandForMenu(item_, entry_);
+    if (command == nullptr || !command->menu_cursor_hidden) s_.ui.SetCursorShape(kCursorShown);
+    if (item_ == kOther) {
+      if (entry_ == entry::kColors) {
+        OpenColors();
+      } else {
+        Config();
+      }
       return;
     }
-    ClearStatusRow(s_);
-    s_.ui.Write("Enter a character: ");
-    uint8_t ch = 0, scan = 0;
-    s_.ui.GetKey(ch, scan);
-    s_.repeat_char = scan != 0 ? scan : ch;
-    if (ch == platform::ch::kEsc) return;
-    ClearStatusRow(s_);
-    ShowStatus(s_, status::kEditMode);
-    RepeatMode(s_);
-  }
-
-  void BlockEntry() {
-    // Copy, Move, Write and Read may do nothing or leave the body alone (no block, a
-    // pending link, a refusal, a file name not given): the box must not stay over the text.
-    if (entry_ != entry::kMarkBegin && entry_ != entry::kMarkFrame) ClearAndRedraw(s_);
-    switch (entry_) {
-      case entry::kMarkBegin:
-        ClearStatusRow(s_);
-        ShowStatus(s_, status::kEditMode);
-        ClearAndRedraw(s_);
-        MarkBlockLines(s_);
-        break;
-      case entry::kCopy:
-        PasteCopiedBlock(s_);
-        break;
-      case entry::kMove:
-        // The insertion makes the room check and says when the block does not fit.
-        if (s_.pending_block_action == BlockAction::kMove) InsertMovedBlock(s_);
-        break;
-      case entry::kWrite:
-        if (s_.pending_block_action == BlockAction::kWrite) WriteBlockFile(s_);
-        break;
-      case entry::kRead:
-        if (!s_.link_pending) ImportTextFile(s_);
-        break;
-      case entry::kMarkFrame:
-        MarkFrameForDeletion(s_);
-        ClearAndRedraw(s_);
-        break;
-      default:
-        break;
-    }
-  }
-
-  void LinksEntry() {
-    switch (entry_) {
-      case entry::kText:
-        ClearAndRedraw(s_);
-        MakeTextLink(s_);
-        break;
-      case entry::kProgram:
-        ClearAndRedraw(s_);
-        MakeProgramLink(s_);
-        break;
-      case entry::kDocument:
-        ClearAndRedraw(s_);
-        LinkToDocument(s_);
-        break;
-      case entry::kShow:
-        s_.ui.BodyWindow();
-        s_.ui.ClrScr();
-        ShowFrameLinks(s_);
-        break;
-      case entry::kDeleteLink:
-        // Refused while a link is pending; the box goes all the same.
-        ClearAndRedraw(s_);
-        if (!s_.link_pending) DeleteLink(s_);
-        break;
-      default:
-        break;
-    }
-  }
-
-  void SearchEntry() {
-    if (entry_ == entry::kSearchIndex) {
-      if (s_.index_changed) {
-        s_.ui.MessageAndWait("Index Is Being Updated, Cannot Search - Press A Key");
-        ShowStatus(s_, status::kEditMode);
-      } else {
-        FindInIndex(s_);
-      }
-    } else {
-      FindText(s_);
-    }
-    ClearAndRedraw(s_);
-  }
-
-  void DeleteEntry() {
-    switch (entry_) {
-      case entry::kAbsolute:
-        DeleteCharacterAsked(s_);
-        StoreCursorLine(s_);
-        ClearStatusRow(s_);
-        ShowStatus(s_, status::kEditMode);
-        break;
-      case entry::kLine:
-        DeleteLine(s_);
-        break;
-      case entry::kFrames:
-        DeleteMarkedFrames(s_);
-        break;
-      default:
-        break;
-    }
-    ClearAndRedraw(s_);
+    if (command != nullptr) RunFromMenu(s_, *command);
+    Finish();
   }
 
   void Config() {
@@ -527,6 +356,12 @@ class Menu {
 };
 
 }  // namespace
+
+void ClearStatusRow(EditorState& s) {
+  s.ui.StatusWindow();
+  s.ui.GotoXY(1, 1);
+  s.ui.ClrEol();
+}
 
 void EditorMenu(EditorState& s) { Menu(s).Run(); }
 

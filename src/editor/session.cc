@@ -4,6 +4,7 @@
 #include <string>
 
 #include "docstore/links.h"
+#include "editor/commands.h"
 #include "editor/editor.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
@@ -16,7 +17,6 @@ namespace fv::editor {
 
 namespace {
 
-namespace ch = platform::ch;
 namespace scan = platform::scan;
 using strings::NumberText;
 
@@ -191,184 +191,17 @@ void KeyLoop(EditorState& s) {
       PlaceCursor(s);
       continue;
     }
-    if (c != 0) {
-      HandleCharacter(s, c);
-    } else if (sc != 0) {
-      HandleExtended(s, sc);
-    }
+    if (c != 0 || sc != 0) HandleKey(s, c, sc);
     if (!s.quit) SyncJournalIfChanged(s);
   }
 }
 
-void HandleCharacter(EditorState& s, uint8_t c) {
-  switch (c) {
-    case ch::kBackspace:
-      if (s.cursor_on_link) {
-        s.ui.Beep();
-      } else {
-        DeleteLeft(s);
-      }
-      break;
-    case ch::kTab:
-      Tab(s);
-      break;
-    case ch::kCtrlEnter:
-      NewFrame(s);
-      break;
-    case ch::kEnter:
-      Enter(s);
-      break;
-    case ch::kCtrlD:
-      WordRight(s);
-      break;
-    case ch::kCtrlK:
-      BlockCommand(s);
-      break;
-    case ch::kCtrlQ:
-      CtrlQCommand(s);
-      break;
-    case ch::kCtrlS:
-      WordLeft(s);
-      break;
-    case ch::kCtrlY:
-      DeleteLine(s);
-      break;
-    case ch::kEsc:
-      StoreCursorLine(s);
-      EditorMenu(s);
-      break;
-    default:
-      TypeCharacter(s, c);
-  }
-  if (!s.quit) PlaceCursor(s);
-}
-
-void HandleExtended(EditorState& s, uint8_t sc) {
-  switch (sc) {
-    case scan::kUp:
-      CursorUp(s);
-      break;
-    case scan::kDown:
-      CursorDown(s);
-      break;
-    case scan::kLeft:
-      CursorLeft(s);
-      break;
-    case scan::kRight:
-      CursorRight(s);
-      break;
-    case scan::kHome:
-      CursorHome(s);
-      break;
-    case scan::kEnd:
-      CursorEnd(s);
-      break;
-    case scan::kCtrlHome:
-      CtrlHome(s);
-      break;
-    case scan::kCtrlEnd:
-      LastLine(s);
-      break;
-    case scan::kCtrlLeft:
-      WordLeft(s);
-      break;
-    case scan::kCtrlRight:
-      WordRight(s);
-      break;
-    case scan::kIns:
-      s.insert_mode = !s.insert_mode;
-      ShowStatus(s, s.insert_mode ? status::kInsertOn : status::kInsertOff);
-      break;
-    case scan::kDel:
-      if (s.cursor_on_link) {
-        s.ui.Beep();
-      } else {
-        DeleteCharacter(s);
-      }
-      break;
-    case scan::kPgUp:
-      PreviousFrame(s);
-      break;
-    case scan::kPgDn:
-      NextFrame(s);
-      break;
-    case scan::kCtrlPgUp:
-      FirstFrame(s);
-      break;
-    case scan::kCtrlPgDn:
-      LastFrame(s);
-      break;
-    case scan::kF1:
-      EditorHelp(s);
-      break;
-    case scan::kF2:
-      RepeatMode(s);
-      break;
-    case scan::kF3:
-      ChooseBoxStyle(s);
-      BoxMode(s);
-      break;
-    case scan::kF4:
-      MakeTextLink(s);
-      break;
-    case scan::kF5:
-      if (s.link_pending) CompleteTextLink(s);
-      break;
-    case scan::kF6:
-      MakeProgramLink(s);
-      break;
-    case scan::kF8:
-      DeleteCharacterAsked(s);
-      break;
-    case scan::kF9:
-      if (!s.link_pending) DeleteLink(s);
-      break;
-    case scan::kF10:
-      QuitEditing(s);
-      break;
-    case scan::kCtrlF1:
-      DosShell(s);
-      break;
-    case scan::kCtrlF2:
-      ShowFrameLinks(s);
-      break;
-    case scan::kCtrlF3:
-      GotoFrameNumber(s);
-      break;
-    case scan::kCtrlF5:
-      LinkToDocument(s);
-      break;
-    case scan::kCtrlF6:
-      MarkFrameForDeletion(s);
-      break;
-    case scan::kCtrlF7:
-      DeleteMarkedFrames(s);
-      break;
-    case scan::kCtrlF9:
-      s.ui.ShowMessage("Add To Index (y/n) ? ");
-      if (const char a = s.ui.ReadChoice(); a == 'y' || a == 'Y') {
-        AddIndexTerm(s);
-      } else {
-        RestoreStatus(s);
-      }
-      break;
-    case scan::kCtrlF10:
-      if (s.index_changed) {
-        s.ui.MessageAndWait("Index Is Being Updated, Cannot Search - Press A Key");
-        ShowStatus(s, status::kEditMode);
-      } else {
-        FindInIndex(s);
-      }
-      break;
-    case scan::kAltF8:
-      DocumentInfoForm(s);
-      ClearAndRedraw(s);
-      break;
-    case scan::kAltF10:
-      ShowIndexList(s);
-      break;
-    default:
-      break;
+void HandleKey(EditorState& s, uint8_t c, uint8_t sc) {
+  // A character key is its character, whatever scan code came with it.
+  if (const Command* command = CommandForKey(0, c, c != 0 ? 0 : sc)) {
+    RunFromKey(s, *command);
+  } else if (c != 0) {
+    TypeCharacter(s, c);
   }
   if (!s.quit) PlaceCursor(s);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "docstore/frame_search.h"
+#include "editor/commands.h"
 #include "editor/editor.h"
 #include "platform/keys.h"
 #include "strings/strings.h"
@@ -29,11 +30,11 @@ void CtrlQCommand(EditorState& s) {
     uint8_t c = 0, sc = 0;
     s.ui.GetKey(c, sc);
     if (c == ch::kEsc) break;
-    if (c == 'F' || c == 'f' || c == ch::kCtrlF) {
+    if (const Command* command = CommandForKey(ch::kCtrlQ, c, sc)) {
       s.ui.StatusWindow();
       s.ui.GotoXY(3, 1);
       s.ui.Write("^F");
-      FindText(s);
+      RunFromKey(s, *command);
       break;
     }
   }
