@@ -1,11 +1,11 @@
 // fvdemo: writes a small installation that shows every reader feature: a catalogue of
-// documents with text, program and document links, an index, and the reader's help.
+// documents with text, program and document links, an index, and the reader's help. The
+// documents are sources (docs/demo, and docs/help/fvread.fvs for the help) built into the
+// program and compiled by the source compiler, as `fvdoc build docs/demo` would.
 #pragma once
 
-#include <cstdint>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/dos_fs.h"
@@ -13,31 +13,16 @@
 
 namespace fv::demo {
 
-// A document written from marked-up frames. In a frame line, {text|7} is a text link to
-// frame 7, {text|!command} a program link and {=Description} a document link; the link
-// file and the location file are made from them.
-struct DemoDocument {
-  std::string description;  // empty: not catalogued (the reader's help)
-  std::string directory;    // DOS form, "" or ending with a backslash
-  std::string frame_file;   // "TOUR.DOC"
-  std::string base_name;    // "TOUR"
-  std::vector<std::vector<std::string>> frames;
-  std::vector<std::string> index_lines;  // "TERM:frame"
+// A file of the demo's source folder: its name as the manifest gives it, and its text.
+struct EmbeddedFile {
+  const char* name;
+  std::string_view text;
 };
+// The manifest (installation.fvm) and every source it names.
+const std::vector<EmbeddedFile>& DemoSources();
 
-// The frame text and definition lines of one marked-up line of frame `frame`.
-struct ParsedLine {
-  std::string text;
-  std::vector<std::string> definitions;
-};
-ParsedLine ParseMarkup(std::string_view line, int32_t frame);
-
-// The documents of the demo installation, catalogued ones first in catalogue order.
-std::vector<DemoDocument> DemoDocuments();
-
-// Writes a document's frame, link, location and index files (folders are made as needed).
-void WriteDemoDocument(const platform::DosFileSystem& fs, const DemoDocument& doc);
-// Writes the whole installation into the current directory.
+// Writes the whole installation into the current directory. Throws platform::IoError, and
+// std::logic_error when the built-in sources do not compile (the build's own tests catch it).
 void WriteDemo(const platform::DosFileSystem& fs);
 
 // fvdemo [--force] FOLDER: makes the folder if needed and writes the installation into it;

@@ -14,6 +14,7 @@
 #include "platform/file_lock.h"
 #include "platform/orderly_end.h"
 #include "platform/shell_child.h"
+#include "source/install.h"
 #include "source/source.h"
 #include "strings/strings.h"
 
@@ -34,7 +35,10 @@ constexpr char kUsage[] =
     "usage: fvdoc compile SOURCE [-o FOLDER] [--name BASE] [--register [DESCRIPTION]]\n"
     "       fvdoc decompile DOC\n"
     "       fvdoc check [--repair] [DOC]\n"
-    "       fvdoc init FOLDER\n";
+    "       fvdoc init FOLDER\n"
+    "       fvdoc export FOLDER\n"
+    "       fvdoc build FOLDER -o INSTALLATION\n"
+    "       fvdoc html -o SITE [DOC...]\n";
 
 constexpr const char* kHelpNames[] = {"fvread", "fvhelp"};
 
@@ -428,6 +432,9 @@ int RunFvdoc(platform::DosFileSystem& fs, const platform::Environment& env, std:
   if (command == "decompile") return DecompileCommand(fs, out, err, args);
   if (command == "check") return CheckCommand(fs, out, err, args);
   if (command == "init") return Init(fs, env, out, err, args);
+  if (command == "export") return ExportCommand(fs, out, err, args);
+  if (command == "build") return BuildCommand(fs, out, err, args);
+  if (command == "html") return HtmlCommand(fs, out, err, args);
   err << kUsage;
   return 2;
 }

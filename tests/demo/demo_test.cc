@@ -19,13 +19,6 @@ namespace {
 
 using testing::TestPlatform;
 
-TEST(DemoMarkup, BecomesMarkersAndDefinitionLines) {
-  const ParsedLine p = ParseMarkup("Go {Intro|7} or {Run|!date} or {=Guide} now", 3);
-  EXPECT_EQ(p.text, "Go \x11Intro\x10 or \xAERun\xAF or \xF0Guide\xF0 now");
-  EXPECT_EQ(p.definitions,
-            (std::vector<std::string>{"3@\x11Intro|7", "3@\xAERun|date", "3@\xF0Guide"}));
-}
-
 class DemoTest : public ::testing::Test {
  protected:
   DemoTest() {

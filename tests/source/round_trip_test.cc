@@ -83,12 +83,19 @@ std::string Doc(std::string_view t) { return testing::DocumentLinkMarkup(t); }
 TEST(RoundTripTest, DemoInstallationIsByteIdenticalAndWrittenInline) {
   TestPlatform tp;
   demo::WriteDemo(tp.platform().fs);
-  for (const demo::DemoDocument& d : demo::DemoDocuments()) {
-    const std::string source =
-        ExpectRoundTrip(tp, FilesOfFrameFile(tp.platform().fs, d.directory + d.frame_file));
+  std::vector<std::string> frame_files = {"fvread.doc"};
+  docstore::Catalogue catalogue;
+  ASSERT_EQ(catalogue.OpenReadOnly(tp.platform().fs), 0);
+  for (int32_t n = 1; n < catalogue.Count(); ++n) {
+    frame_files.push_back(docstore::FrameFilePath(catalogue.Read(n)));
+  }
+  catalogue.Close();
+  ASSERT_EQ(frame_files.size(), 4u);
+  for (const std::string& frame : frame_files) {
+    const std::string source = ExpectRoundTrip(tp, FilesOfFrameFile(tp.platform().fs, frame));
     // Documents written from inline links decompile to inline links.
-    EXPECT_EQ(source.find("@link"), std::string::npos) << d.frame_file;
-    EXPECT_EQ(source.find("@raw"), std::string::npos) << d.frame_file;
+    EXPECT_EQ(source.find("@link"), std::string::npos) << frame;
+    EXPECT_EQ(source.find("@raw"), std::string::npos) << frame;
   }
 }
 

@@ -119,7 +119,7 @@ cursor_at 1 3
 fv_keys F1
 fv_wait_text "Folivane Reader Help"
 fv_keys Escape
-fv_wait_text "Searching the text"
+fv_wait_text "Try it: search for" # the help has a "Searching the text" link of its own
 row_is 1 "$TITLE"
 cursor_at 1 3
 

@@ -1,0 +1,20 @@
+# Writes OUT, a C++ file that holds the demo's manifest and sources, so that fvdemo needs no
+# file at run time: cmake -DOUT=file.cc -DROOT=docs/demo -DFILES="a;b" -P embed.cmake. Each
+# file is named by its path relative to ROOT, as the manifest names it.
+set(_body "// Written by docs/demo/embed.cmake from the demo's sources; do not edit.\n")
+string(APPEND _body "#include \"demo/demo.h\"\n\nnamespace fv::demo {\n\n")
+string(APPEND _body "const std::vector<EmbeddedFile>& DemoSources() {\n")
+string(APPEND _body "  static const std::vector<EmbeddedFile> files = {\n")
+foreach(_f ${FILES})
+  file(READ ${_f} _text)
+  file(RELATIVE_PATH _name ${ROOT} ${_f})
+  string(FIND "${_text}" ")fvs\"" _clash)
+  if(NOT _clash EQUAL -1)
+    message(FATAL_ERROR "${_f} holds the raw string's end )fvs\"")
+  endif()
+  string(APPEND _body "      {\"${_name}\", R\"fvs(${_text})fvs\"},\n")
+endforeach()
+string(APPEND _body "  };\n  return files;\n}\n\n}  // namespace fv::demo\n")
+file(WRITE ${OUT}.new "${_body}")
+file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.new)
