@@ -398,10 +398,14 @@ int BuildCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& e
   for (std::string& e : PrepareInstallation(shown, manifest, reader, &prepared))
     errors.push_back(std::move(e));
   if (errors.empty()) {
-    // The installation's folder is made only once every source compiled.
+    // A new folder is written under another name and renamed when whole, so that a failed
+    // build leaves no half installation; an existing (empty) folder is written in place.
     std::error_code ec;
-    stdfs::create_directories(target, ec);
-    if (ec || fs.ChangeDir(target) != 0) {
+    const bool fresh = !stdfs::exists(target, ec);
+    const std::string into = fresh ? target + ".part" : target;
+    if (fresh) stdfs::remove_all(into, ec);
+    stdfs::create_directories(into, ec);
+    if (ec || fs.ChangeDir(into) != 0) {
       err << "fvdoc: cannot use the folder " << target << "\n";
       return 2;
     }
@@ -412,6 +416,14 @@ int BuildCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& e
       status = 2;
     }
     fs.ChangeDir(previous);
+    if (fresh && status == 0) {
+      stdfs::rename(into, target, ec);
+      if (ec) {
+        err << "fvdoc: cannot rename " << into << " to " << target << "\n";
+        status = 2;
+      }
+    }
+    if (fresh && status != 0) stdfs::remove_all(into, ec);
   }
   for (const std::string& e : errors) err << e << "\n";
   if (!errors.empty()) return 1;
