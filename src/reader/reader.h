@@ -151,8 +151,6 @@ bool FindCatalogue(ReaderState& s);
 // are left as they were.
 void ShowWhereLine(ReaderState& s);
 std::string WhereLineText(const ReaderState& s);
-// The letter keys (h l i I / n ? ! Space b q); false for a key that is none of them.
-bool LetterKey(ReaderState& s, uint8_t ch);
 void QuitReading(ReaderState& s);
 // "/": the text search without its Ctrl-Q prefix; "n": the last search again, unasked.
 void TextSearch(ReaderState& s);

@@ -1,7 +1,7 @@
 // What the reader offers beyond its function keys: the row below the frame that says where
-// the reader stands and where the highlighted link leads, letter keys for the keys that
-// terminals and desktops take for themselves, quitting from any depth, the repeated search
-// and the highlight of a text found.
+// the reader stands and where the highlighted link leads, quitting from any depth, the
+// repeated search and the highlight of a text found. The letter keys that stand in for the
+// keys terminals and desktops take for themselves are in the command table (commands.cc).
 #include <string>
 
 #include "docstore/frame_search.h"
@@ -200,46 +200,6 @@ void UnmarkFoundText(ReaderState& s) {
   s.ui.PutText(s.mark_col, s.mark_row,
                FrameLine(s, s.mark_row)
                    .substr(static_cast<size_t>(s.mark_col - 1), static_cast<size_t>(length)));
-}
-
-bool LetterKey(ReaderState& s, uint8_t ch) {
-  switch (ch) {
-    case 'h':
-      if (!s.history_text[1].empty()) ShowHistory(s);
-      return true;
-    case 'l':
-      ListFrameLinks(s);
-      return true;
-    case 'i':
-      SearchIndex(s);
-      return true;
-    case 'I':
-      ShowIndex(s);
-      return true;
-    case '/':
-      TextSearch(s);
-      return true;
-    case 'n':
-      RepeatSearch(s);
-      return true;
-    case '?':
-      ShowHelp(s);
-      return true;
-    case '!':
-      DosShell(s);
-      return true;
-    case ' ':
-      PageFrame(s, true);
-      return true;
-    case 'b':
-      PageFrame(s, false);
-      return true;
-    case 'q':
-      QuitReading(s);
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace fv::reader

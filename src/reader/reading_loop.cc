@@ -7,6 +7,7 @@
 #include "docstore/links.h"
 #include "platform/keys.h"
 #include "platform/program.h"
+#include "reader/commands.h"
 #include "reader/reader.h"
 #include "strings/strings.h"
 
@@ -15,11 +16,6 @@ namespace fv::reader {
 namespace {
 
 using strings::NumberText;
-
-using platform::ch::kCtrlQ;
-using platform::ch::kEnter;
-using platform::ch::kEsc;
-using platform::ch::kTab;
 
 constexpr int kWidth = docstore::kLineWidth;
 
@@ -369,50 +365,10 @@ void ReadingLoop(ReaderState& s) {
     s.ui.GetKey(ch, scan);
     UnmarkFoundText(s);
 
-    switch (ch) {
-      case kTab:
-        NextLink(s);
-        break;
-      case kEnter:
-        FollowLink(s);
-        break;
-      case kCtrlQ:
-        // This search leaves the text it found in normal colours with the cursor on it;
-        // only the letter-key searches show the text found in reverse.
-        SearchPrefix(s);
-        break;
-      case kEsc:
-        if (s.link_highlighted) UnhighlightLink(s);
-        if (s.document_link_next > 1) {
-          ReturnFromDocument(s);
-        } else {
-          s.ui.FullWindow();
-          s.ui.ClrScr();
-          s.quit = true;
-        }
-        break;
-      case 0:
-        switch (scan) {
-          case platform::scan::kShiftTab:
-          case platform::scan::kLeft:
-          case platform::scan::kUp:
-            PrevLink(s);
-            break;
-          case platform::scan::kRight:
-          case platform::scan::kDown:
-            NextLink(s);
-            break;
-          case platform::scan::kCtrlF1:
-            DosShell(s);
-            break;
-          default:
-            break;
-        }
-        break;
-      default:
-        LetterKey(s, ch);
-        break;
-    }
+    const ReaderKey* key = nullptr;
+    const ReaderCommand* command = ReaderCommandForKey(ch, scan, &key);
+    const bool late = command != nullptr && key->after_history_check;
+    if (command != nullptr && !late) RunReaderCommand(s, *command);
     // The full-history warning follows every key, the Esc that ends the reader too; the
     // screen is cleared again afterwards so the reader still ends on a clear screen.
     if (s.history_count > kMaxHistory) {
@@ -423,37 +379,7 @@ void ReadingLoop(ReaderState& s) {
       }
     }
     if (s.quit) break;
-
-    if (ch != 0) continue;
-    switch (scan) {
-      case platform::scan::kCtrlPgUp:
-      case platform::scan::kHome:
-        GoToStartFrame(s);
-        break;
-      case platform::scan::kPgUp:
-        PageFrame(s, false);
-        break;
-      case platform::scan::kPgDn:
-        PageFrame(s, true);
-        break;
-      case platform::scan::kAltF2:
-        if (!s.history_text[1].empty()) ShowHistory(s);
-        break;
-      case platform::scan::kAltF10:
-        ShowIndex(s);
-        break;
-      case platform::scan::kF1:
-        ShowHelp(s);
-        break;
-      case platform::scan::kCtrlF2:
-        ListFrameLinks(s);
-        break;
-      case platform::scan::kCtrlF10:
-        SearchIndex(s);
-        break;
-      default:
-        break;
-    }
+    if (late) RunReaderCommand(s, *command);
   }
   CloseDocumentFiles(s);
 }
