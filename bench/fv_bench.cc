@@ -1,7 +1,8 @@
 // Folivane against the ordinary tools on the same bytes, run by turns in one run:
 //   fvconv cutting a text into frames   vs  cp of the three files it wrote, the minimal
 //                                           same-cut program below, and dd writing the same
-//                                           bytes;
+//                                           bytes; and fvconv with the options that keep
+//                                           the text against its default cut;
 //   the reader's text search            vs  grep -aci over the frame file and grep -ci over
 //                                           the text (LC_ALL=C, as every grep here);
 //   that search in a real terminal      vs  the scripted run (fvread on a pseudo-terminal,
@@ -259,10 +260,14 @@ void RemoveDocument(const std::string& folder) {
 
 void ConverterRows() {
   const std::string fvconv = g_bin + "/fvconv", self = fvbench::ProgramFolder() + "/fv_bench";
-  for (const char* folder : {"DOCS", "COPY", "CUT", "DD"})
+  for (const char* folder : {"DOCS", "COPY", "CUT", "DD", "OPTS"})
     fs::create_directories(g_tp->Path(folder));
   const std::string convert = Quoted(fvconv) + " BENCH.TXT DOCS Benchmark >/dev/null 2>&1";
   const std::string same_cut = Quoted(self) + " --same-cut BENCH.TXT CUT";
+  // The options that keep the text, on the same text (its lines need none of them, so this is
+  // what asking for them costs).
+  const std::string keep_text =
+      Quoted(fvconv) + " --wrap --tabs 8 --translit BENCH.TXT OPTS Benchmark >/dev/null 2>&1";
   const std::string cp = "cp DOCS/BENCH.DOC DOCS/BENCH.LNK DOCS/BENCH.LOC COPY/";
   std::string dd;
   for (const char* ext : kDocExts) {
@@ -294,10 +299,16 @@ void ConverterRows() {
       {Timed([&] { Shell(cp); }), [] { RemoveDocument("COPY"); }},
       {Timed([&] { Shell(same_cut); }), [] { RemoveDocument("CUT"); }},
       {Timed([&] { Shell(dd); }), [] { RemoveDocument("DD"); }},
+      {Timed([&] { Shell(keep_text); }),
+       [] {
+         RemoveDocument("OPTS");
+         fs::remove(g_tp->Path("docfiles.fv"));
+       }},
   });
   fvbench::TimeRow("fvconv vs cp of the same bytes", ms[0], ms[1], 0);
   fvbench::TimeRow("fvconv vs the minimal same-cut program", ms[0], ms[2], 1.3);
   fvbench::TimeRow("fvconv vs dd writing the same bytes", ms[0], ms[3], 5.0);
+  fvbench::TimeRow("fvconv --wrap --tabs 8 --translit vs the default cut", ms[4], ms[0], 1.3);
 }
 
 // ---- The reader's searches

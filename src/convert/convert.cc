@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "convert/translit.h"
 #include "docstore/catalogue.h"
 #include "docstore/config.h"
 #include "docstore/frame_file.h"
@@ -46,6 +47,9 @@ constexpr char kNotAFileMessage[] = "Not A Regular File - Press A Key";
 // The screen is otherwise shown only when a key is awaited; a long text would leave the
 // last question standing until it is done.
 constexpr int64_t kProgressEveryMs = 100;
+// The report of what was changed starts two rows under the finished message; the six kinds
+// that can happen together fit above the work window's last row.
+constexpr int kReportRow = 15;
 
 void WorkWindow(toolkit::Ui& ui) {
   ui.screen().Window(1, kWorkTop, platform::TextScreen::kCols, kWorkBottom);
@@ -269,8 +273,88 @@ bool IsUtf8Text(std::string_view bytes) {
   return scanner.IsUtf8Text();
 }
 
-int RunConvert(platform::Platform& p, const platform::Args& args) {
+namespace {
+
+constexpr int kTabStopsMax = 80;
+
+// The options before the answers; false (with the reason reported) on one not known.
+bool TakeOptions(const platform::Args& args, CutOptions* options, platform::Args* answers) {
+  size_t i = 0;
+  for (; i < args.size() && args[i].starts_with("--"); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") {
+      ++i;
+      break;
+    }
+    if (a == "--wrap") {
+      options->wrap = true;
+    } else if (a == "--translit") {
+      options->translit = true;
+    } else if (a == "--tabs") {
+      const int n = i + 1 < args.size() ? strings::TextToNumber(args[i + 1]) : 0;
+      if (n < 1 || n > kTabStopsMax) {
+        platform::ReportAtEnd("--tabs needs a number of columns from 1 to 80");
+        return false;
+      }
+      options->tabs = n;
+      ++i;
+    } else {
+      platform::ReportAtEnd("unknown option " + a);
+      return false;
+    }
+  }
+  answers->assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  return true;
+}
+
+// Each kind's name for one and for more than one.
+const char* const kChangeNames[kChangeKinds][2] = {
+    {"tab removed", "tabs removed"},
+    {"tab expanded", "tabs expanded"},
+    {"line cut at column 78", "lines cut at column 78"},
+    {"line wrapped", "lines wrapped"},
+    {"character dropped after column 158", "characters dropped after column 158"},
+    {"character not in the code page, written as ?",
+     "characters not in the code page, written as ?"},
+    {"character written in a near form", "characters written in a near form"},
+    {"character removed as a control code or link marker",
+     "characters removed as control codes or link markers"},
+};
+
+}  // namespace
+
+void ChangeReport::Add(Change kind, int64_t line, int64_t count) {
+  if (count <= 0) return;
+  Kind& k = kinds_[static_cast<size_t>(kind)];
+  k.count += count;
+  if (k.first_lines.size() < kFirstLines && (k.first_lines.empty() || k.first_lines.back() != line))
+    k.first_lines.push_back(line);
+}
+
+bool ChangeReport::Empty() const {
+  return std::all_of(kinds_.begin(), kinds_.end(), [](const Kind& k) { return k.count == 0; });
+}
+
+std::vector<std::string> ChangeReport::Lines() const {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < kinds_.size(); ++i) {
+    const Kind& k = kinds_[i];
+    if (k.count == 0) continue;
+    std::string line =
+        NumberText(k.count) + " " + kChangeNames[i][k.count == 1 ? 0 : 1] + ", at line";
+    if (k.first_lines.size() > 1) line += "s";
+    for (size_t j = 0; j < k.first_lines.size(); ++j) {
+      line += (j == 0 ? " " : ", ") + NumberText(k.first_lines[j]);
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+int RunConvert(platform::Platform& p, const platform::Args& all_args) {
   ConvertState s(p);
+  platform::Args args;
+  if (!TakeOptions(all_args, &s.options, &args)) return 1;
   if (!args.empty()) s.given_source = args[0];
   if (args.size() >= 2) s.given_directory = args[1];
   if (args.size() >= 3) s.given_description = args[2];
@@ -528,9 +612,6 @@ void WriteHeaderFrame(DosFile& frames) {
 
 namespace {
 
-constexpr size_t kField = docstore::kLineWidth + 1;  // a line's length byte and its 80 bytes
-constexpr size_t kLineCountAt = docstore::kFrameLines * kField;
-constexpr size_t kPrevFrameAt = kLineCountAt + 2, kNextFrameAt = kPrevFrameAt + 4;
 constexpr size_t kRecordSize = docstore::kFrameRecordSize;
 // Frames go to the disk this many at a time, straight from where they were cut.
 constexpr int kBatchFrames = 64;
@@ -574,6 +655,31 @@ int CreateFrameFile(const platform::DosFileSystem& fs, const std::string& path, 
   return 0;
 }
 
+// What happened to one source line on its way into the frames.
+struct LineTally {
+  int64_t tabs = 0, tabs_expanded = 0, controls = 0, not_in_code_page = 0, near_forms = 0;
+  int64_t dropped = 0;
+  bool cut = false, wrapped = false;
+};
+
+bool IsMarker(uint8_t b) {
+  return b == docstore::kProgramLinkEnd || b == docstore::kProgramLinkStart ||
+         b == docstore::kDocumentLinkMarker;
+}
+
+// The characters of `bytes` that would have reached a frame, trailing blanks left out: what a
+// cut beyond them loses. UTF-8 continuation bytes are no characters of their own.
+int64_t KeptCharacters(const uint8_t* bytes, size_t n, bool utf8) {
+  int64_t kept = 0, up_to_last_non_blank = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t b = bytes[i];
+    if (b < 0x20 || (utf8 ? (b & 0xC0) == 0x80 : IsMarker(b))) continue;
+    ++kept;
+    if (b != ' ') up_to_last_non_blank = kept;
+  }
+  return up_to_last_non_blank;
+}
+
 // The source text, read through one large buffer so that lines are cut where they stand.
 // Lines end with CR LF, LF or CR; of a longer line only the bytes kept are looked at, and
 // the rest is passed over.
@@ -589,8 +695,10 @@ class SourceText {
   // again, and one among the bytes passed over is reported in *not_ascii_at: the kind of the
   // text is then to be found out from there on. *not_ascii_at is the byte's place in the
   // file, or -1.
-  Cut NextLine(bool watch, uint8_t* out, size_t* out_len, int64_t* not_ascii_at) {
+  // The tabs and the other characters removed go to `tally`, and so does what is passed over.
+  Cut NextLine(bool watch, uint8_t* out, size_t* out_len, int64_t* not_ascii_at, LineTally* tally) {
     *not_ascii_at = -1;
+    *tally = {};
     Ensure(kLineAhead);
     if (pos_ == len_) return Cut::kEnd;
     const uint8_t* const base = buf_.data();
@@ -617,24 +725,63 @@ class SourceText {
           *not_ascii_at = offset_ + (p - base);
           return Cut::kNotAscii;
         }
-        if (b != docstore::kProgramLinkEnd && b != docstore::kProgramLinkStart &&
-            b != docstore::kDocumentLinkMarker) {
+        if (IsMarker(b)) {
+          ++tally->controls;
+        } else {
           out[n++] = b;
         }
       } else if (b >= 0x20) {
         out[n++] = b;
+      } else if (b == '\t') {
+        ++tally->tabs;
+      } else {
+        ++tally->controls;
       }
       ++p;
     }
     *out_len = n;
     pos_ = static_cast<size_t>(p - base);
-    const int64_t passed = PassRestOfLine();
+    const int64_t passed = PassRestOfLine(false, &tally->dropped);
     if (watch) *not_ascii_at = passed;
     return Cut::kLine;
   }
 
+  // Where the next line starts in the file.
+  int64_t Offset() const { return offset_ + static_cast<int64_t>(pos_); }
+
+  // The next line's bytes, all of them; `*plain` tells whether they are all 32 to 127.
+  bool WholeLine(std::string* line, bool* plain) {
+    line->clear();
+    *plain = true;
+    Ensure(kLineAhead);
+    if (pos_ == len_) return false;
+    while (true) {
+      const uint8_t* const base = buf_.data();
+      size_t i = pos_;
+      while (i < len_) {
+        if (i + 8 <= len_ && AllPlain(Load8(base + i))) {
+          i += 8;
+          continue;
+        }
+        const uint8_t b = base[i];
+        if (IsLineEnd(b)) {
+          line->append(reinterpret_cast<const char*>(base + pos_), i - pos_);
+          EndLine(i);
+          return true;
+        }
+        if (b < 0x20 || b >= 0x80) *plain = false;
+        ++i;
+      }
+      line->append(reinterpret_cast<const char*>(base + pos_), len_ - pos_);
+      pos_ = len_;
+      Ensure(1);
+      if (pos_ == len_) return true;
+    }
+  }
+
   // The next line's bytes as they stand, at most `max_len` of them (ReadLine's rule).
-  bool RawLine(std::string* line, size_t max_len) {
+  bool RawLine(std::string* line, size_t max_len, int64_t* passed_chars) {
+    *passed_chars = 0;
     Ensure(max_len + 2);
     if (pos_ == len_) return false;
     const uint8_t* const base = buf_.data();
@@ -648,7 +795,7 @@ class SourceText {
     }
     line->assign(base + pos_, base + stop);
     pos_ = stop;
-    PassRestOfLine();
+    PassRestOfLine(true, passed_chars);
     return true;
   }
 
@@ -699,21 +846,43 @@ class SourceText {
   }
 
   // Passes over the rest of a line and its line end; returns where the first byte from 128
-  // up stood among the bytes passed over, or -1.
-  int64_t PassRestOfLine() {
+  // up stood among the bytes passed over, or -1. The characters passed over that would have
+  // been kept are added to *lost.
+  int64_t PassRestOfLine(bool utf8, int64_t* lost) {
     int64_t not_ascii = -1;
+    int64_t blanks_after = 0;  // characters kept since the last one that is no blank
     while (true) {
       Ensure(1);
-      if (pos_ == len_) return not_ascii;
+      if (pos_ == len_) break;
+      size_t end = len_;
+      bool ended = false;
       for (size_t i = pos_; i < len_; ++i) {
         if (IsLineEnd(buf_[i])) {
-          EndLine(i);
-          return not_ascii;
+          end = i;
+          ended = true;
+          break;
         }
         if (buf_[i] >= 0x80 && not_ascii < 0) not_ascii = offset_ + static_cast<int64_t>(i);
       }
+      const int64_t kept = KeptCharacters(buf_.data() + pos_, end - pos_, utf8);
+      int64_t all = 0;
+      for (size_t i = pos_; i < end; ++i) {
+        const uint8_t b = buf_[i];
+        if (b >= 0x20 && !(utf8 ? (b & 0xC0) == 0x80 : IsMarker(b))) ++all;
+      }
+      if (kept > 0) {
+        *lost += blanks_after + kept;
+        blanks_after = all - kept;
+      } else {
+        blanks_after += all;
+      }
+      if (ended) {
+        EndLine(end);
+        break;
+      }
       pos_ = len_;
     }
+    return not_ascii;
   }
 
   DosFile& file_;
@@ -722,6 +891,83 @@ class SourceText {
   int64_t offset_ = 0;    // where buf_[0] stands in the file
   bool drained_ = false;  // the file has given all it will
 };
+
+// A UTF-8 line in code page 437, as Utf8ToCp437 gives it, of at most `max_chars` characters
+// (0: all). Characters without a byte become "?"; with `translit`, those and the ones whose
+// byte no frame can hold take their near form where there is one.
+std::string ToCodePage(std::string_view utf8, bool translit, size_t max_chars, LineTally* tally) {
+  std::string out;
+  out.reserve(utf8.size());
+  size_t i = 0, chars = 0;
+  while (i < utf8.size()) {
+    if (max_chars > 0 && chars == max_chars) {
+      tally->dropped +=
+          KeptCharacters(reinterpret_cast<const uint8_t*>(utf8.data()) + i, utf8.size() - i, true);
+      break;
+    }
+    ++chars;
+    const auto ascii = static_cast<uint8_t>(utf8[i]);
+    if (ascii < 0x80) {
+      out.push_back(static_cast<char>(ascii));
+      ++i;
+      continue;
+    }
+    const platform::Utf8Char c = platform::DecodeUtf8(utf8.substr(i));
+    if (c.kind != platform::Utf8Char::Kind::kChar) {
+      // Only where the line was cut inside a character.
+      out.push_back('?');
+      ++tally->not_in_code_page;
+      ++i;
+      while (i < utf8.size() && (static_cast<uint8_t>(utf8[i]) & 0xC0) == 0x80) ++i;
+      continue;
+    }
+    i += c.length;
+    const std::optional<uint8_t> b = platform::UnicodeToCp437(c.code_point);
+    if (b && UsableInFrame(*b)) {
+      out.push_back(static_cast<char>(*b));
+      continue;
+    }
+    if (translit) {
+      const std::string form = Transliterate(c.code_point);
+      if (!form.empty()) {
+        out += form;
+        ++tally->near_forms;
+        continue;
+      }
+    }
+    if (b) {
+      out.push_back(static_cast<char>(*b));  // removed with the control codes
+    } else {
+      out.push_back('?');
+      ++tally->not_in_code_page;
+    }
+  }
+  return out;
+}
+
+// StripLine, counting what it removes; with `tabs` > 0 a tab goes on to the next stop.
+void CleanLine(std::string_view bytes, int tabs, std::string* out, LineTally* tally) {
+  out->clear();
+  for (const char ch : bytes) {
+    const auto b = static_cast<uint8_t>(ch);
+    if (b == '\t') {
+      if (tabs > 0) {
+        ++tally->tabs_expanded;
+        do {
+          out->push_back(' ');
+        } while (out->size() % static_cast<size_t>(tabs) != 0);
+      } else {
+        ++tally->tabs;
+      }
+    } else if (b < 0x20 || IsMarker(b)) {
+      ++tally->controls;
+    } else {
+      out->push_back(ch);
+    }
+  }
+  const size_t end = out->find_last_not_of(' ');
+  out->resize(end == std::string::npos ? 0 : end + 1);
+}
 
 }  // namespace
 
@@ -781,22 +1027,15 @@ void CutIntoFrames(ConvertState& s) {
   int lines_put = 0;  // lines 1 .. lines_put of the record under construction hold text
 
   auto put_line = [&](const uint8_t* text, size_t length) {
-    uint8_t* field = record + static_cast<size_t>(line_counter - 1) * kField;
-    field[0] = static_cast<uint8_t>(length);
-    std::memcpy(field + 1, text, length);
-    std::memset(field + 1 + length, ' ', docstore::kLineWidth - length);
+    docstore::EncodeFrameLine(record, line_counter,
+                              std::string_view(reinterpret_cast<const char*>(text), length));
     lines_put = line_counter;
   };
   auto finish_record = [&](int line_count, int32_t prev, int32_t next) {
-    for (int k = lines_put; k < docstore::kFrameLines; ++k) {
-      uint8_t* field = record + static_cast<size_t>(k) * kField;
-      field[0] = 0;
-      std::memset(field + 1, ' ', docstore::kLineWidth);
+    for (int k = lines_put + 1; k <= docstore::kFrameLines; ++k) {
+      docstore::EncodeBlankFrameLine(record, k);
     }
-    record[kLineCountAt] = static_cast<uint8_t>(line_count);
-    record[kLineCountAt + 1] = 0;
-    docstore::EncodeInt32(record + kPrevFrameAt, prev);
-    docstore::EncodeInt32(record + kNextFrameAt, next);
+    docstore::EncodeFrameLinks(record, static_cast<int16_t>(line_count), prev, next);
     if (frame_number == 1) std::memcpy(first_frame.data(), record, kRecordSize);
     lines_put = 0;
     if (++in_batch == kBatchFrames) {
@@ -820,31 +1059,128 @@ void CutIntoFrames(ConvertState& s) {
     }
     ++frame_number;
   };
+  auto next_line = [&] {
+    if (++line_counter == docstore::kFrameLines + 1) complete_frame();
+  };
   bool last_written = false;
   auto write_last_frame = [&] {
     finish_record(line_counter, frame_number - 1, 1);
     last_written = true;
   };
 
+  // The plain cut: 78 characters, then at most 80 more on the next frame line.
+  auto cut_line = [&](const uint8_t* line, size_t length, LineTally* tally) {
+    if (length > static_cast<size_t>(kSplitAt)) {
+      tally->cut = true;
+      const size_t rest = length - kSplitAt;
+      if (rest > docstore::kLineWidth)
+        tally->dropped += static_cast<int64_t>(rest) - docstore::kLineWidth;
+      put_line(line, kSplitAt);
+      next_line();
+      put_line(line + kSplitAt, std::min<size_t>(rest, docstore::kLineWidth));
+    } else {
+      put_line(line, length);
+    }
+  };
+  // --wrap: at the last blank that leaves at most 78 characters on the frame line (or after
+  // 78 when a word is longer), as many frame lines as the text needs.
+  auto wrap_line = [&](const uint8_t* line, size_t length, LineTally* tally) {
+    size_t start = 0;
+    while (length - start > static_cast<size_t>(kSplitAt)) {
+      tally->wrapped = true;
+      size_t end = start + kSplitAt, next = end;
+      for (size_t b = start + kSplitAt; b > start; --b) {
+        if (line[b] != ' ') continue;
+        size_t e = b;
+        while (e > start && line[e - 1] == ' ') --e;
+        if (e > start) {
+          end = e;
+          next = b;
+        }
+        break;
+      }
+      put_line(line + start, end - start);
+      next_line();
+      start = next;
+      while (start < length && line[start] == ' ') ++start;
+    }
+    put_line(line + start, length - start);
+  };
+
+  ChangeReport& changes = s.changes;
+  int64_t line_no = 0;
+  auto commit = [&](const LineTally& t) {
+    changes.Add(Change::kTabsRemoved, line_no, t.tabs);
+    changes.Add(Change::kTabsExpanded, line_no, t.tabs_expanded);
+    changes.Add(Change::kLinesCut, line_no, t.cut ? 1 : 0);
+    changes.Add(Change::kLinesWrapped, line_no, t.wrapped ? 1 : 0);
+    changes.Add(Change::kCharsDropped, line_no, t.dropped);
+    changes.Add(Change::kNotInCodePage, line_no, t.not_in_code_page);
+    changes.Add(Change::kTransliterated, line_no, t.near_forms);
+    changes.Add(Change::kControlsRemoved, line_no, t.controls);
+  };
+
   // The text is taken for the DOS code page until a byte from 128 up shows: then the rest
   // decides whether all of it is UTF-8 (what came before is ASCII, the same either way).
   enum class Kind { kAscii, kDos, kUtf8 } kind = Kind::kAscii;
   SourceText text(s.source);
+  const CutOptions& options = s.options;
   uint8_t cut[kSourceLineMax];
-  std::string raw, decoded;
+  std::string raw, decoded, cleaned;
   bool first_line = true;
   while (!last_written) {
     const uint8_t* line;
     size_t length = 0;
-    if (kind == Kind::kUtf8) {
-      if (!text.RawLine(&raw, kUtf8LineMax)) break;
+    LineTally tally;
+    if (options.Any()) {
+      const int64_t line_start = text.Offset();
+      bool plain = true;
+      if (!text.WholeLine(&raw, &plain)) break;
+      if (plain) {
+        length = raw.size();
+        while (length > 0 && raw[length - 1] == ' ') --length;
+        line = reinterpret_cast<const uint8_t*>(raw.data());
+        if (!options.wrap && length > kSourceLineMax) {
+          tally.dropped += KeptCharacters(line + kSourceLineMax, length - kSourceLineMax, false);
+          length = kSourceLineMax;
+          while (length > 0 && raw[length - 1] == ' ') --length;
+        }
+      } else {
+        if (kind == Kind::kAscii) {
+          const auto high = std::find_if(raw.begin(), raw.end(),
+                                         [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+          if (high != raw.end()) {
+            kind = text.RestIsUtf8(line_start + (high - raw.begin())) ? Kind::kUtf8 : Kind::kDos;
+          }
+        }
+        std::string_view bytes = raw;
+        if (kind == Kind::kUtf8) {
+          if (first_line && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+          decoded = ToCodePage(bytes, options.translit, options.wrap ? 0 : kSourceLineMax, &tally);
+          bytes = decoded;
+        } else if (!options.wrap && bytes.size() > kSourceLineMax) {
+          tally.dropped +=
+              KeptCharacters(reinterpret_cast<const uint8_t*>(bytes.data()) + kSourceLineMax,
+                             bytes.size() - kSourceLineMax, false);
+          bytes = bytes.substr(0, kSourceLineMax);
+        }
+        CleanLine(bytes, options.tabs, &cleaned, &tally);
+        line = reinterpret_cast<const uint8_t*>(cleaned.data());
+        length = cleaned.size();
+      }
+    } else if (kind == Kind::kUtf8) {
+      int64_t passed = 0;
+      if (!text.RawLine(&raw, kUtf8LineMax, &passed)) break;
       if (first_line && raw.starts_with("\xEF\xBB\xBF")) raw.erase(0, 3);
-      decoded = StripLine(strings::LeftText(platform::Utf8ToCp437(raw), kSourceLineMax));
-      line = reinterpret_cast<const uint8_t*>(decoded.data());
-      length = decoded.size();
+      decoded = ToCodePage(raw, false, kSourceLineMax, &tally);
+      tally.dropped += passed;
+      CleanLine(decoded, 0, &cleaned, &tally);
+      line = reinterpret_cast<const uint8_t*>(cleaned.data());
+      length = cleaned.size();
     } else {
       int64_t not_ascii_at = -1;
-      const SourceText::Cut got = text.NextLine(kind == Kind::kAscii, cut, &length, &not_ascii_at);
+      const SourceText::Cut got =
+          text.NextLine(kind == Kind::kAscii, cut, &length, &not_ascii_at, &tally);
       if (got == SourceText::Cut::kEnd) break;
       if (not_ascii_at >= 0) {
         kind = text.RestIsUtf8(not_ascii_at) ? Kind::kUtf8 : Kind::kDos;
@@ -854,18 +1190,18 @@ void CutIntoFrames(ConvertState& s) {
       line = cut;
     }
     first_line = false;
-    if (length > static_cast<size_t>(kSplitAt)) {
-      put_line(line, kSplitAt);
-      if (++line_counter == docstore::kFrameLines + 1) complete_frame();
-      put_line(line + kSplitAt, std::min<size_t>(length - kSplitAt, docstore::kLineWidth));
+    ++line_no;
+    if (options.wrap) {
+      wrap_line(line, length, &tally);
     } else {
-      put_line(line, length);
+      cut_line(line, length, &tally);
     }
+    commit(tally);
     if (text.AtEndOfText()) {
       write_last_frame();
       break;
     }
-    if (++line_counter == docstore::kFrameLines + 1) complete_frame();
+    next_line();
   }
   // An empty source still gets one empty frame, so the document opens like any other.
   if (!last_written) write_last_frame();
@@ -876,7 +1212,7 @@ void CutIntoFrames(ConvertState& s) {
   ui.Write(NumberText(frame_number));
   ui.WriteLn();
   ui.WriteLn();
-  docstore::EncodeInt32(first_frame.data() + kPrevFrameAt, frame_number);
+  docstore::EncodePrevFrame(first_frame.data(), frame_number);
   frames.Seek(1);
   frames.WriteRecord(first_frame.data());
   locations.Append(0);
@@ -889,7 +1225,20 @@ void CutIntoFrames(ConvertState& s) {
     *s.progress << "Frames Written   : " << frame_number << "\n"
                 << "Document         : " << DocumentFile(s, ".DOC") << "\n";
   }
+  // What the text lost or gained on the way, on standard error in every run (a script reads
+  // it there) and on the screen under the finished message.
+  const std::vector<std::string> report = s.changes.Lines();
+  for (const std::string& line : report) platform::ReportAtEnd(s.source_path + ": " + line);
   if (s.unattended) return;
+  if (!report.empty()) {
+    ui.GotoXY(3, kReportRow);
+    ui.Write("Changed in the text:");
+    int row = kReportRow + 1;
+    for (const std::string& line : report) {
+      ui.GotoXY(5, row++);
+      ui.Write(strings::LeftText(line, platform::TextScreen::kCols - 5));
+    }
+  }
   ui.GotoXY(20, 13);
   ui.Write("Finished - Press A Key To Continue");
   ui.WaitKey();

@@ -1,6 +1,7 @@
 // fvconv: turns a plain text file into a registered document of 20-line frames.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -17,6 +18,45 @@
 namespace fv::convert {
 
 extern const char kTitle[];  // row 1 of the converter's screen
+
+// Options that keep text the plain cut throws away; without them the frames are exactly the
+// plain cut's.
+struct CutOptions {
+  bool wrap = false;      // --wrap: long lines go on at their last blank, nothing is dropped
+  int tabs = 0;           // --tabs N: tab stops every N columns; 0 removes tabs
+  bool translit = false;  // --translit: near code page forms for typographic characters
+  bool Any() const { return wrap || tabs > 0 || translit; }
+};
+
+// What a conversion changed in the text, kind by kind, with the first source lines of each.
+enum class Change {
+  kTabsRemoved,
+  kTabsExpanded,
+  kLinesCut,
+  kLinesWrapped,
+  kCharsDropped,
+  kNotInCodePage,
+  kTransliterated,
+  kControlsRemoved,
+};
+constexpr int kChangeKinds = 8;
+
+class ChangeReport {
+ public:
+  static constexpr size_t kFirstLines = 5;
+  void Add(Change kind, int64_t line, int64_t count);
+  bool Empty() const;
+  int64_t Count(Change kind) const { return kinds_[static_cast<size_t>(kind)].count; }
+  // One line for each kind that happened, e.g. "3 tabs removed, at lines 2, 5, 9".
+  std::vector<std::string> Lines() const;
+
+ private:
+  struct Kind {
+    int64_t count = 0;
+    std::vector<int64_t> first_lines;
+  };
+  std::array<Kind, kChangeKinds> kinds_;
+};
 
 // The state of one conversion run.
 struct ConvertState {
@@ -50,9 +90,12 @@ struct ConvertState {
   bool show_screen = true;
   std::ostream* progress = nullptr;
   bool failed = false;
+  CutOptions options;
+  ChangeReport changes;
 };
 
-// fvconv [SOURCE [FOLDER [DESCRIPTION]]]. Exit status 0; an unattended run that fails, 1.
+// fvconv [--wrap] [--tabs N] [--translit] [SOURCE [FOLDER [DESCRIPTION]]]. Exit status 0; an
+// unattended run that fails, or an unknown option, 1.
 int RunConvert(platform::Platform& p, const platform::Args& args);
 
 // The whole run; every step returns false when the program is to end at once.

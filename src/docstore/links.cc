@@ -79,6 +79,16 @@ std::string DocumentDescription(std::string_view line) {
   return std::string(line.substr(m + 1));
 }
 
+std::string DefinitionMarkedText(std::string_view line) {
+  const size_t at = line.find('@');
+  if (at == std::string_view::npos || at + 1 >= line.size()) return "";
+  const auto marker = static_cast<uint8_t>(line[at + 1]);
+  if (!IsStartMarker(marker)) return "";
+  std::string_view marked = line.substr(at + 1);
+  if (marker != kDocumentLinkMarker) marked = marked.substr(0, marked.find('|'));
+  return std::string(marked);
+}
+
 std::string MarkedText(std::string_view frame_line, int pos) {
   if (pos < 1 || static_cast<size_t>(pos) > frame_line.size()) return "";
   const auto start = static_cast<uint8_t>(frame_line[static_cast<size_t>(pos - 1)]);

@@ -27,6 +27,10 @@ int32_t SourceFrame(std::string_view line);
 std::string LinkTarget(std::string_view line);
 // The text after the 240 marker of a document link line (empty when there is none).
 std::string DocumentDescription(std::string_view line);
+// The marked text a definition line is for, as MarkedText gives it from the frame: the start
+// marker after the first "@" and the text up to the first "|" (a document link: all the rest).
+// Empty when no start marker follows the "@", so the line is no definition line.
+std::string DefinitionMarkedText(std::string_view line);
 
 // The marked text of the link whose start marker stands at 1-based `pos` of a frame line:
 // the marker and the text up to (not including) the matching end marker on that line (16

@@ -77,14 +77,32 @@ CatalogueEntry DecodeEntry(const uint8_t* record) {
   return e;
 }
 
+void EncodeFrameLine(uint8_t* record, int line, std::string_view text) {
+  EncodeStr(record + (line - 1) * kLineStride, kLineWidth, text);
+}
+
+void EncodeBlankFrameLine(uint8_t* record, int line) {
+  uint8_t* const p = record + (line - 1) * kLineStride;
+  p[0] = 0;
+  std::memset(p + 1, ' ', kLineWidth);
+}
+
+void EncodeFrameLinks(uint8_t* record, int16_t line_count, int32_t prev_frame, int32_t next_frame) {
+  PutInt16(record + kLineCountAt, line_count);
+  EncodeInt32(record + kPrevFrameAt, prev_frame);
+  EncodeInt32(record + kNextFrameAt, next_frame);
+}
+
+void EncodePrevFrame(uint8_t* record, int32_t prev_frame) {
+  EncodeInt32(record + kPrevFrameAt, prev_frame);
+}
+
 std::array<uint8_t, kFrameRecordSize> EncodeFrame(const FrameRecord& frame) {
   std::array<uint8_t, kFrameRecordSize> r{};
   for (int k = 0; k < kFrameLines; ++k) {
-    EncodeStr(r.data() + k * kLineStride, kLineWidth, frame.lines[static_cast<size_t>(k)]);
+    EncodeFrameLine(r.data(), k + 1, frame.lines[static_cast<size_t>(k)]);
   }
-  PutInt16(r.data() + kLineCountAt, frame.line_count);
-  EncodeInt32(r.data() + kPrevFrameAt, frame.prev_frame);
-  EncodeInt32(r.data() + kNextFrameAt, frame.next_frame);
+  EncodeFrameLinks(r.data(), frame.line_count, frame.prev_frame, frame.next_frame);
   return r;
 }
 

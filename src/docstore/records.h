@@ -51,6 +51,15 @@ inline int LineCount(const FrameRecord& frame) {
 }
 
 std::array<uint8_t, kFrameRecordSize> EncodeFrame(const FrameRecord& frame);
+
+// The fields of a frame record encoded in place, for writers that fill many records of one
+// buffer without building a FrameRecord for each (the converter). `line` is 1-based; the text
+// is cut to kLineWidth.
+void EncodeFrameLine(uint8_t* record, int line, std::string_view text);
+// A line of no text: length 0 and blanks.
+void EncodeBlankFrameLine(uint8_t* record, int line);
+void EncodeFrameLinks(uint8_t* record, int16_t line_count, int32_t prev_frame, int32_t next_frame);
+void EncodePrevFrame(uint8_t* record, int32_t prev_frame);
 FrameRecord DecodeFrame(const uint8_t* record);
 
 // The text after "Folivane " in the header records.

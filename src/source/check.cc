@@ -171,14 +171,12 @@ std::vector<std::string> CheckFiles(const platform::DosFileSystem& fs, const Doc
                            NumberText(f) + ", which does not exist");
         continue;
       }
-      const size_t at = def.find('@');
-      const auto marker = at + 1 < def.size() ? static_cast<uint8_t>(def[at + 1]) : 0;
-      if (!docstore::IsStartMarker(marker)) {
+      const std::string marked = docstore::DefinitionMarkedText(def);
+      if (marked.empty()) {
         findings.push_back(FrameAt(f) + "the line " + Quoted(def) + " is no definition line");
         continue;
       }
-      std::string marked = def.substr(at + 1);
-      if (marker != docstore::kDocumentLinkMarker) marked = marked.substr(0, marked.find('|'));
+      const auto marker = static_cast<uint8_t>(marked[0]);
       if (!marked_in_frame[f].count(marked)) {
         findings.push_back(FrameAt(f) + "the definition line " + Quoted(def) +
                            " is for a link the frame does not show");
