@@ -79,9 +79,9 @@ int TextLines(const EditorState& s) {
 // frame is a single empty line, which the block then replaces.
 bool MoveFits(const EditorState& s) {
   const int lines = TextLines(s);
-  if (lines + s.block_line_count <= kFrameRows) return true;
+  if (lines + s.block.block_line_count <= kFrameRows) return true;
   const std::string& first = s.row == 1 ? s.cursor_line : s.frame.lines[0];
-  return s.block_line_count == kFrameRows && lines == 1 && s.cursor_line.empty() &&
+  return s.block.block_line_count == kFrameRows && lines == 1 && s.cursor_line.empty() &&
          strings::TrimTrailingBlanks(first).empty();
 }
 
@@ -89,11 +89,11 @@ bool MoveFits(const EditorState& s) {
 // the frame in list order, the first occurrence of its marked text in the block's lines; an
 // occurrence serves one line only.
 std::vector<std::string> SelectMovedLinks(EditorState& s) {
-  std::vector<std::string> work(s.block_buffer.begin() + 1,
-                                s.block_buffer.begin() + 1 + s.block_line_count);
+  std::vector<std::string> work(s.block.block_buffer.begin() + 1,
+                                s.block.block_buffer.begin() + 1 + s.block.block_line_count);
   std::vector<std::string> moved;
-  for (int i = 1; i <= s.session_link_count; ++i) {
-    const std::string& line = s.session_links[static_cast<size_t>(i)];
+  for (int i = 1; i <= s.link_session.session_link_count; ++i) {
+    const std::string& line = s.link_session.session_links[static_cast<size_t>(i)];
     if (docstore::SourceFrame(line) != s.current_frame) continue;
     const size_t at = line.find('@');
     if (at == std::string::npos || at + 1 >= line.size()) continue;
@@ -116,37 +116,37 @@ std::vector<std::string> SelectMovedLinks(EditorState& s) {
 // hands their definition lines to DeletedLinks, which removes their old form from the link
 // file when the session ends. Returns false, changing nothing, when that is not possible.
 bool CutBlock(EditorState& s) {
-  const int n = s.block_line_count;
+  const int n = s.block.block_line_count;
   bool carries = false;
   for (int i = 1; i <= n; ++i)
-    carries = carries || HoldsStartMarker(s.block_buffer[static_cast<size_t>(i)]);
+    carries = carries || HoldsStartMarker(s.block.block_buffer[static_cast<size_t>(i)]);
 
   std::vector<std::string> moved;
   if (carries) {
     if (s.link_file_present) {
       if (!FrameLinksInSession(s, s.current_frame)) return false;
     } else {
-      SortLinkRecords(s.session_links, s.session_link_count);
+      SortLinkRecords(s.link_session.session_links, s.link_session.session_link_count);
     }
     moved = SelectMovedLinks(s);
-    if (s.deleted_link_count + static_cast<int>(moved.size()) > kDeletedLinkSlots) {
+    if (s.link_session.deleted_link_count + static_cast<int>(moved.size()) > kDeletedLinkSlots) {
       // The same advice as for one deletion too many: the list empties when a session ends.
       s.ui.MessageAndWait("Maximum Deleted Links Entered - Press A Key", true);
       s.ui.MessageAndWait("Save Current Edit Session, Then Resume - Press A Key To Continue");
       return false;
     }
-    s.links_changed = true;
-    s.deletions_pending = true;
+    s.link_session.links_changed = true;
+    s.link_session.deletions_pending = true;
     for (const std::string& line : moved) {
-      s.deleted_links[static_cast<size_t>(++s.deleted_link_count)] = line;
+      s.link_session.deleted_links[static_cast<size_t>(++s.link_session.deleted_link_count)] = line;
     }
-    s.block_from_frame = s.current_frame;
+    s.block.block_from_frame = s.current_frame;
   }
-  s.block_carries_links = carries;
-  s.moved_link_lines = std::move(moved);
+  s.block.block_carries_links = carries;
+  s.block.moved_link_lines = std::move(moved);
 
   StoreCursorLine(s);
-  const int start = s.block_start_row;
+  const int start = s.block.block_start_row;
   const int last = s.line_count;
   const int within = std::clamp(last - start + 1, 0, n);
   for (int r = start + n; r <= last; ++r) FrameLine(s, r - n) = FrameLine(s, r);
@@ -161,7 +161,7 @@ bool CutBlock(EditorState& s) {
 }
 
 void ChooseBlockAction(EditorState& s) {
-  s.pending_block_action = BlockAction::kNone;
+  s.block.pending_block_action = BlockAction::kNone;
   s.ui.SetCursorShape(kCursorHidden);
   s.ui.ShowMessage("Copy     Move     Write");
   for (;;) {
@@ -169,16 +169,16 @@ void ChooseBlockAction(EditorState& s) {
     s.ui.GetKey(c, sc);
     const uint8_t upper = c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - ('a' - 'A')) : c;
     if (upper == 'C' || upper == 'W') {
-      s.pending_block_action = upper == 'C' ? BlockAction::kCopy : BlockAction::kWrite;
+      s.block.pending_block_action = upper == 'C' ? BlockAction::kCopy : BlockAction::kWrite;
       // Copied and written lines lose their markers; the frame keeps its links.
-      for (int i = 1; i <= s.block_line_count; ++i) {
-        std::string& line = s.block_buffer[static_cast<size_t>(i)];
+      for (int i = 1; i <= s.block.block_line_count; ++i) {
+        std::string& line = s.block.block_buffer[static_cast<size_t>(i)];
         std::erase_if(line, [](char k) { return docstore::IsLinkChar(static_cast<uint8_t>(k)); });
       }
       break;
     }
     if (upper == 'M') {
-      if (CutBlock(s)) s.pending_block_action = BlockAction::kMove;
+      if (CutBlock(s)) s.block.pending_block_action = BlockAction::kMove;
       break;
     }
   }
@@ -230,9 +230,9 @@ MarkingEnd MarkingMenu(EditorState& s) {
 // The block line of the cursor's row: the row's line as stored.
 void TakeRowIntoBlock(EditorState& s) {
   StoreCursorLine(s);
-  const int index = s.row - s.block_start_row + 1;
-  s.block_buffer[static_cast<size_t>(index)] = FrameLine(s, s.row);
-  s.block_line_count = index;
+  const int index = s.row - s.block.block_start_row + 1;
+  s.block.block_buffer[static_cast<size_t>(index)] = FrameLine(s, s.row);
+  s.block.block_line_count = index;
 }
 
 }  // namespace
@@ -248,8 +248,8 @@ void MarkBlockLines(EditorState& s) {
   bool end_marked = false;
   int col_before_end = s.col;
   ShowStatus(s, status::kMarkBlockOn);
-  s.block_start_row = s.row;
-  s.block_line_count = 0;
+  s.block.block_start_row = s.row;
+  s.block.block_line_count = 0;
   s.ui.SetReverse(true);
 
   MarkingEnd result = MarkingEnd::kNone;
@@ -269,14 +269,14 @@ void MarkBlockLines(EditorState& s) {
         // the cursor stays, as before End, just below the block.
         end_marked = false;
         StoreCursorLine(s);
-        s.block_line_count = s.row - s.block_start_row;
+        s.block.block_line_count = s.row - s.block.block_start_row;
         s.col = col_before_end;
         s.ui.SetReverse(false);
         WriteRow(s, s.row);
         s.ui.SetReverse(true);
-      } else if (s.row != s.block_start_row) {
+      } else if (s.row != s.block.block_start_row) {
         MoveToRow(s, s.row - 1);
-        s.block_line_count = s.row - s.block_start_row;
+        s.block.block_line_count = s.row - s.block.block_start_row;
         s.ui.SetReverse(false);
         WriteRow(s, s.row);
         s.ui.SetReverse(true);
@@ -310,8 +310,8 @@ void MarkBlockLines(EditorState& s) {
     }
     ChooseBlockAction(s);
   } else {
-    s.block_line_count = 0;
-    s.pending_block_action = BlockAction::kNone;
+    s.block.block_line_count = 0;
+    s.block.pending_block_action = BlockAction::kNone;
   }
 
   s.ui.SetCursorShape(kCursorShown);
@@ -323,8 +323,8 @@ void MarkBlockLines(EditorState& s) {
 }
 
 void PasteCopiedBlock(EditorState& s) {
-  if (s.pending_block_action != BlockAction::kCopy) return;
-  const int n = s.block_line_count;
+  if (s.block.pending_block_action != BlockAction::kCopy) return;
+  const int n = s.block.block_line_count;
   // The bound is 20, so a copy never reaches the last row.
   if (s.row + n > kFrameRows) {
     s.ui.MessageAndWait("Not Enough Room In Frame For Copy - Press A Key");
@@ -332,10 +332,11 @@ void PasteCopiedBlock(EditorState& s) {
     ClearAndRedraw(s);
     return;
   }
-  s.pending_block_action = BlockAction::kNone;
+  s.block.pending_block_action = BlockAction::kNone;
   if (n == 0) return;
   StoreCursorLine(s);
-  for (int i = 1; i <= n; ++i) FrameLine(s, s.row + i - 1) = s.block_buffer[static_cast<size_t>(i)];
+  for (int i = 1; i <= n; ++i)
+    FrameLine(s, s.row + i - 1) = s.block.block_buffer[static_cast<size_t>(i)];
   s.row += n - 1;
   s.line_count = std::max(s.line_count, s.row);
   s.frame.line_count = static_cast<int16_t>(s.line_count);
@@ -345,24 +346,24 @@ void PasteCopiedBlock(EditorState& s) {
 }
 
 void InsertMovedBlock(EditorState& s) {
-  if (s.pending_block_action != BlockAction::kMove) return;
+  if (s.block.pending_block_action != BlockAction::kMove) return;
   if (!MoveFits(s)) {
     s.ui.MessageAndWait("Not Enough Room In Frame For Move - Press A Key");
     RestoreStatus(s);
     return;
   }
-  if (s.block_carries_links && s.block_from_frame == s.current_frame) {
+  if (s.block.block_carries_links && s.block.block_from_frame == s.current_frame) {
     s.ui.MessageAndWait("The FROM Frame Cannot Be Equal To The TO Frame - Press A Key", true);
     RestoreStatus(s);
     return;
   }
   // The frame's own links join the session before its lines move, so that the session end
   // writes them together with the links the block brings.
-  if (s.block_carries_links && !FrameLinksInSession(s, s.current_frame)) return;
+  if (s.block.block_carries_links && !FrameLinksInSession(s, s.current_frame)) return;
 
-  s.pending_block_action = BlockAction::kNone;
+  s.block.pending_block_action = BlockAction::kNone;
   StoreCursorLine(s);
-  const int n = s.block_line_count;
+  const int n = s.block.block_line_count;
   int lines = TextLines(s);
   // Below the last line the block follows the frame's text at once; a full block replaces
   // the single empty line of an empty frame.
@@ -371,38 +372,41 @@ void InsertMovedBlock(EditorState& s) {
   for (int i = n; i >= 1; --i) {
     for (int k = std::min(lines, kFrameRows - 1); k >= r; --k)
       FrameLine(s, k + 1) = FrameLine(s, k);
-    FrameLine(s, r) = s.block_buffer[static_cast<size_t>(i)];
+    FrameLine(s, r) = s.block.block_buffer[static_cast<size_t>(i)];
     lines = std::min(lines + 1, kFrameRows);
   }
   s.line_count = std::max(lines, 1);
   s.frame.line_count = static_cast<int16_t>(s.line_count);
-  s.block_line_count = 0;
+  s.block.block_line_count = 0;
   s.row = r;
   LoadCursorLine(s);
 
-  if (s.block_carries_links) {
-    s.block_carries_links = false;
-    if (s.session_link_count > 1) SortLinkRecords(s.session_links, s.session_link_count);
+  if (s.block.block_carries_links) {
+    s.block.block_carries_links = false;
+    if (s.link_session.session_link_count > 1)
+      SortLinkRecords(s.link_session.session_links, s.link_session.session_link_count);
     const std::string frame_text = strings::NumberText(s.current_frame);
-    for (const std::string& moved : s.moved_link_lines) {
-      for (int i = 1; i <= s.session_link_count; ++i) {
-        std::string& line = s.session_links[static_cast<size_t>(i)];
+    for (const std::string& moved : s.block.moved_link_lines) {
+      for (int i = 1; i <= s.link_session.session_link_count; ++i) {
+        std::string& line = s.link_session.session_links[static_cast<size_t>(i)];
         if (line != moved) continue;
         line = frame_text + line.substr(line.find('@'));
         // A link moved back into a frame it left earlier in the session: the deletion entry
         // of its old form would now remove the line this frame needs.
-        for (int k = 1; k <= s.deleted_link_count; ++k) {
-          if (s.deleted_links[static_cast<size_t>(k)] != line) continue;
-          for (int j = k; j < s.deleted_link_count; ++j) {
-            s.deleted_links[static_cast<size_t>(j)] = s.deleted_links[static_cast<size_t>(j + 1)];
+        for (int k = 1; k <= s.link_session.deleted_link_count; ++k) {
+          if (s.link_session.deleted_links[static_cast<size_t>(k)] != line) continue;
+          for (int j = k; j < s.link_session.deleted_link_count; ++j) {
+            s.link_session.deleted_links[static_cast<size_t>(j)] =
+                s.link_session.deleted_links[static_cast<size_t>(j + 1)];
           }
-          s.deleted_links[static_cast<size_t>(s.deleted_link_count--)].clear();
+          s.link_session.deleted_links[static_cast<size_t>(s.link_session.deleted_link_count--)]
+              .clear();
           --k;
         }
         break;
       }
     }
-    s.moved_link_lines.clear();
+    s.block.moved_link_lines.clear();
   }
   ClearAndRedraw(s);
   ScanCursorLink(s);

@@ -26,12 +26,12 @@ bool NotOnLink(EditorState& s) {
   s.ui.Beep();
   return false;
 }
-bool LinkPending(EditorState& s) { return s.link_pending; }
-bool NoLinkPending(EditorState& s) { return !s.link_pending; }
-bool MoveMarked(EditorState& s) { return s.pending_block_action == BlockAction::kMove; }
-bool WriteMarked(EditorState& s) { return s.pending_block_action == BlockAction::kWrite; }
+bool LinkPending(EditorState& s) { return s.link_session.link_pending; }
+bool NoLinkPending(EditorState& s) { return !s.link_session.link_pending; }
+bool MoveMarked(EditorState& s) { return s.block.pending_block_action == BlockAction::kMove; }
+bool WriteMarked(EditorState& s) { return s.block.pending_block_action == BlockAction::kWrite; }
 bool IndexSearchable(EditorState& s) {
-  if (!s.index_changed) return true;
+  if (!s.index_session.index_changed) return true;
   s.ui.MessageAndWait("Index Is Being Updated, Cannot Search - Press A Key");
   ShowStatus(s, status::kEditMode);
   return false;

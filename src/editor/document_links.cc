@@ -39,13 +39,13 @@ void ListLines(EditorState& s, const std::vector<std::string>& lines) {
 std::vector<std::string> SessionLinesOf(const EditorState& s, int32_t frame) {
   std::vector<std::string> lines;
   int i = 1;
-  while (i <= s.session_link_count &&
-         docstore::SourceFrame(s.session_links[static_cast<size_t>(i)]) != frame) {
+  while (i <= s.link_session.session_link_count &&
+         docstore::SourceFrame(s.link_session.session_links[static_cast<size_t>(i)]) != frame) {
     ++i;
   }
-  while (i <= s.session_link_count &&
-         docstore::SourceFrame(s.session_links[static_cast<size_t>(i)]) == frame) {
-    lines.push_back(s.session_links[static_cast<size_t>(i)]);
+  while (i <= s.link_session.session_link_count &&
+         docstore::SourceFrame(s.link_session.session_links[static_cast<size_t>(i)]) == frame) {
+    lines.push_back(s.link_session.session_links[static_cast<size_t>(i)]);
     ++i;
   }
   return lines;
@@ -163,7 +163,7 @@ void LinkToDocument(EditorState& s) {
     }
   }
 
-  s.links_changed = true;
+  s.link_session.links_changed = true;
   TakeFrameLinks(s, s.current_frame);
   AddNewSessionLink(s, docstore::DocumentLinkLine(s.current_frame, description));
   line.insert(at, link);

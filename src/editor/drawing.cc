@@ -242,7 +242,7 @@ void RepeatMode(EditorState& s) {
 }
 
 void ChooseBoxStyle(EditorState& s) {
-  s.box_style = 0;
+  s.drawing.box_style = 0;
   StoreCursorLine(s);
   s.ui.StatusWindow();
   s.ui.GotoXY(kPromptColumn, 1);
@@ -256,7 +256,7 @@ void ChooseBoxStyle(EditorState& s) {
     }
     if (c == 'S' || c == 's' || c == 'D' || c == 'd') {
       s.ui.Write(std::string(1, static_cast<char>(c)));
-      s.box_style = c == 'S' || c == 's' ? 1 : 2;
+      s.drawing.box_style = c == 'S' || c == 's' ? 1 : 2;
       break;
     }
   }
@@ -270,8 +270,8 @@ void ChooseBoxStyle(EditorState& s) {
 
 void BoxMode(EditorState& s) {
   // Nothing to draw when the style question was given up.
-  if (s.box_style == 0) return;
-  const BoxChars& box = s.box_style == 1 ? kSingle : kDouble;
+  if (s.drawing.box_style == 0) return;
+  const BoxChars& box = s.drawing.box_style == 1 ? kSingle : kDouble;
   LoadCursorLine(s);
   PlaceCursor(s);
   while (true) {
@@ -286,7 +286,7 @@ void BoxMode(EditorState& s) {
     if (c == 0) BoxKey(s, sc, box);
     PlaceCursor(s);
   }
-  s.box_style = 0;
+  s.drawing.box_style = 0;
   LeaveMode(s);
   ShowStatus(s, status::kDrawBoxOff);
   ShowStatus(s, status::kEditMode);

@@ -36,12 +36,14 @@ void ShowFrameFromTop(EditorState& s) {
 
 bool FrameHasLinks(EditorState& s, int32_t frame) {
   if (LinkOffset(s, frame) != 0) return true;
-  for (int i = 1; i <= s.session_link_count; ++i) {
-    if (docstore::SourceFrame(s.session_links[static_cast<size_t>(i)]) == frame) return true;
+  for (int i = 1; i <= s.link_session.session_link_count; ++i) {
+    if (docstore::SourceFrame(s.link_session.session_links[static_cast<size_t>(i)]) == frame)
+      return true;
   }
   // A text link waiting for its target names its source frame by number: renumbering would
   // make F5 store a link of another frame.
-  return s.link_pending && docstore::SourceFrame(s.pending_link_record) == frame;
+  return s.link_session.link_pending &&
+         docstore::SourceFrame(s.link_session.pending_link_record) == frame;
 }
 
 void GotoFrameNumber(EditorState& s) {
@@ -165,9 +167,9 @@ void DeleteMarkedFrames(EditorState& s) {
 
   // The old numbers are gone, and with them any record of frames taken into the session and
   // the frame a text search would go on from.
-  s.taken_frames.clear();
-  s.text_search_frame = 0;
-  s.first_new_frame = 0;
+  s.link_session.taken_frames.clear();
+  s.text_search.text_search_frame = 0;
+  s.journal.first_new_frame = 0;
   const int32_t former_start = s.entry.start_frame;
   s.current_frame = 1;
   s.last_frame = frames_left;

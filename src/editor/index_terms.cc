@@ -64,15 +64,15 @@ void FinishIndexCommand(EditorState& s, bool redraw) {
 }  // namespace
 
 void ResetIndexState(EditorState& s) {
-  for (auto& slot : s.new_index_entries) slot.clear();
-  s.next_index_slot = 1;
-  s.index_changed = false;
-  s.last_index_search.clear();
-  s.index_search_file.Close();
+  for (auto& slot : s.index_session.new_index_entries) slot.clear();
+  s.index_session.next_index_slot = 1;
+  s.index_session.index_changed = false;
+  s.index_session.last_index_search.clear();
+  s.index_session.index_search_file.Close();
 }
 
 void AddIndexTerm(EditorState& s) {
-  if (s.next_index_slot > kIndexEntrySlots) {
+  if (s.index_session.next_index_slot > kIndexEntrySlots) {
     s.ui.MessageAndWait("Index Array is Full - Press A Key");
     s.ui.MessageAndWait("Save & Exit Before Continuing to Index - Press A Key");
     RestoreStatus(s);
@@ -82,29 +82,30 @@ void AddIndexTerm(EditorState& s) {
   std::string term;
   s.ui.ReadField(term, kTermLength, 1);
   if (!term.empty()) {
-    s.index_changed = true;
-    s.new_index_entries[static_cast<size_t>(s.next_index_slot++)] = strings::LeftText(
-        strings::UpperCase(term) + ":" + NumberText(s.current_frame), kStoredLine);
+    s.index_session.index_changed = true;
+    s.index_session.new_index_entries[static_cast<size_t>(s.index_session.next_index_slot++)] =
+        strings::LeftText(strings::UpperCase(term) + ":" + NumberText(s.current_frame),
+                          kStoredLine);
     s.ui.MessageAndWait("Index Updated - Press A Key To Continue");
   }
   RestoreStatus(s);
 }
 
 void FindInIndex(EditorState& s) {
-  const std::string previous = s.last_index_search;
+  const std::string previous = s.index_session.last_index_search;
   s.ui.ShowMessage("Search Index For: ");
   // Edited in place: Enter alone repeats the last search, which then goes on after the line
   // it found.
-  s.ui.ReadField(s.last_index_search, kSearchLength, 1);
-  if (s.last_index_search.empty()) {
+  s.ui.ReadField(s.index_session.last_index_search, kSearchLength, 1);
+  if (s.index_session.last_index_search.empty()) {
     FinishIndexCommand(s, false);
     return;
   }
   SaveFrame(s);
-  s.last_index_search = strings::UpperCase(s.last_index_search);
+  s.index_session.last_index_search = strings::UpperCase(s.index_session.last_index_search);
 
-  platform::DosFile& file = s.index_search_file;
-  bool from_start = s.last_index_search != previous;
+  platform::DosFile& file = s.index_session.index_search_file;
+  bool from_start = s.index_session.last_index_search != previous;
   if (!file.is_open()) {
     if (file.Open(Fs(s), docstore::IndexFilePath(s.entry), platform::OpenMode::kRead) != 0) {
       // Tried again at the next search.
@@ -120,7 +121,7 @@ void FindInIndex(EditorState& s) {
   // nothing again until another text starts over.
   std::string line;
   bool shown = false;
-  if (docstore::FindIndexLine(file, s.last_index_search, &line)) {
+  if (docstore::FindIndexLine(file, s.index_session.last_index_search, &line)) {
     const int32_t n = docstore::IndexLineFrame(line);
     if (FrameExists(s, n)) {
       MoveToFrame(s, n);
@@ -170,15 +171,15 @@ void ShowIndexList(EditorState& s) {
   // Every kept line goes back at once; the next index search starts again at the first line.
   list.Close();
   file.Close();
-  s.index_search_file.Close();
+  s.index_session.index_search_file.Close();
   FinishIndexCommand(s, true);
 }
 
 void WriteSessionIndex(EditorState& s) {
   // The merge replaces the file that the search may still hold.
-  s.index_search_file.Close();
-  const auto first = s.new_index_entries.begin() + 1;
-  std::vector<std::string> entries(first, first + (s.next_index_slot - 1));
+  s.index_session.index_search_file.Close();
+  const auto first = s.index_session.new_index_entries.begin() + 1;
+  std::vector<std::string> entries(first, first + (s.index_session.next_index_slot - 1));
   const std::string path = docstore::IndexFilePath(s.entry);
   // Everything else of the session is written by now; the old index is still whole. A
   // failure is a run-time error that names the file, as for any other failed write.

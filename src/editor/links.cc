@@ -67,7 +67,8 @@ void InsertAt(std::string& line, int col, uint8_t c) {
 
 // The definition lines TakeFrameLinks would move into the session for `frame`.
 size_t LinesToTake(EditorState& s, int32_t frame) {
-  if (!s.link_file_present || !s.links.is_open() || s.taken_frames.count(frame) != 0) return 0;
+  if (!s.link_file_present || !s.links.is_open() || s.link_session.taken_frames.count(frame) != 0)
+    return 0;
   const int32_t offset = LinkOffset(s, frame);
   if (offset == 0) return 0;
   return s.links.FrameLinesEditor(offset).size();
@@ -80,38 +81,41 @@ std::vector<std::string> Slots(const std::string* first, int n) {
 }  // namespace
 
 bool RoomForNewLink(EditorState& s) {
-  if (s.session_link_count < kNewLinkLimit) return true;
+  if (s.link_session.session_link_count < kNewLinkLimit) return true;
   TwoMessages(s, kLinkArrayFull, kSaveBeforeAdding);
   return false;
 }
 
 bool RoomForFrameLinks(EditorState& s, int32_t frame, int new_lines) {
   // A pending text link keeps a slot for its F5, which must never find the list full.
-  const size_t needed =
-      LinesToTake(s, frame) + static_cast<size_t>(new_lines) + (s.link_pending ? 1u : 0u);
-  if (static_cast<size_t>(s.session_link_count) + needed <= kSessionLinkSlots) return true;
+  const size_t needed = LinesToTake(s, frame) + static_cast<size_t>(new_lines) +
+                        (s.link_session.link_pending ? 1u : 0u);
+  if (static_cast<size_t>(s.link_session.session_link_count) + needed <= kSessionLinkSlots)
+    return true;
   TwoMessages(s, kLinkArrayFull, new_lines > 0 ? kSaveBeforeAdding : kSaveThenResume);
   return false;
 }
 
 void AddSessionLink(EditorState& s, std::string line) {
   // The callers make room first; a slot past the list is never written.
-  if (s.session_link_count >= kSessionLinkSlots) return;
-  s.session_links[static_cast<size_t>(++s.session_link_count)] = std::move(line);
+  if (s.link_session.session_link_count >= kSessionLinkSlots) return;
+  s.link_session.session_links[static_cast<size_t>(++s.link_session.session_link_count)] =
+      std::move(line);
 }
 
 void AddNewSessionLink(EditorState& s, std::string line) {
-  for (int k = 1; k <= s.deleted_link_count; ++k) {
-    if (s.deleted_links[static_cast<size_t>(k)] != line) continue;
+  for (int k = 1; k <= s.link_session.deleted_link_count; ++k) {
+    if (s.link_session.deleted_links[static_cast<size_t>(k)] != line) continue;
     // The link is made again as it was deleted earlier in the session: its deletion entry
     // would take the new link's line out of the file too, and the line itself is still in
     // the list.
-    for (int j = k; j < s.deleted_link_count; ++j) {
-      s.deleted_links[static_cast<size_t>(j)] = s.deleted_links[static_cast<size_t>(j + 1)];
+    for (int j = k; j < s.link_session.deleted_link_count; ++j) {
+      s.link_session.deleted_links[static_cast<size_t>(j)] =
+          s.link_session.deleted_links[static_cast<size_t>(j + 1)];
     }
-    s.deleted_links[static_cast<size_t>(s.deleted_link_count--)].clear();
-    for (int i = 1; i <= s.session_link_count; ++i) {
-      if (s.session_links[static_cast<size_t>(i)] == line) return;
+    s.link_session.deleted_links[static_cast<size_t>(s.link_session.deleted_link_count--)].clear();
+    for (int i = 1; i <= s.link_session.session_link_count; ++i) {
+      if (s.link_session.session_links[static_cast<size_t>(i)] == line) return;
     }
     break;
   }
@@ -119,7 +123,8 @@ void AddNewSessionLink(EditorState& s, std::string line) {
 }
 
 void TakeFrameLinks(EditorState& s, int32_t frame) {
-  if (!s.link_file_present || !s.links.is_open() || s.taken_frames.count(frame) != 0) return;
+  if (!s.link_file_present || !s.links.is_open() || s.link_session.taken_frames.count(frame) != 0)
+    return;
   const int32_t offset = LinkOffset(s, frame);
   if (offset == 0) return;
   // An offset outside the file (a damaged location file) gives no lines: the frame counts
@@ -127,10 +132,11 @@ void TakeFrameLinks(EditorState& s, int32_t frame) {
   const std::vector<std::string> lines = s.links.FrameLinesEditor(offset);
   // Lines that do not all fit are not taken at all; RoomForFrameLinks refuses the command
   // before it gets here.
-  if (static_cast<size_t>(s.session_link_count) + lines.size() > kSessionLinkSlots) return;
+  if (static_cast<size_t>(s.link_session.session_link_count) + lines.size() > kSessionLinkSlots)
+    return;
   for (const std::string& line : lines) AddSessionLink(s, line);
   // The file keeps the old offset until the session end rewrites it.
-  s.taken_frames.insert(frame);
+  s.link_session.taken_frames.insert(frame);
 }
 
 void MakeTextLink(EditorState& s) {
@@ -138,7 +144,7 @@ void MakeTextLink(EditorState& s) {
     RestoreStatus(s);
     return;
   }
-  if (s.link_pending || Length(s) > kMaxLinkStartLine) return;
+  if (s.link_session.link_pending || Length(s) > kMaxLinkStartLine) return;
   if (!RoomForFrameLinks(s, s.current_frame, 1)) {
     RestoreStatus(s);
     return;
@@ -157,7 +163,7 @@ void MakeTextLink(EditorState& s) {
   s.ui.ShowMessage("Mark Link - Press F4 To Finish");
   InsertAt(s.cursor_line, c, docstore::kTextLinkStart);
   WriteCursorLine(s);
-  s.links_changed = true;
+  s.link_session.links_changed = true;
   int m = c + 1;
   s.ui.BodyWindow();
   s.ui.GotoXY(m, s.row);
@@ -213,9 +219,9 @@ void MakeTextLink(EditorState& s) {
   TakeFrameLinks(s, s.current_frame);
   const std::string marked =
       s.cursor_line.substr(static_cast<size_t>(c - 1), static_cast<size_t>(m - c));
-  s.pending_link_record = strings::NumberText(s.current_frame) + "@" + marked + kBar;
-  s.pending_link_text = marked + static_cast<char>(docstore::kTextLinkEnd);
-  s.link_pending = true;
+  s.link_session.pending_link_record = strings::NumberText(s.current_frame) + "@" + marked + kBar;
+  s.link_session.pending_link_text = marked + static_cast<char>(docstore::kTextLinkEnd);
+  s.link_session.link_pending = true;
   s.col = c;
   // On the new start marker: Del or typing over it would leave the pending line without its
   // link in the frame.
@@ -224,10 +230,10 @@ void MakeTextLink(EditorState& s) {
 }
 
 void CompleteTextLink(EditorState& s) {
-  if (!s.link_pending) return;
-  s.link_pending = false;
+  if (!s.link_session.link_pending) return;
+  s.link_session.link_pending = false;
   // The target is the frame being edited, the source frame itself included.
-  AddNewSessionLink(s, s.pending_link_record + strings::NumberText(s.current_frame));
+  AddNewSessionLink(s, s.link_session.pending_link_record + strings::NumberText(s.current_frame));
   ShowStatus(s, status::kLinkEstablished);
   s.ui.WaitKey();
   RestoreStatus(s);
@@ -244,7 +250,7 @@ void MakeProgramLink(EditorState& s) {
     RestoreStatus(s);
     return;
   }
-  if (s.link_pending || Length(s) > kMaxLinkStartLine) {
+  if (s.link_session.link_pending || Length(s) > kMaxLinkStartLine) {
     // Nothing else: the answered question stays, as for F4 after the line's end.
     PlaceCursor(s);
     return;
@@ -267,7 +273,7 @@ void MakeProgramLink(EditorState& s) {
     return;
   }
 
-  s.links_changed = true;
+  s.link_session.links_changed = true;
   InsertAt(s.cursor_line, c, docstore::kProgramLinkStart);
   TakeFrameLinks(s, s.current_frame);
   s.ui.ShowMessage("Mark Text - Press F6 to Finish Marking");
@@ -317,7 +323,7 @@ void MakeProgramLink(EditorState& s) {
 }
 
 void DeleteLink(EditorState& s) {
-  if (s.link_pending) return;
+  if (s.link_session.link_pending) return;
   const int c = s.col;
   const uint8_t at = CharAt(s, c);
   if (!docstore::IsLinkChar(at)) {
@@ -337,7 +343,7 @@ void DeleteLink(EditorState& s) {
     PlaceCursor(s);
     return;
   }
-  if (s.deleted_link_count >= kDeletedLinkLimit) {
+  if (s.link_session.deleted_link_count >= kDeletedLinkLimit) {
     TwoMessages(s, "Maximum Deleted Links Entered - Press A Key", kSaveThenResume);
     RestoreStatus(s);
     return;
@@ -355,7 +361,8 @@ void DeleteLink(EditorState& s) {
     return;
   }
   TakeFrameLinks(s, s.current_frame);
-  if (s.session_link_count > 1) SortLinkRecords(s.session_links, s.session_link_count);
+  if (s.link_session.session_link_count > 1)
+    SortLinkRecords(s.link_session.session_links, s.link_session.session_link_count);
 
   const auto not_a_link = [&] {
     s.ui.MessageAndWait(kNotALinkContinue);
@@ -365,15 +372,15 @@ void DeleteLink(EditorState& s) {
   // lines of links already deleted in this session (a link made again with the same text
   // would otherwise find the deleted one).
   const auto deleted = [&](const std::string& line) {
-    for (int k = 1; k <= s.deleted_link_count; ++k) {
-      if (s.deleted_links[static_cast<size_t>(k)] == line) return true;
+    for (int k = 1; k <= s.link_session.deleted_link_count; ++k) {
+      if (s.link_session.deleted_links[static_cast<size_t>(k)] == line) return true;
     }
     return false;
   };
   std::vector<std::string> frame_lines;
   bool in_run = false;
-  for (int i = 1; i <= s.session_link_count; ++i) {
-    const std::string& line = s.session_links[static_cast<size_t>(i)];
+  for (int i = 1; i <= s.link_session.session_link_count; ++i) {
+    const std::string& line = s.link_session.session_links[static_cast<size_t>(i)];
     if (docstore::SourceFrame(line) == s.current_frame) {
       in_run = true;
       if (!deleted(line)) frame_lines.push_back(line);
@@ -389,10 +396,10 @@ void DeleteLink(EditorState& s) {
   const int found = docstore::FindDefinitionLine(frame_lines, marked);
   if (found < 0) return not_a_link();
 
-  s.deleted_links[static_cast<size_t>(++s.deleted_link_count)] =
+  s.link_session.deleted_links[static_cast<size_t>(++s.link_session.deleted_link_count)] =
       frame_lines[static_cast<size_t>(found)];
-  s.deletions_pending = true;
-  s.links_changed = true;
+  s.link_session.deletions_pending = true;
+  s.link_session.links_changed = true;
   s.cursor_line.erase(static_cast<size_t>(c - 1), 1);
   s.cursor_line.erase(s.cursor_line.find(end, static_cast<size_t>(c - 1)), 1);
   WriteCursorLine(s, 2);
@@ -404,11 +411,12 @@ void DeleteLink(EditorState& s) {
 
 void JournalLinks(EditorState& s, docstore::SessionJournal& journal) {
   // Sorted as the session end sorts them, on a copy: the session goes on with its own order.
-  std::array<std::string, kSessionLinkSlots + 1> sorted = s.session_links;
-  if (s.session_link_count > 1) SortLinkRecords(sorted, s.session_link_count);
-  const std::vector<std::string> lines = Slots(sorted.data(), s.session_link_count);
+  std::array<std::string, kSessionLinkSlots + 1> sorted = s.link_session.session_links;
+  if (s.link_session.session_link_count > 1)
+    SortLinkRecords(sorted, s.link_session.session_link_count);
+  const std::vector<std::string> lines = Slots(sorted.data(), s.link_session.session_link_count);
 
-  std::set<int32_t> taken = s.taken_frames;
+  std::set<int32_t> taken = s.link_session.taken_frames;
   // A frame with lines in the session whose old group was never taken would lose that
   // group in the merge; its old lines go in front of the session's instead.
   const bool old_groups = s.link_file_present && s.links.is_open();
@@ -422,7 +430,8 @@ void JournalLinks(EditorState& s, docstore::SessionJournal& journal) {
     }
     journal.links.push_back(lines[i]);
   }
-  if (s.deletions_pending) journal.deleted = Slots(s.deleted_links.data(), s.deleted_link_count);
+  if (s.link_session.deletions_pending)
+    journal.deleted = Slots(s.link_session.deleted_links.data(), s.link_session.deleted_link_count);
   journal.taken_frames.assign(taken.begin(), taken.end());
 }
 

@@ -39,7 +39,7 @@ constexpr Indicator kIndicators[] = {
 void ShowPendingLink(EditorState& s) {
   s.ui.GotoXY(1, 1);
   s.ui.ClrEol();
-  std::string text = s.pending_link_text;
+  std::string text = s.link_session.pending_link_text;
   if (text.size() + 16 > 78) text = text.substr(0, text.size() - 16) + " ...";
   s.ui.PutText(1, 1, "F5 To Link From " + text);
 }
@@ -70,33 +70,33 @@ void ShowMovedFrame(EditorState& s) {
 }  // namespace
 
 void ResetSessionState(EditorState& s) {
-  for (auto& slot : s.session_links) slot.clear();
-  s.session_link_count = 0;
-  s.links_changed = false;
-  s.link_pending = false;
-  s.deletions_pending = false;
-  for (auto& slot : s.deleted_links) slot.clear();
-  s.deleted_link_count = 0;
-  s.pending_link_record.clear();
-  s.pending_link_text.clear();
-  s.taken_frames.clear();
+  for (auto& slot : s.link_session.session_links) slot.clear();
+  s.link_session.session_link_count = 0;
+  s.link_session.links_changed = false;
+  s.link_session.link_pending = false;
+  s.link_session.deletions_pending = false;
+  for (auto& slot : s.link_session.deleted_links) slot.clear();
+  s.link_session.deleted_link_count = 0;
+  s.link_session.pending_link_record.clear();
+  s.link_session.pending_link_text.clear();
+  s.link_session.taken_frames.clear();
   ResetIndexState(s);
-  s.pending_block_action = BlockAction::kNone;
-  s.block_line_count = 0;
+  s.block.pending_block_action = BlockAction::kNone;
+  s.block.block_line_count = 0;
   ResetSearchState(s);
   s.cursor_on_link = false;
   s.ending_on_signal = false;
-  s.journal_written = false;
-  s.journal_frames.clear();
-  s.disk_frame_known = false;
-  s.first_new_frame = 0;
+  s.journal.journal_written = false;
+  s.journal.journal_frames.clear();
+  s.journal.disk_frame_known = false;
+  s.journal.first_new_frame = 0;
   SetTabStops(s);
 }
 
 void ReadFrame(EditorState& s, int32_t n) {
   s.frame = s.frames.Read(n);
-  s.disk_frame = s.frame;
-  s.disk_frame_known = true;
+  s.journal.disk_frame = s.frame;
+  s.journal.disk_frame_known = true;
   // A damaged record may claim any line count; the session works with 1 to 20.
   s.line_count = std::clamp<int>(s.frame.line_count, 1, kFrameRows);
   s.frame.line_count = static_cast<int16_t>(s.line_count);
@@ -109,7 +109,7 @@ bool FrameInFile(EditorState& s, int32_t n, int32_t lowest) {
 }
 
 int32_t LinkOffset(EditorState& s, int32_t n) {
-  if (s.taken_frames.count(n) != 0 || !s.locations.is_open()) return 0;
+  if (s.link_session.taken_frames.count(n) != 0 || !s.locations.is_open()) return 0;
   return s.locations.Read(n);
 }
 
@@ -209,7 +209,7 @@ void HandleKey(EditorState& s, uint8_t c, uint8_t sc) {
 void ShowStatus(EditorState& s, int code) {
   s.ui.StatusWindow();
   if (code == status::kEditMode) {
-    if (s.link_pending) {
+    if (s.link_session.link_pending) {
       ShowPendingLink(s);
     } else {
       s.ui.GotoXY(1, 1);
@@ -263,8 +263,8 @@ void WriteFrameInRing(EditorState& s, int32_t n, const docstore::FrameRecord& f)
   // On the file at once: a failing disk is found at the frame's own write, not later.
   s.frames.Flush();
   if (n == s.current_frame) {
-    s.disk_frame = out;
-    s.disk_frame_known = true;
+    s.journal.disk_frame = out;
+    s.journal.disk_frame_known = true;
   }
 }
 
@@ -377,7 +377,7 @@ void NewFrame(EditorState& s) {
   // The journal knows of the new frame before any of its writes: a kill between them is
   // finished by the next program, which links the appended frames in order.
   s.last_frame = last + 1;
-  if (s.first_new_frame == 0) s.first_new_frame = last + 1;
+  if (s.journal.first_new_frame == 0) s.journal.first_new_frame = last + 1;
   SyncJournal(s);
   // The new frame reaches the disk before the frames that lead to it, so a kill on the way
   // leaves a ring that reads round, and the next session finds the frame as the last one.
@@ -393,8 +393,8 @@ void NewFrame(EditorState& s) {
   s.frame.next_frame = last + 1;
   s.current_frame = last + 1;
   s.locations.Write(last + 1, 0);
-  s.disk_frame = InRing(s, last + 1, appended);
-  s.disk_frame_known = true;
+  s.journal.disk_frame = InRing(s, last + 1, appended);
+  s.journal.disk_frame_known = true;
 
   s.line_count = 1;
   s.frame.line_count = 1;
@@ -410,7 +410,7 @@ void NewFrame(EditorState& s) {
 }
 
 void QuitEditing(EditorState& s) {
-  if (s.link_pending) return;
+  if (s.link_session.link_pending) return;
   s.ui.ShowMessage("Quit Editing (y/n) ? ");
   const char answer = s.ui.ReadChoice();
   if (answer == 'y' || answer == 'Y') {
@@ -468,18 +468,19 @@ void EndSession(EditorState& s) {
   s.ui.FullWindow();
   s.ui.ClrScr();
 
-  if (s.links_changed && s.session_link_count > 1) {
-    SortLinkRecords(s.session_links, s.session_link_count);
+  if (s.link_session.links_changed && s.link_session.session_link_count > 1) {
+    SortLinkRecords(s.link_session.session_links, s.link_session.session_link_count);
   }
   // A pending link's markers leave its frame (the quit question is refused while one is
   // pending, so only an end without questions finds one).
   const docstore::SessionJournal journal = BuildJournal(s);
   // The search's hold on the index file, which the merge replaces.
-  s.index_search_file.Close();
+  s.index_session.index_search_file.Close();
   // A session that changed nothing needs no journal to end: its end writes what the files say.
   bool again = false,
-       journal_on_disk = !s.journal_written && s.link_file_present && !s.links_changed &&
-                         !s.index_changed && s.first_new_frame == 0 && !s.link_pending &&
+       journal_on_disk = !s.journal.journal_written && s.link_file_present &&
+                         !s.link_session.links_changed && !s.index_session.index_changed &&
+                         s.journal.first_new_frame == 0 && !s.link_session.link_pending &&
                          !FrameNeedsJournal(s, s.current_frame, journal.frames.front().frame);
   docstore::DeletionResult result = docstore::DeletionResult::kApplied;
   while (true) {
@@ -495,7 +496,7 @@ void EndSession(EditorState& s) {
       break;
     } catch (const platform::IoError& e) {
       if (!TryAgainAfter(s, e)) {
-        if (s.journal_written && docstore::JournalExists(fs, s.entry)) {
+        if (s.journal.journal_written && docstore::JournalExists(fs, s.entry)) {
           platform::ReportAtEnd("the session is kept in " + docstore::JournalFilePath(s.entry) +
                                 "; the next fvedit of the document finishes it");
         }

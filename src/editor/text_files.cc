@@ -133,8 +133,8 @@ bool WriteBlockLines(EditorState& s, const std::string& path) {
   try {
     // The block lost its markers when Write was chosen, byte by byte in the code page; only
     // then does each byte become its character's UTF-8 form.
-    for (int i = 1; i <= s.block_line_count; ++i) {
-      out.WriteLine(platform::Cp437ToUtf8(s.block_buffer[static_cast<size_t>(i)]));
+    for (int i = 1; i <= s.block.block_line_count; ++i) {
+      out.WriteLine(platform::Cp437ToUtf8(s.block.block_buffer[static_cast<size_t>(i)]));
     }
     out.Close();
   } catch (const platform::IoError&) {
@@ -224,7 +224,7 @@ void ImportTextFile(EditorState& s) {
 
 void WriteBlockFile(EditorState& s) {
   // One write per marked block, whatever comes of it.
-  s.pending_block_action = BlockAction::kNone;
+  s.block.pending_block_action = BlockAction::kNone;
   while (true) {
     const std::string name = AskFileName(s, "File Name : ");
     if (name.empty()) break;

@@ -20,8 +20,8 @@ constexpr int kSearchFieldLength = 65;
 }  // namespace
 
 void ResetSearchState(EditorState& s) {
-  s.last_text_search.clear();
-  s.text_search_frame = 0;
+  s.text_search.last_text_search.clear();
+  s.text_search.text_search_frame = 0;
 }
 
 void CtrlQCommand(EditorState& s) {
@@ -43,26 +43,27 @@ void CtrlQCommand(EditorState& s) {
 
 void FindText(EditorState& s) {
   SaveFrame(s);
-  const std::string previous = s.last_text_search;
+  const std::string previous = s.text_search.last_text_search;
   s.ui.ShowMessage("Search For: ");
   // Edited in place: an answer emptied or given up also empties the kept text, so the next
   // search of any text starts again at frame 1.
-  s.ui.ReadField(s.last_text_search, kSearchFieldLength, 1);
+  s.ui.ReadField(s.text_search.last_text_search, kSearchFieldLength, 1);
 
   bool found = false;
-  if (!s.last_text_search.empty()) {
-    const std::string typed = s.last_text_search;
-    s.last_text_search = strings::UpperCase(typed);
-    if (s.last_text_search != previous) s.text_search_frame = 0;
+  if (!s.text_search.last_text_search.empty()) {
+    const std::string typed = s.text_search.last_text_search;
+    s.text_search.last_text_search = strings::UpperCase(typed);
+    if (s.text_search.last_text_search != previous) s.text_search.text_search_frame = 0;
     const int32_t shown = s.current_frame;
     const int shown_line_count = s.line_count;
 
-    const docstore::FrameSearchResult result = docstore::SearchFrameText(
-        s.frames, s.text_search_frame, s.last_text_search, [&s] { return s.ui.EscTyped(); });
+    const docstore::FrameSearchResult result =
+        docstore::SearchFrameText(s.frames, s.text_search.text_search_frame,
+                                  s.text_search.last_text_search, [&s] { return s.ui.EscTyped(); });
 
     if (result.outcome == Outcome::kFound) {
       found = true;
-      s.text_search_frame = result.frame;
+      s.text_search.text_search_frame = result.frame;
       s.current_frame = result.frame;
       ReadFrame(s, result.frame);
       s.row = result.row;
@@ -72,9 +73,9 @@ void FindText(EditorState& s) {
       s.cursor_on_link = CursorWithinLink(s);
     } else {
       if (result.outcome == Outcome::kStopped) {
-        s.text_search_frame = result.frame;
+        s.text_search.text_search_frame = result.frame;
       } else {
-        s.text_search_frame = 0;
+        s.text_search.text_search_frame = 0;
       }
       ReadFrame(s, shown);
       // The frame stays as it was shown: a cursor below the text does not join it yet.

@@ -551,13 +551,13 @@ TEST(MenuStateTest, EntriesWhoseConditionsFailCloseTheMenuWithoutAction) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MenuOnState m;
-    m.s.pending_block_action = c.block;
-    m.s.block_line_count = 3;
-    m.s.link_pending = c.link_pending;
-    m.s.pending_link_text = "Intro";
+    m.s.block.pending_block_action = c.block;
+    m.s.block.block_line_count = 3;
+    m.s.link_session.link_pending = c.link_pending;
+    m.s.link_session.pending_link_text = "Intro";
     EXPECT_TRUE(m.Run(c.keys)) << m.tp.Screen();
     EXPECT_FALSE(m.s.menu_mode);
-    EXPECT_EQ(m.s.pending_block_action, c.block);
+    EXPECT_EQ(m.s.block.pending_block_action, c.block);
     EXPECT_EQ(m.tp.Row(1), c.link_pending ? "F5 To Link From Intro" : " Edit Mode     Insert")
         << m.tp.Screen();
     // The pull-down does not stay over the text.
@@ -586,8 +586,8 @@ TEST(MenuStateTest, MoveIsRefusedWhenTheBlockDoesNotFit) {
       auto m = std::make_unique<MenuOnState>();
       m->s.line_count = c.line_count;
       m->s.cursor_line = c.cursor_line;
-      m->s.pending_block_action = BlockAction::kMove;
-      m->s.block_line_count = c.block_lines;
+      m->s.block.pending_block_action = BlockAction::kMove;
+      m->s.block.block_line_count = c.block_lines;
       return m;
     };
     auto asked = make();
@@ -602,18 +602,18 @@ TEST(MenuStateTest, MoveIsRefusedWhenTheBlockDoesNotFit) {
     auto answered = make();
     EXPECT_TRUE(answered->Run(std::string(kMove) + "x"));
     EXPECT_EQ(answered->tp.Text(1, 1, 11), " Edit Mode ") << answered->tp.Screen();
-    EXPECT_EQ(answered->s.pending_block_action, BlockAction::kMove);
+    EXPECT_EQ(answered->s.block.pending_block_action, BlockAction::kMove);
   }
 }
 
 TEST(MenuStateTest, IndexSearchWaitsWhileTheIndexIsBeingUpdated) {
   MenuOnState m;
-  m.s.index_changed = true;
+  m.s.index_session.index_changed = true;
   EXPECT_FALSE(m.Run("s Enter Enter"));
   EXPECT_EQ(m.tp.Row(1), "Index Is Being Updated, Cannot Search - Press A Key") << m.tp.Screen();
 
   MenuOnState after;
-  after.s.index_changed = true;
+  after.s.index_session.index_changed = true;
   EXPECT_TRUE(after.Run("s Enter Enter x"));
   EXPECT_EQ(after.tp.Text(1, 1, 11), " Edit Mode ") << after.tp.Screen();
   EXPECT_EQ(BodyRow(after.tp, 1), "line 1");
@@ -646,7 +646,7 @@ TEST(MenuStateTest, RepeatCharTakesTheNextKey) {
 
 TEST(MenuStateTest, QuitDoesNothingWhileALinkIsPending) {
   MenuOnState m;
-  m.s.link_pending = true;
+  m.s.link_session.link_pending = true;
   EXPECT_FALSE(m.Run("q Enter"));
   EXPECT_FALSE(m.s.quit);
   EXPECT_EQ(m.tp.Row(1), kBar) << m.tp.Screen();

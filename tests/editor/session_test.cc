@@ -533,39 +533,41 @@ TEST(EditChooserTest, AMissingCatalogueLeavesItsMessageOnTheScreen) {
 TEST(SessionStateTest, TheStartResetsTheStateOfEveryPart) {
   TestPlatform tp;
   EditorState s(tp.platform());
-  s.session_links[1] = "1@x|2";
-  s.session_link_count = 1;
-  s.links_changed = s.link_pending = s.deletions_pending = true;
-  s.deleted_links[1] = "1@y|3";
-  s.deleted_link_count = 1;
-  s.pending_link_record = "1@x|";
-  s.taken_frames.insert(1);
-  s.index_changed = true;
-  s.new_index_entries[1] = "Term|3";
-  s.next_index_slot = 2;
-  s.last_index_search = "TERM";
-  s.pending_block_action = BlockAction::kMove;
-  s.block_line_count = 3;
-  s.last_text_search = "WORD";
-  s.text_search_frame = 4;
+  s.link_session.session_links[1] = "1@x|2";
+  s.link_session.session_link_count = 1;
+  s.link_session.links_changed = s.link_session.link_pending = s.link_session.deletions_pending =
+      true;
+  s.link_session.deleted_links[1] = "1@y|3";
+  s.link_session.deleted_link_count = 1;
+  s.link_session.pending_link_record = "1@x|";
+  s.link_session.taken_frames.insert(1);
+  s.index_session.index_changed = true;
+  s.index_session.new_index_entries[1] = "Term|3";
+  s.index_session.next_index_slot = 2;
+  s.index_session.last_index_search = "TERM";
+  s.block.pending_block_action = BlockAction::kMove;
+  s.block.block_line_count = 3;
+  s.text_search.last_text_search = "WORD";
+  s.text_search.text_search_frame = 4;
   s.cursor_on_link = true;
   ResetSessionState(s);
-  EXPECT_TRUE(s.session_links[1].empty());
-  EXPECT_EQ(s.session_link_count, 0);
-  EXPECT_FALSE(s.links_changed || s.link_pending || s.deletions_pending);
-  EXPECT_TRUE(s.deleted_links[1].empty());
-  EXPECT_EQ(s.deleted_link_count, 0);
-  EXPECT_TRUE(s.pending_link_record.empty());
-  EXPECT_TRUE(s.taken_frames.empty());
-  EXPECT_FALSE(s.index_changed);
-  EXPECT_TRUE(s.new_index_entries[1].empty());
-  EXPECT_EQ(s.next_index_slot, 1);
+  EXPECT_TRUE(s.link_session.session_links[1].empty());
+  EXPECT_EQ(s.link_session.session_link_count, 0);
+  EXPECT_FALSE(s.link_session.links_changed || s.link_session.link_pending ||
+               s.link_session.deletions_pending);
+  EXPECT_TRUE(s.link_session.deleted_links[1].empty());
+  EXPECT_EQ(s.link_session.deleted_link_count, 0);
+  EXPECT_TRUE(s.link_session.pending_link_record.empty());
+  EXPECT_TRUE(s.link_session.taken_frames.empty());
+  EXPECT_FALSE(s.index_session.index_changed);
+  EXPECT_TRUE(s.index_session.new_index_entries[1].empty());
+  EXPECT_EQ(s.index_session.next_index_slot, 1);
   // The next index search is a first search.
-  EXPECT_TRUE(s.last_index_search.empty());
-  EXPECT_EQ(s.pending_block_action, BlockAction::kNone);
+  EXPECT_TRUE(s.index_session.last_index_search.empty());
+  EXPECT_EQ(s.block.pending_block_action, BlockAction::kNone);
   // The text search starts over at frame 1 with no text.
-  EXPECT_TRUE(s.last_text_search.empty());
-  EXPECT_EQ(s.text_search_frame, 0);
+  EXPECT_TRUE(s.text_search.last_text_search.empty());
+  EXPECT_EQ(s.text_search.text_search_frame, 0);
   EXPECT_FALSE(s.cursor_on_link);
   EXPECT_TRUE(s.tab_stops[1] && s.tab_stops[5] && s.tab_stops[10]);
 }
