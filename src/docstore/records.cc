@@ -17,10 +17,9 @@ constexpr int kBaseNameAt = 398, kBaseNameCap = 8;
 constexpr int kStartFrameAt = 407;
 
 // Frame record offsets.
-constexpr int kLineStride = kLineWidth + 1;
-constexpr int kLineCountAt = kFrameLines * kLineStride;  // 1620
-constexpr int kPrevFrameAt = kLineCountAt + 2;           // 1622
-constexpr int kNextFrameAt = kPrevFrameAt + 4;           // 1626
+constexpr int kLineCountAt = kFrameLineCountAt;
+constexpr int kPrevFrameAt = kFramePrevAt;
+constexpr int kNextFrameAt = kFrameNextAt;
 
 void PutInt16(uint8_t* p, int16_t v) {
   const auto u = static_cast<uint16_t>(v);
@@ -77,16 +76,6 @@ CatalogueEntry DecodeEntry(const uint8_t* record) {
   return e;
 }
 
-void EncodeFrameLine(uint8_t* record, int line, std::string_view text) {
-  EncodeStr(record + (line - 1) * kLineStride, kLineWidth, text);
-}
-
-void EncodeBlankFrameLine(uint8_t* record, int line) {
-  uint8_t* const p = record + (line - 1) * kLineStride;
-  p[0] = 0;
-  std::memset(p + 1, ' ', kLineWidth);
-}
-
 void EncodeFrameLinks(uint8_t* record, int16_t line_count, int32_t prev_frame, int32_t next_frame) {
   PutInt16(record + kLineCountAt, line_count);
   EncodeInt32(record + kPrevFrameAt, prev_frame);
@@ -109,7 +98,7 @@ std::array<uint8_t, kFrameRecordSize> EncodeFrame(const FrameRecord& frame) {
 FrameRecord DecodeFrame(const uint8_t* record) {
   FrameRecord f;
   for (int k = 0; k < kFrameLines; ++k) {
-    f.lines[static_cast<size_t>(k)] = DecodeStr(record + k * kLineStride, kLineWidth);
+    f.lines[static_cast<size_t>(k)] = DecodeStr(record + k * kFrameLineStride, kLineWidth);
   }
   f.line_count = GetInt16(record + kLineCountAt);
   f.prev_frame = DecodeInt32(record + kPrevFrameAt);

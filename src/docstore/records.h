@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -52,12 +53,25 @@ inline int LineCount(const FrameRecord& frame) {
 
 std::array<uint8_t, kFrameRecordSize> EncodeFrame(const FrameRecord& frame);
 
+// Where a frame record's fields stand: kFrameLines lines of a length byte and kLineWidth
+// bytes, the line count (16 bits), the previous and the next frame.
+constexpr int kFrameLineStride = kLineWidth + 1;
+constexpr int kFrameLineCountAt = kFrameLines * kFrameLineStride;  // 1620
+constexpr int kFramePrevAt = kFrameLineCountAt + 2;                // 1622
+constexpr int kFrameNextAt = kFramePrevAt + 4;                     // 1626
+
 // The fields of a frame record encoded in place, for writers that fill many records of one
-// buffer without building a FrameRecord for each (the converter). `line` is 1-based; the text
-// is cut to kLineWidth.
-void EncodeFrameLine(uint8_t* record, int line, std::string_view text);
+// buffer without building a FrameRecord for each (the converter); inline, as they run for
+// every line. `line` is 1-based; the text is cut to kLineWidth.
+inline void EncodeFrameLine(uint8_t* record, int line, std::string_view text) {
+  uint8_t* const p = record + (line - 1) * kFrameLineStride;
+  const size_t len = std::min(text.size(), static_cast<size_t>(kLineWidth));
+  p[0] = static_cast<uint8_t>(len);
+  std::memcpy(p + 1, text.data(), len);
+  std::memset(p + 1 + len, ' ', kLineWidth - len);
+}
 // A line of no text: length 0 and blanks.
-void EncodeBlankFrameLine(uint8_t* record, int line);
+inline void EncodeBlankFrameLine(uint8_t* record, int line) { EncodeFrameLine(record, line, {}); }
 void EncodeFrameLinks(uint8_t* record, int16_t line_count, int32_t prev_frame, int32_t next_frame);
 void EncodePrevFrame(uint8_t* record, int32_t prev_frame);
 FrameRecord DecodeFrame(const uint8_t* record);
