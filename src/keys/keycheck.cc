@@ -1,12 +1,15 @@
-#include "platform/keycheck.h"
+#include "keys/keycheck.h"
 
 #include <cstdio>
 #include <string>
 
 #include "platform/keys.h"
 
-namespace fv::platform {
+namespace fv::keys {
 namespace {
+
+using platform::Key;
+using platform::TextScreen;
 
 constexpr int kListTop = 4;
 
@@ -18,12 +21,12 @@ std::string KeyLine(const Key& key) {
                 key.shift);
   std::string line = codes;
   line += key.ch != 0 ? static_cast<char>(key.ch) : ' ';
-  return line + "   " + KeyName(key);
+  return line + "   " + platform::KeyName(key);
 }
 
 }  // namespace
 
-int RunKeyCheck(Platform& platform, const Args& /*args*/) {
+int RunKeyCheck(platform::Platform& platform, const platform::Args& /*args*/) {
   TextScreen& screen = platform.screen;
   screen.Window(1, 1, TextScreen::kCols, TextScreen::kRows);
   screen.SetTextAttr(0x07);
@@ -53,4 +56,4 @@ int RunKeyCheck(Platform& platform, const Args& /*args*/) {
   return 0;
 }
 
-}  // namespace fv::platform
+}  // namespace fv::keys

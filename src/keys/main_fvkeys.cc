@@ -1,4 +1,4 @@
-#include "platform/keycheck.h"
+#include "keys/keycheck.h"
 #include "platform/program.h"
 
 int main(int argc, char** argv) {
@@ -6,5 +6,5 @@ int main(int argc, char** argv) {
       argc, argv,
       {"fvkeys", "Shows the character and scan code of each key pressed; Esc twice ends.",
        "fvkeys"},
-      fv::platform::RunKeyCheck);
+      fv::keys::RunKeyCheck);
 }

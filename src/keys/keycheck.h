@@ -3,10 +3,10 @@
 
 #include "platform/platform.h"
 
-namespace fv::platform {
+namespace fv::keys {
 
 // Lists each key with its name, character code, scan code and shift flags until Esc is
 // pressed twice in a row; then clears the screen. Returns 0.
-int RunKeyCheck(Platform& platform, const Args& args);
+int RunKeyCheck(platform::Platform& platform, const platform::Args& args);
 
-}  // namespace fv::platform
+}  // namespace fv::keys

@@ -1,10 +1,10 @@
-#include "platform/keycheck.h"
+#include "keys/keycheck.h"
 
 #include <gtest/gtest.h>
 
 #include "support/test_platform.h"
 
-namespace fv::platform {
+namespace fv::keys {
 namespace {
 
 TEST(KeyCheck, EndsAtEscTwiceInARowWithAClearScreen) {
@@ -48,4 +48,4 @@ TEST(KeyCheck, LongListsScrollUnderTheTitle) {
 }
 
 }  // namespace
-}  // namespace fv::platform
+}  // namespace fv::keys
