@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: setup build run format format-check test test-release test-sanitize test-fuzz fuzz fuzz-build bench clean
+.PHONY: deb setup build run format format-check test test-release test-sanitize test-fuzz fuzz fuzz-build bench clean
 
 setup:
 	bash scripts/setup.sh
@@ -50,7 +50,7 @@ format:
 format-check: setup
 	@if [ -n "$(FORMAT_FILES)" ]; then clang-format --dry-run --Werror $(FORMAT_FILES); fi
 
-test: test-release test-sanitize test-fuzz
+test: test-release test-sanitize test-fuzz deb
 
 bench: setup
 	cmake -S . -B build/bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DFV_BENCH=ON
@@ -59,3 +59,17 @@ bench: setup
 
 clean:
 	rm -rf build
+
+# The Debian package folivane_<version>_<arch>.deb in $(DEB_BUILD), hardened and stripped,
+# checked by lintian and by the package test (which also installs and removes it with dpkg
+# where FV_PACKAGE_INSTALL=1, as CI sets it, and it runs as root).
+DEB_BUILD ?= build/deb
+deb: setup
+	cmake -S . -B $(DEB_BUILD) $(GEN) -DCMAKE_BUILD_TYPE=Release -DFV_TESTS=OFF -DFV_DEB=ON \
+	  -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
+	  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now"
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -f $(DEB_BUILD)/folivane_*.deb
+	cd $(DEB_BUILD) && cpack -G DEB
+	lintian --fail-on error,warning $(DEB_BUILD)/folivane_*.deb
+	FV_PACKAGE_INSTALL=$${FV_PACKAGE_INSTALL:-$${CI:+1}} bash tests/package/test_package.sh $(DEB_BUILD)

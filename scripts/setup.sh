@@ -2,7 +2,9 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-      libbenchmark-dev tmux ncurses-term locales clang libclang-rt-dev clang-format git)
+      libbenchmark-dev tmux ncurses-term locales clang libclang-rt-dev clang-format git
+      # the browser test (chromium, node) and the package's (dpkg-shlibdeps, lintian)
+      chromium nodejs dpkg-dev lintian)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
