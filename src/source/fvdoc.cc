@@ -33,6 +33,7 @@ namespace stdfs = std::filesystem;
 
 constexpr char kUsage[] =
     "usage: fvdoc compile SOURCE [-o FOLDER] [--name BASE] [--register [DESCRIPTION]]\n"
+    "                    [--translit]\n"
     "       fvdoc decompile DOC\n"
     "       fvdoc check [--repair] [DOC]\n"
     "       fvdoc init FOLDER\n"
@@ -129,7 +130,7 @@ int Compile(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
             const platform::Args& args) {
   std::vector<std::string> positional;
   std::string folder, base;
-  bool reg = false;
+  bool reg = false, translit = false;
   size_t reg_at = 0;  // positionals seen before --register
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -138,6 +139,8 @@ int Compile(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
     } else if (a == "--register") {
       reg = true;
       reg_at = positional.size();
+    } else if (a == "--translit") {
+      translit = true;
     } else if (!a.empty() && a[0] == '-') {
       err << "fvdoc: unknown option " << a << "\n" << kUsage;
       return 2;
@@ -166,7 +169,7 @@ int Compile(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
   }
   std::ostringstream text;
   text << in.rdbuf();
-  const ParseResult parsed = ParseSource(text.str());
+  const ParseResult parsed = ParseSource(text.str(), {.translit = translit});
   if (!parsed.errors.empty()) {
     for (const Diagnostic& d : parsed.errors) {
       err << source_path << ":" << d.line << ":" << d.col << ": " << d.message << "\n";
@@ -238,6 +241,15 @@ int Compile(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
   } catch (const platform::IoError& e) {
     err << "fvdoc: " << ErrorText(e) << "\n";
     return 2;
+  }
+  if (parsed.near_forms > 0) {
+    err << "fvdoc: " << source_path << ": " << parsed.near_forms << " character"
+        << (parsed.near_forms == 1 ? "" : "s") << " written in a near form, at line"
+        << (parsed.near_form_lines.size() == 1 ? "" : "s");
+    for (size_t i = 0; i < parsed.near_form_lines.size(); ++i) {
+      err << (i == 0 ? " " : ", ") << parsed.near_form_lines[i];
+    }
+    err << "\n";
   }
   return 0;
 }

@@ -94,6 +94,7 @@ bool HasLinkChar(std::string_view bytes) {
 
 class Parser {
  public:
+  explicit Parser(const ParseOptions& options) : options_(options) {}
   ParseResult Run(std::string_view source);
 
  private:
@@ -103,9 +104,7 @@ class Parser {
   void Directive(std::string_view raw);
   void TextLine(std::string_view raw);
   std::optional<Link> ParseLinkBody(const std::vector<Unit>& body, int col);
-  std::string VerbatimArg(std::string_view arg, int col) {
-    return text::Bytes(text::Scan(arg, line_no_, col, &result_.errors));
-  }
+  std::string VerbatimArg(std::string_view arg, int col) { return text::Bytes(Scan(arg, col)); }
   FrameBuild* Current() {
     if (in_header_) return &*header_;
     return frames_.empty() ? nullptr : &frames_.back();
@@ -114,6 +113,22 @@ class Parser {
   docstore::FrameRecord BuildRecord(FrameBuild& f, int32_t number, int32_t last);
   std::vector<std::string> BuildGroup(FrameBuild& f, int32_t number);
 
+  // Scans a piece of the current line; near forms, when asked for, are counted by line.
+  std::vector<Unit> Scan(std::string_view piece, int col) {
+    if (!options_.translit) return text::Scan(piece, line_no_, col, &result_.errors);
+    const int64_t before = result_.near_forms;
+    std::vector<Unit> units =
+        text::Scan(piece, line_no_, col, &result_.errors, &result_.near_forms);
+    std::vector<int>& lines = result_.near_form_lines;
+    if (result_.near_forms > before && lines.size() < kNearFormLines &&
+        (lines.empty() || lines.back() != line_no_)) {
+      lines.push_back(line_no_);
+    }
+    return units;
+  }
+  static constexpr size_t kNearFormLines = 5;
+
+  const ParseOptions options_;
   ParseResult result_;
   int line_no_ = 0;
   std::vector<FrameBuild> frames_;
@@ -410,7 +425,7 @@ std::optional<Link> Parser::ParseLinkBody(const std::vector<Unit>& body, int col
 void Parser::TextLine(std::string_view raw) {
   FrameBuild& f = *Current();
   const bool hidden = f.in_hidden;
-  const std::vector<Unit> units = text::Scan(raw, line_no_, 1, &result_.errors);
+  const std::vector<Unit> units = Scan(raw, 1);
   std::string out;
   std::vector<int> cols;
   auto put = [&](uint8_t b, int col) {
@@ -608,6 +623,8 @@ std::vector<std::string> Parser::BuildGroup(FrameBuild& f, int32_t number) {
 
 }  // namespace
 
-ParseResult ParseSource(std::string_view text) { return Parser().Run(text); }
+ParseResult ParseSource(std::string_view text, const ParseOptions& options) {
+  return Parser(options).Run(text);
+}
 
 }  // namespace fv::source

@@ -42,9 +42,19 @@ struct CompiledDocument {
 struct ParseResult {
   CompiledDocument doc;
   std::vector<Diagnostic> errors;  // in source order; the document is unusable when any
+  // With translit: the characters written in a near form, and the first source lines holding
+  // them.
+  int64_t near_forms = 0;
+  std::vector<int> near_form_lines;
 };
 
-ParseResult ParseSource(std::string_view text);
+struct ParseOptions {
+  // Characters without a code page 437 byte take their nearest form (typographic dashes,
+  // quotes, bullets and the like) instead of being an error.
+  bool translit = false;
+};
+
+ParseResult ParseSource(std::string_view text, const ParseOptions& options = {});
 
 // The DOS paths of a document's four files.
 struct DocumentFiles {

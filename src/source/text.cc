@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "convert/translit.h"
 #include "docstore/links.h"
 #include "platform/cp437.h"
 
@@ -37,7 +38,7 @@ std::string_view TrimLineEnd(std::string_view line) {
 }
 
 std::vector<Unit> Scan(std::string_view line, int line_no, int first_col,
-                       std::vector<Diagnostic>* errors) {
+                       std::vector<Diagnostic>* errors, int64_t* near_forms) {
   std::vector<Unit> units;
   units.reserve(line.size());
   size_t i = 0;
@@ -114,6 +115,14 @@ std::vector<Unit> Scan(std::string_view line, int line_no, int first_col,
       continue;
     }
     const std::optional<uint8_t> b = platform::UnicodeToCp437(c.code_point);
+    if (!b && near_forms != nullptr) {
+      const std::string form = convert::Transliterate(c.code_point);
+      if (!form.empty()) {
+        for (const char f : form) units.push_back({static_cast<uint8_t>(f), here, false});
+        ++*near_forms;
+        continue;
+      }
+    }
     if (!b) {
       error(here, "character " + CodePoint(c.code_point) + " has no code page 437 form");
       continue;

@@ -22,8 +22,10 @@ struct Unit {
 // Scans `line` (trailing blanks already dropped), whose first character is at column
 // `first_col` of source line `line_no`. Errors (broken UTF-8, characters without a code
 // page 437 form, control characters, unknown escapes) are appended to `errors`.
+// With `near_forms`, a character without a code page form that has a near one is written
+// in it (its bytes count as escaped, never as markup) and counted there.
 std::vector<Unit> Scan(std::string_view line, int line_no, int first_col,
-                       std::vector<Diagnostic>* errors);
+                       std::vector<Diagnostic>* errors, int64_t* near_forms = nullptr);
 std::string Bytes(const std::vector<Unit>& units);
 
 // Where a byte is written; each context escapes what would otherwise be read as markup.
