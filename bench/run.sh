@@ -26,6 +26,8 @@ section "frame deletion against cp"
 "$build/frames_bench"
 section "documents as text: fvdoc against cp"
 "$build/source_bench"
+section "the site: fvdoc html against fvdoc decompile, and its peak memory"
+"$build/html_bench"
 section "bytes the editor writes to a real terminal per key"
 bash "$here/editor_keys.sh" "$(cd "$build/bin" && pwd)" || true
 
