@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: deb setup build run format format-check test test-release test-sanitize test-fuzz fuzz fuzz-build bench clean
+.PHONY: deb setup build run format format-check lint test test-release test-sanitize test-fuzz fuzz fuzz-build bench clean
 
 setup:
 	bash scripts/setup.sh
@@ -50,7 +50,16 @@ format:
 format-check: setup
 	@if [ -n "$(FORMAT_FILES)" ]; then clang-format --dry-run --Werror $(FORMAT_FILES); fi
 
-test: test-release test-sanitize test-fuzz deb
+# shellcheck over the scripts (.shellcheckrc), and clang-tidy (.clang-tidy) over src/ on the
+# compile commands of the release build.
+SHELL_SCRIPTS = $(wildcard scripts/*.sh tests/terminal/*.sh)
+
+lint: test-release
+	shellcheck $(SHELL_SCRIPTS)
+	run-clang-tidy -quiet -p build/release -j $(JOBS) -extra-arg=-Wno-unknown-warning-option \
+	  "$(CURDIR)/src/"
+
+test: test-release lint test-sanitize test-fuzz deb
 
 bench: setup
 	cmake -S . -B build/bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DFV_BENCH=ON

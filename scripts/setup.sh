@@ -3,6 +3,8 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
       libbenchmark-dev tmux ncurses-term locales clang libclang-rt-dev clang-format git
+      # the checks of make test beside the compiler's
+      clang-tidy shellcheck
       # the browser test (chromium, node) and the package's (dpkg-shlibdeps, lintian)
       chromium nodejs dpkg-dev lintian)
 missing=()

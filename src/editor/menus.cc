@@ -16,8 +16,7 @@ namespace {
 constexpr std::string_view kBarText =
     " File  Mode  Block  Links  Index  Search  Delete  Other  Quit";
 
-using menu::kBlock, menu::kDelete, menu::kFile, menu::kIndex, menu::kItems, menu::kLinks,
-    menu::kMode, menu::kOther, menu::kQuit, menu::kSearch;
+using menu::kDelete, menu::kFile, menu::kItems, menu::kOther, menu::kQuit;
 namespace entry = menu::entry;
 
 struct PullDown {

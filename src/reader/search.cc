@@ -14,8 +14,6 @@ namespace fv::reader {
 
 namespace {
 
-using strings::NumberText;
-
 using platform::ch::kCtrlF;
 using platform::ch::kEnter;
 using platform::ch::kEsc;

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for driving the built programs in a real terminal: a private tmux server with one
 # 80 x 25 window running a plain shell. Source this file from a test script:
 #
@@ -136,6 +137,24 @@ fv_quit_editor() {
   fv_wait_prompt
   fv_run "clear"
   fv_wait_prompt
+}
+
+# The names of a folder's entries in order, each followed by a blank.
+fv_file_names() {
+  local f names=""
+  for f in "$1"/*; do
+    [ -e "$f" ] && names+="${f##*/} "
+  done
+  printf '%s' "$names"
+}
+
+# Whether any of the paths given (globs that matched nothing stay as they are) exists.
+fv_any_file() {
+  local f
+  for f in "$@"; do
+    [ -e "$f" ] && return 0
+  done
+  return 1
 }
 
 fv_fail() {

@@ -36,7 +36,7 @@ check_document() {
   found=$(cd "$1" && "$FV_BIN_DIR/fvdoc" check "$2" 2>&1)
   [ "$found" = "$3" ] || fv_fail "fvdoc check on $2 after $4: $found"
   grep -q $'\x11Fresh|' "$1/${2%.DOC}.LNK" || fv_fail "the link was lost ($4)"
-  ls "$1"/DOCS/*.MRG "$1"/DOCS/*.NLO "$1"/DOCS/d.lnk 2>/dev/null | grep -q . &&
+  fv_any_file "$1"/DOCS/*.MRG "$1"/DOCS/*.NLO "$1"/DOCS/d.lnk &&
     fv_fail "temporary link files left ($4)"
   return 0
 }

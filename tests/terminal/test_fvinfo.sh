@@ -56,8 +56,8 @@ fv_wait_text "Name Only   : MANUAL"
 fv_keys Enter Enter
 fv_wait_gone "Description :"
 [ "$(fv_row 3)" = "Line 1 of the manual" ] || fv_fail "frame not redrawn: $(fv_row 3)"
-ls "$INST/DOCS" | tr '\n' ' ' | grep -qx "GUIDE.DOC GUIDE.LNK GUIDE.LOC " ||
-  fv_fail "files after the form: $(ls "$INST/DOCS" | tr '\n' ' ')"
+files=$(fv_file_names "$INST/DOCS")
+[ "$files" = "GUIDE.DOC GUIDE.LNK GUIDE.LOC " ] || fv_fail "files after the form: $files"
 
 fv_keys F4
 fv_wait_text "Establish Text Link (y/n) ?"
@@ -72,7 +72,7 @@ fv_wait_text "Quit Editing (y/n) ?"
 fv_type "y"
 fv_wait_text "edit-rc=0"
 fv_wait_prompt
-files=$(ls "$INST/DOCS" | tr '\n' ' ')
+files=$(fv_file_names "$INST/DOCS")
 [ "$files" = "GUIDE.DOC GUIDE.LNK GUIDE.LOC " ] || fv_fail "files after the session: $files"
 grep -aq "^1@.Line|2" "$INST/DOCS/GUIDE.LNK" || fv_fail "link file: $(cat -v "$INST/DOCS/GUIDE.LNK")"
 fv_run "clear"

@@ -12,7 +12,7 @@ fv_setup xterm-256color
 # Deep enough that its DOS form runs past the end of the field's row.
 INST=$FV_WORK/inst/$(printf 'a%.0s' $(seq 30))/$(printf 'b%.0s' $(seq 40))/cc
 mkdir -p "$INST"
-DOSDIR=$(cd "$INST" && pwd -P | tr / '\\')\\
+DOSDIR=$(cd "$INST" && pwd -P | tr / "\\\\")\\
 [ "${#DOSDIR}" -gt 78 ] || fv_fail "the folder's name is too short: $DOSDIR"
 BELLS=$FV_WORK/bells
 : >"$BELLS"

@@ -28,7 +28,7 @@ highlighted() {
   local sgr
   sgr=$(fv_row_sgr "$1")
   case "$sgr" in
-    *"$2$ESC[30m$ESC[47m$3$ESC["*) ;;
+    *"$2${ESC}[30m${ESC}[47m$3${ESC}["*) ;;
     *) fv_fail "row $1 does not show $3 highlighted after $2: $(printf '%q' "$sgr")" ;;
   esac
 }
@@ -137,5 +137,5 @@ cursor_at 1 3
 fv_keys Escape
 fv_wait_text "fvread-rc=0"
 fv_wait_prompt
-ls "$INST" | grep -q -e '^history\.' -e '^links\.' && fv_fail "state files left behind"
+fv_any_file "$INST"/history.* "$INST"/links.* && fv_fail "state files left behind"
 fv_pass

@@ -197,7 +197,7 @@ row_is 4 "◄Back to the start"
 fv_keys Escape Escape
 fv_wait_text "rc-first=0"
 fv_wait_prompt
-ls "$INST" | grep -q -e '^history\.' -e '^links\.' && fv_fail "state files in the installation"
+fv_any_file "$INST"/history.* "$INST"/links.* && fv_fail "state files in the installation"
 
 # --- a reader ended by SIGTERM or a closed terminal takes its state folder with it ---------
 mkdir -m 700 "$FV_WORK/run"

@@ -97,14 +97,14 @@ fv_type "lantern"
 fv_keys Enter
 fv_wait_text "Try it: search for  lantern"
 case "$(fv_row_sgr 10)" in
-  *"$ESC[30m$ESC[47mlantern$ESC["*) ;;
+  *"${ESC}[30m${ESC}[47mlantern${ESC}["*) ;;
   *) fv_fail "lantern not highlighted: $(fv_row_sgr 10 | cat -v)" ;;
 esac
 wait_row 24 "Welcome to Folivane  Frame 3 of 5"
 fv_keys n
 fv_wait_text "The keeper's lantern is mentioned here too"
 case "$(fv_row_sgr 12)" in
-  *"$ESC[30m$ESC[47mlantern$ESC["*) ;;
+  *"${ESC}[30m${ESC}[47mlantern${ESC}["*) ;;
   *) fv_fail "lantern on frame 5 not highlighted: $(fv_row_sgr 12 | cat -v)" ;;
 esac
 fv_keys Right # any key takes the highlight away
