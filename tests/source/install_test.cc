@@ -246,6 +246,20 @@ TEST(InstallTest, TheSiteEscapesEveryByteAndLinksOnlyInsideItself) {
   EXPECT_NE(site.at("index.html").find("<a href=\"odd.html#f1\">odd.doc</a>"), std::string::npos);
 }
 
+TEST(InstallTest, ASiteThatCannotBeWrittenKeepsTheEarlierPages) {
+  TestPlatform tp;
+  MakeInstallation(tp);
+  ASSERT_EQ(Fvdoc(tp, {"html", "-o", "site"}), 0);
+  const std::map<std::string, std::string> before = Tree(tp.Path("inst/site"));
+  // The page's temporary name taken by a folder: the page cannot be written.
+  stdfs::create_directories(tp.Path("inst/site/light.html.tmp/x"));
+  std::string err;
+  EXPECT_EQ(Fvdoc(tp, {"html", "-o", "site"}, nullptr, &err), 2);
+  EXPECT_NE(err.find("light.html"), std::string::npos) << err;
+  stdfs::remove_all(tp.Path("inst/site/light.html.tmp"));
+  EXPECT_EQ(Tree(tp.Path("inst/site")), before);
+}
+
 TEST(InstallTest, UsageAndMissingThings) {
   TestPlatform tp;
   std::string err;
