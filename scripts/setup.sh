@@ -6,7 +6,7 @@ pkgs=(build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev l
       # the checks of make test beside the compiler's
       clang-tidy shellcheck
       # the browser test (chromium, node) and the package's (dpkg-shlibdeps, lintian)
-      chromium nodejs dpkg-dev lintian)
+      chromium nodejs dpkg-dev file lintian)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
