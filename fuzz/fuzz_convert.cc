@@ -1,7 +1,8 @@
 // The converter on a fuzzed source text, answered as a user would: a finished conversion
 // leaves a frame file the reader accepts, its frames in a closed ring with lines of at most
 // 80 characters and no control characters or link markers, a location record per frame and
-// the document in the catalogue.
+// the document in the catalogue. The same text is converted again with the options that keep
+// it (--wrap --tabs 8 --translit), whose frames hold to the same rules, their lines to 78.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -22,7 +23,7 @@ using fv::docstore::FrameRecord;
 using fv::docstore::kFrameRecordSize;
 using fv::fuzz::Check;
 
-void CheckDocument(fv::testing::TestPlatform& tp) {
+void CheckDocument(fv::testing::TestPlatform& tp, size_t widest) {
   const std::string doc = tp.ReadFile("DOCS/GUIDE.DOC");
   Check(doc.size() % kFrameRecordSize == 0 && doc.size() >= 2u * kFrameRecordSize,
         "the frame file is not a header and whole frames");
@@ -39,7 +40,7 @@ void CheckDocument(fv::testing::TestPlatform& tp) {
     Check(f.prev_frame == (n == 1 ? last : n - 1), "the ring's previous frame");
     Check(f.line_count >= 1 && f.line_count <= fv::docstore::kFrameLines, "line count");
     for (const std::string& line : f.lines) {
-      Check(line.size() <= fv::docstore::kLineWidth, "a line over 80");
+      Check(line.size() <= widest, "a line wider than the cut allows");
       for (const char c : line) {
         const auto b = static_cast<uint8_t>(c);
         Check(b >= 32 && !fv::docstore::IsLinkChar(b), "a control character or marker");
@@ -63,19 +64,29 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 256 * 1024) return 0;
+namespace {
+
+void ConvertOnce(std::string_view text, const fv::platform::Args& options, size_t widest) {
   fv::testing::TestPlatform tp;
   std::filesystem::create_directories(tp.Path("DOCS"));
-  tp.WriteFile("TEXT/GUIDE.TXT", std::string_view(reinterpret_cast<const char*>(data), size));
+  tp.WriteFile("TEXT/GUIDE.TXT", text);
   tp.Keys("'C:\\TEXT\\GUIDE.TXT' Enter 'Guide' Enter 'C:\\DOCS' Enter Enter");
   int rc = -1;
   try {
-    rc = fv::convert::RunConvert(tp.platform(), {});
+    rc = fv::convert::RunConvert(tp.platform(), options);
   } catch (const fv::testing::ScriptExhausted&) {
     // A question the answers do not cover: nothing to check of a run that did not end.
   }
   fv::fuzz::ForgetRunReports();
-  if (rc == 0) CheckDocument(tp);
+  if (rc == 0) CheckDocument(tp, widest);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 256 * 1024) return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  ConvertOnce(text, {}, fv::docstore::kLineWidth);
+  ConvertOnce(text, {"--wrap", "--tabs", "8", "--translit"}, 78);
   return 0;
 }

@@ -162,7 +162,8 @@ class FaultSweep : public ::testing::Test {
   }
 
   // One conversion of GAMMA with the n-th `op` failing.
-  static Row ConvertWithFault(FileOperation op, int n, int error, bool half) {
+  static Row ConvertWithFault(FileOperation op, int n, int error, bool half,
+                              const platform::Args& options = {}) {
     TestPlatform t;
     Lay(t);
     t.Keys(Keys("GAMMA.TXT", "Gamma"));
@@ -172,7 +173,7 @@ class FaultSweep : public ::testing::Test {
       FileFaults faults;
       faults.FailNth(op, n, error, half);
       try {
-        completed = RunConvert(t.platform(), {}) == 0;
+        completed = RunConvert(t.platform(), options) == 0;
         row.outcome = t.ReadFile("docfiles.fv").size() > EarlierCatalogue().size()
                           ? "completed"
                           : "ended, nothing made";
@@ -224,6 +225,24 @@ TEST_F(FaultSweep, EveryFailingFileOperationOfAConversion) {
   // Writes, opens, closes and renames all happen in a conversion; there is no unlink in one
   // that succeeds.
   EXPECT_GT(rows, 40);
+}
+
+// The options read the text another way and cut it otherwise; the files are written as ever,
+// and a failing write of any of them still leaves nothing behind.
+TEST_F(FaultSweep, EveryFailingWriteOfAConversionWithTheOptions) {
+  const platform::Args options = {"--wrap", "--tabs", "8", "--translit"};
+  int rows = 0;
+  for (const bool half : {true, false}) {
+    for (int n = 1;; ++n) {
+      const Row row = ConvertWithFault(FileOperation::kWrite, n, ENOSPC, half, options);
+      if (!row.fired) break;
+      ++rows;
+      EXPECT_EQ(row.verdict, "document readable, catalogue whole")
+          << "write " << n << (half ? " half" : "") << ": " << row.outcome;
+      ASSERT_LT(n, 1000) << "the fault never stops striking";
+    }
+  }
+  EXPECT_GT(rows, 10);
 }
 
 TEST_F(FaultSweep, KilledAtRandomMomentsOfALongConversion) {
