@@ -6,7 +6,10 @@
 # removes it with dpkg -r and checks that nothing of it is left.
 . "$(dirname "$0")/../terminal/lib.sh"
 deb=${1:?usage: test_package.sh DEB_OR_FOLDER}
-[ -d "$deb" ] && deb=$(ls "$deb"/folivane_*.deb 2>/dev/null | head -1)
+if [ -d "$deb" ]; then
+  found=("$deb"/folivane_*.deb)
+  deb=${found[0]}
+fi
 [ -f "$deb" ] || { echo "FAIL: no folivane_*.deb in ${1}"; exit 1; }
 case "$(basename "$deb")" in
   folivane_*_"$(dpkg --print-architecture)".deb) ;;
