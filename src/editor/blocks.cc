@@ -18,7 +18,8 @@ namespace {
 namespace ch = platform::ch;
 namespace scan = platform::scan;
 
-constexpr int kCursorHidden = 0, kCursorShown = 1;
+using toolkit::kCursorHidden;
+using toolkit::kCursorShown;
 
 // The marking menu that Esc opens while a marking started from the Block menu runs.
 constexpr int kMarkMenuCol = 14, kMarkMenuWidth = 10, kMarkMenuHeight = 2;
@@ -184,7 +185,7 @@ void ChooseBlockAction(EditorState& s) {
   }
   s.ui.SetCursorShape(kCursorShown);
   s.ui.ShowMessage("");
-  ShowStatus(s, status::kMarkBlockOff);
+  ShowStatus(s, Status::kMarkBlockOff);
 }
 
 enum class MarkingEnd { kNone, kFinish, kCancel };
@@ -247,7 +248,7 @@ void BlockCommand(EditorState& s) {
 void MarkBlockLines(EditorState& s) {
   bool end_marked = false;
   int col_before_end = s.col;
-  ShowStatus(s, status::kMarkBlockOn);
+  ShowStatus(s, Status::kMarkBlockOn);
   s.block.block_start_row = s.row;
   s.block.block_line_count = 0;
   s.ui.SetReverse(true);
@@ -315,7 +316,7 @@ void MarkBlockLines(EditorState& s) {
   }
 
   s.ui.SetCursorShape(kCursorShown);
-  ShowStatus(s, status::kMarkBlockOff);
+  ShowStatus(s, Status::kMarkBlockOff);
   RestoreStatus(s);
   ClearAndRedraw(s);
   ScanCursorLink(s);

@@ -33,14 +33,14 @@ bool WriteMarked(EditorState& s) { return s.block.pending_block_action == BlockA
 bool IndexSearchable(EditorState& s) {
   if (!s.index_session.index_changed) return true;
   s.ui.MessageAndWait("Index Is Being Updated, Cannot Search - Press A Key");
-  ShowStatus(s, status::kEditMode);
+  ShowStatus(s, Status::kEditMode);
   return false;
 }
 
 // ---- actions that are more than one call ------------------------------------------------
 void ToggleInsert(EditorState& s) {
   s.insert_mode = !s.insert_mode;
-  ShowStatus(s, s.insert_mode ? status::kInsertOn : status::kInsertOff);
+  ShowStatus(s, s.insert_mode ? Status::kInsertOn : Status::kInsertOff);
 }
 void OpenMenu(EditorState& s) {
   StoreCursorLine(s);
@@ -74,12 +74,12 @@ void RedrawAfter(EditorState& s) { ClearAndRedraw(s); }
 bool RedrawThenEditMode(EditorState& s) {
   ClearAndRedraw(s);
   ClearStatusRow(s);
-  ShowStatus(s, status::kEditMode);
+  ShowStatus(s, Status::kEditMode);
   return true;
 }
 bool EditModeThenRedraw(EditorState& s) {
   ClearStatusRow(s);
-  ShowStatus(s, status::kEditMode);
+  ShowStatus(s, Status::kEditMode);
   ClearAndRedraw(s);
   return true;
 }
@@ -93,7 +93,7 @@ bool AskRepeatCharacter(EditorState& s) {
   s.repeat_char = sc != 0 ? sc : c;
   if (c == ch::kEsc) return false;
   ClearStatusRow(s);
-  ShowStatus(s, status::kEditMode);
+  ShowStatus(s, Status::kEditMode);
   return true;
 }
 bool ClearBodyFirst(EditorState& s) {
@@ -104,7 +104,7 @@ bool ClearBodyFirst(EditorState& s) {
 void DeletedCharacterShown(EditorState& s) {
   StoreCursorLine(s);
   ClearStatusRow(s);
-  ShowStatus(s, status::kEditMode);
+  ShowStatus(s, Status::kEditMode);
   ClearAndRedraw(s);
 }
 

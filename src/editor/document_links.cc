@@ -14,7 +14,8 @@ namespace {
 
 using strings::NumberText;
 
-constexpr int kCursorHidden = 0, kCursorShown = 1;
+using toolkit::kCursorHidden;
+using toolkit::kCursorShown;
 constexpr int kLinkListPage = 18;
 constexpr int kMaxDocumentLinkLine = 74;  // longest line that takes a document link
 constexpr int kReplaceFrom = 78;          // from this length the link covers what follows

@@ -217,7 +217,7 @@ bool CursorWithinLink(const EditorState& s) {
 }
 
 void RepeatMode(EditorState& s) {
-  ShowStatus(s, status::kRepeatOn);
+  ShowStatus(s, Status::kRepeatOn);
   PadToCursor(s);
   PlaceCursor(s);
   while (true) {
@@ -237,7 +237,7 @@ void RepeatMode(EditorState& s) {
     PlaceCursor(s);
   }
   LeaveMode(s);
-  ShowStatus(s, status::kRepeatOff);
+  ShowStatus(s, Status::kRepeatOff);
   PlaceCursor(s);
 }
 
@@ -263,8 +263,8 @@ void ChooseBoxStyle(EditorState& s) {
   s.ui.StatusWindow();
   s.ui.GotoXY(kPromptColumn, 1);
   s.ui.Write(strings::Spaces(kStylePromptCells));
-  ShowStatus(s, status::kDrawBoxOn);
-  ShowStatus(s, status::kEditMode);
+  ShowStatus(s, Status::kDrawBoxOn);
+  ShowStatus(s, Status::kEditMode);
   PlaceCursor(s);
 }
 
@@ -288,8 +288,8 @@ void BoxMode(EditorState& s) {
   }
   s.drawing.box_style = 0;
   LeaveMode(s);
-  ShowStatus(s, status::kDrawBoxOff);
-  ShowStatus(s, status::kEditMode);
+  ShowStatus(s, Status::kDrawBoxOff);
+  ShowStatus(s, Status::kEditMode);
   PlaceCursor(s);
 }
 

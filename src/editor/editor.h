@@ -37,13 +37,23 @@ constexpr int kStoredLine = 80;      // StoreCursorLine cuts longer working line
 constexpr int kTabWidth = 5;
 constexpr int kMaxLinkStartLine = 76;  // a line may hold at most this when a link is started
 
-// ShowStatus codes.
-namespace status {
-constexpr int kEditMode = 0, kInsertOn = 5, kRepeatOn = 6, kDrawBoxOn = 7, kMarkBlockOn = 8,
-              kLastFrameOn = 9, kInsertOff = 10, kRepeatOff = 11, kDrawBoxOff = 12,
-              kMarkBlockOff = 13, kLastFrameOff = 14, kPendingLink = 15, kLinkEstablished = 20,
-              kBottomOnly = -1;
-}  // namespace status
+// What ShowStatus writes on the status line: the edit mode with its indicators, one indicator
+// switched on or off (each On code is its Off code - 5), the pending link, or the link made.
+enum class Status {
+  kEditMode = 0,
+  kInsertOn = 5,
+  kRepeatOn = 6,
+  kDrawBoxOn = 7,
+  kMarkBlockOn = 8,
+  kLastFrameOn = 9,
+  kInsertOff = 10,
+  kRepeatOff = 11,
+  kDrawBoxOff = 12,
+  kMarkBlockOff = 13,
+  kLastFrameOff = 14,
+  kPendingLink = 15,
+  kLinkEstablished = 20,
+};
 
 // One editing session per program run.
 struct EditorState {
@@ -102,7 +112,7 @@ void KeyLoop(EditorState& s);
 // One key of the key loop: its command from the command table (commands.h), or a character
 // typed.
 void HandleKey(EditorState& s, uint8_t ch, uint8_t scan);
-void ShowStatus(EditorState& s, int code);
+void ShowStatus(EditorState& s, Status code);
 void StoreCursorLine(EditorState& s);
 void LoadCursorLine(EditorState& s);
 void SaveFrame(EditorState& s);
@@ -112,7 +122,7 @@ void RedrawFrame(EditorState& s);
 void ClearAndRedraw(EditorState& s);
 // Selects the body window and puts the cursor at the cursor column and row.
 void PlaceCursor(EditorState& s);
-// Status row 1 cleared, ShowStatus(0), cursor back: the ending of most commands.
+// Status row 1 cleared, the edit mode shown, cursor back: the ending of most commands.
 void RestoreStatus(EditorState& s);
 void PreviousFrame(EditorState& s);
 void NextFrame(EditorState& s);

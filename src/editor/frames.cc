@@ -70,7 +70,7 @@ void GotoFrameNumber(EditorState& s) {
   ReadFrame(s, target);
   ShowFrameFromTop(s);
   // Off even on the last frame.
-  ShowStatus(s, status::kLastFrameOff);
+  ShowStatus(s, Status::kLastFrameOff);
   RestoreStatus(s);
 }
 
@@ -186,7 +186,7 @@ void DeleteMarkedFrames(EditorState& s) {
   }
   ReadFrame(s, 1);
   ShowFrameFromTop(s);
-  ShowStatus(s, s.last_frame == 1 ? status::kLastFrameOn : status::kLastFrameOff);
+  ShowStatus(s, s.last_frame == 1 ? Status::kLastFrameOn : Status::kLastFrameOff);
   s.ui.MessageAndWait("All Marked Frames Deleted - Press A Key");
   RestoreStatus(s);
 }

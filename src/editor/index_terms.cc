@@ -49,13 +49,13 @@ void FinishIndexCommand(EditorState& s, bool redraw) {
   s.ui.StatusWindow();
   s.ui.GotoXY(1, 1);
   s.ui.ClrEol();
-  ShowStatus(s, status::kEditMode);
+  ShowStatus(s, Status::kEditMode);
   if (redraw) {
     ClearAndRedraw(s);
     if (s.current_frame == s.last_frame) {
-      ShowStatus(s, status::kLastFrameOn);
+      ShowStatus(s, Status::kLastFrameOn);
     } else if (s.show_last_frame) {
-      ShowStatus(s, status::kLastFrameOff);
+      ShowStatus(s, Status::kLastFrameOff);
     }
   }
   PlaceCursor(s);

@@ -234,7 +234,7 @@ void CompleteTextLink(EditorState& s) {
   s.link_session.link_pending = false;
   // The target is the frame being edited, the source frame itself included.
   AddNewSessionLink(s, s.link_session.pending_link_record + strings::NumberText(s.current_frame));
-  ShowStatus(s, status::kLinkEstablished);
+  ShowStatus(s, Status::kLinkEstablished);
   s.ui.WaitKey();
   RestoreStatus(s);
 }

@@ -48,7 +48,8 @@ constexpr int kColorBoxCol = 51, kColorBoxRow = 3, kColorWidth = 12, kColorHeigh
 constexpr std::array<std::string_view, 2> kColorLabels = {" Foreground ", " Background "};
 constexpr int kForeground = 0, kBackground = 1;
 
-constexpr int kCursorHidden = 0, kCursorShown = 1;
+using toolkit::kCursorHidden;
+using toolkit::kCursorShown;
 constexpr int kLastColor = 15;
 
 int EntryCount(int item) { return kPullDowns[static_cast<size_t>(item)].height; }
@@ -122,7 +123,7 @@ void CloseMenu(EditorState& s) {
   s.menu_mode = false;
   s.ui.SetCursorShape(kCursorShown);
   ClearStatusRow(s);
-  ShowStatus(s, status::kEditMode);
+  ShowStatus(s, Status::kEditMode);
 }
 
 class Menu {
@@ -335,7 +336,7 @@ class Menu {
     ui.FullWindow();
     ui.ClrScr();
     ui.WriteSeparator();
-    ShowStatus(s_, status::kEditMode);
+    ShowStatus(s_, Status::kEditMode);
     ShowBar(s_, kOther);
     ui.BodyWindow();
     RedrawFrame(s_);

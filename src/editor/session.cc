@@ -166,8 +166,8 @@ void EditorSession(EditorState& s) {
 
   // A new document is a change already: killed before its end, it still gets its link file.
   if (!s.link_file_present) SyncJournal(s);
-  if (s.current_frame == s.last_frame) ShowStatus(s, status::kLastFrameOn);
-  ShowStatus(s, status::kEditMode);
+  if (s.current_frame == s.last_frame) ShowStatus(s, Status::kLastFrameOn);
+  ShowStatus(s, Status::kEditMode);
   PlaceCursor(s);
 
   try {
@@ -206,9 +206,13 @@ void HandleKey(EditorState& s, uint8_t c, uint8_t sc) {
   if (!s.quit) PlaceCursor(s);
 }
 
-void ShowStatus(EditorState& s, int code) {
+void ShowStatus(EditorState& s, Status code) {
   s.ui.StatusWindow();
-  if (code == status::kEditMode) {
+  const int n = static_cast<int>(code);
+  const auto in = [n](Status first, Status last) {
+    return n >= static_cast<int>(first) && n <= static_cast<int>(last);
+  };
+  if (code == Status::kEditMode) {
     if (s.link_session.link_pending) {
       ShowPendingLink(s);
     } else {
@@ -222,19 +226,19 @@ void ShowStatus(EditorState& s, int code) {
         s.ui.Write(ind.word);
       }
     }
-  } else if (code >= status::kInsertOn && code <= status::kLastFrameOn) {
-    const Indicator& ind = kIndicators[code - status::kInsertOn];
+  } else if (in(Status::kInsertOn, Status::kLastFrameOn)) {
+    const Indicator& ind = kIndicators[n - static_cast<int>(Status::kInsertOn)];
     s.ui.GotoXY(ind.column, 1);
     s.ui.Write(ind.word);
     s.*ind.flag = true;
-  } else if (code >= status::kInsertOff && code <= status::kLastFrameOff) {
-    const Indicator& ind = kIndicators[code - status::kInsertOff];
+  } else if (in(Status::kInsertOff, Status::kLastFrameOff)) {
+    const Indicator& ind = kIndicators[n - static_cast<int>(Status::kInsertOff)];
     s.ui.GotoXY(ind.column, 1);
     s.ui.Write(strings::Spaces(static_cast<int>(std::string(ind.word).size())));
     s.*ind.flag = false;
-  } else if (code == status::kPendingLink) {
+  } else if (code == Status::kPendingLink) {
     ShowPendingLink(s);
-  } else if (code == status::kLinkEstablished) {
+  } else if (code == Status::kLinkEstablished) {
     s.ui.GotoXY(1, 1);
     s.ui.ClrEol();
     s.ui.Write("Link Established - Press A Key To Continue");
@@ -303,7 +307,7 @@ void RestoreStatus(EditorState& s) {
   s.ui.StatusWindow();
   s.ui.GotoXY(1, 1);
   s.ui.ClrEol();
-  ShowStatus(s, status::kEditMode);
+  ShowStatus(s, Status::kEditMode);
   PlaceCursor(s);
 }
 
@@ -314,7 +318,7 @@ void PreviousFrame(EditorState& s) {
   if (s.current_frame == s.last_frame) {
     s.frame.prev_frame = s.current_frame - 1;
     SaveFrame(s);
-    ShowStatus(s, status::kLastFrameOff);
+    ShowStatus(s, Status::kLastFrameOff);
   } else {
     SaveFrame(s);
   }
@@ -323,7 +327,7 @@ void PreviousFrame(EditorState& s) {
   s.current_frame = target;
   ReadFrame(s, target);
   ShowMovedFrame(s);
-  ShowStatus(s, status::kEditMode);
+  ShowStatus(s, Status::kEditMode);
   PlaceCursor(s);
 }
 
@@ -336,8 +340,8 @@ void NextFrame(EditorState& s) {
   s.current_frame = target;
   ReadFrame(s, target);
   ShowMovedFrame(s);
-  if (s.current_frame == s.last_frame) ShowStatus(s, status::kLastFrameOn);
-  ShowStatus(s, status::kEditMode);
+  if (s.current_frame == s.last_frame) ShowStatus(s, Status::kLastFrameOn);
+  ShowStatus(s, Status::kEditMode);
   PlaceCursor(s);
 }
 
@@ -350,8 +354,8 @@ void FirstFrame(EditorState& s) {
   ReadFrame(s, target);
   ShowMovedFrame(s);
   // The indicator goes off even when the start frame is the last frame.
-  ShowStatus(s, status::kLastFrameOff);
-  ShowStatus(s, status::kEditMode);
+  ShowStatus(s, Status::kLastFrameOff);
+  ShowStatus(s, Status::kEditMode);
   PlaceCursor(s);
 }
 
@@ -361,8 +365,8 @@ void LastFrame(EditorState& s) {
   s.current_frame = s.last_frame;
   ReadFrame(s, s.last_frame);
   ShowMovedFrame(s);
-  ShowStatus(s, status::kLastFrameOn);
-  ShowStatus(s, status::kEditMode);
+  ShowStatus(s, Status::kLastFrameOn);
+  ShowStatus(s, Status::kEditMode);
   PlaceCursor(s);
 }
 
@@ -405,8 +409,8 @@ void NewFrame(EditorState& s) {
 
   s.ui.BodyWindow();
   s.ui.ClrScr();
-  ShowStatus(s, status::kLastFrameOn);
-  ShowStatus(s, status::kEditMode);
+  ShowStatus(s, Status::kLastFrameOn);
+  ShowStatus(s, Status::kEditMode);
 }
 
 void QuitEditing(EditorState& s) {

@@ -20,7 +20,7 @@ void RedrawEditor(EditorState& s) {
   s.ui.FullWindow();
   s.ui.ClrScr();
   s.ui.WriteSeparator();
-  ShowStatus(s, status::kEditMode);
+  ShowStatus(s, Status::kEditMode);
   ClearAndRedraw(s);
   // A line typed below the text (where a marked block leaves the cursor) is not counted in
   // the frame's lines yet, but it is on the screen all the same.

@@ -186,9 +186,9 @@ void WriteCursorLine(EditorState& s, int /*blanks*/) {
 }
 
 void TypeCharacter(EditorState& s, uint8_t ch) {
-  s.ui.SetCursorShape(0);
+  s.ui.SetCursorShape(toolkit::kCursorHidden);
   TypeInto(s, ch);
-  s.ui.SetCursorShape(1);
+  s.ui.SetCursorShape(toolkit::kCursorShown);
   Finish(s);
 }
 

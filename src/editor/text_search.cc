@@ -90,8 +90,8 @@ void FindText(EditorState& s) {
   s.ui.StatusWindow();
   s.ui.GotoXY(1, 1);
   s.ui.ClrEol();
-  ShowStatus(s, s.current_frame == s.last_frame ? status::kLastFrameOn : status::kLastFrameOff);
-  ShowStatus(s, status::kEditMode);
+  ShowStatus(s, s.current_frame == s.last_frame ? Status::kLastFrameOn : Status::kLastFrameOff);
+  ShowStatus(s, Status::kEditMode);
   if (found) ClearAndRedraw(s);
   PlaceCursor(s);
 }

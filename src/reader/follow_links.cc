@@ -416,7 +416,7 @@ void ShowHelp(ReaderState& s) {
 }
 
 void ListFrameLinks(ReaderState& s) {
-  s.ui.SetCursorShape(0);
+  s.ui.SetCursorShape(toolkit::kCursorHidden);
   // Without its link file a document has no links to list either.
   const int32_t offset =
       s.locations.is_open() && s.links.is_open() ? s.locations.Read(s.current_frame) : 0;
@@ -439,7 +439,7 @@ void ListFrameLinks(ReaderState& s) {
     ShowFrame(s);
   }
   RestoreShortTitle(s);
-  s.ui.SetCursorShape(1);
+  s.ui.SetCursorShape(toolkit::kCursorShown);
   s.ui.BodyWindow();
   s.ui.GotoXY(s.col, s.row);
 }

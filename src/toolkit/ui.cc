@@ -83,26 +83,7 @@ void Ui::SetReverse(bool on) {
   }
 }
 
-void Ui::SetCursorShape(int kind) {
-  using platform::CursorShape;
-  switch (kind) {
-    case 0:
-      p_.screen.SetCursorShape(CursorShape::kHidden);
-      break;
-    case 1:
-    case 3:
-      p_.screen.SetCursorShape(CursorShape::kUnderline);
-      break;
-    case 4:
-      p_.screen.SetCursorShape(CursorShape::kBlock);
-      break;
-    case 5:
-      p_.screen.SetCursorShape(CursorShape::kHalfBlock);
-      break;
-    default:
-      break;
-  }
-}
+void Ui::SetCursorShape(platform::CursorShape shape) { p_.screen.SetCursorShape(shape); }
 
 // The terminal bell stands for the short speaker tone; nothing waits for it.
 void Ui::Beep() { p_.console.Bell(); }

@@ -9,6 +9,10 @@
 
 namespace fv::toolkit {
 
+// The cursor shapes the programs use: none while they draw, the underline otherwise.
+inline constexpr platform::CursorShape kCursorHidden = platform::CursorShape::kHidden;
+inline constexpr platform::CursorShape kCursorShown = platform::CursorShape::kUnderline;
+
 // One per program run: the display state and the key unit's variables.
 class Ui {
  public:
@@ -31,7 +35,7 @@ class Ui {
   // Stores and applies text colour and background (after reading the configuration).
   void SetColors(uint8_t text_color, uint8_t background);
   void SetReverse(bool on);
-  void SetCursorShape(int kind);
+  void SetCursorShape(platform::CursorShape shape);
   void Beep();
 
   // Waits for a key (presenting the screen first). ch and scan are set as the BIOS gives

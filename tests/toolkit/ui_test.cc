@@ -81,19 +81,11 @@ TEST_F(UiTest, SetReverseSwapsOnceAndDoesNotAccumulate) {
 
 TEST_F(UiTest, CursorShapes) {
   using platform::CursorShape;
-  const std::pair<int, CursorShape> cases[] = {{0, CursorShape::kHidden},
-                                               {1, CursorShape::kUnderline},
-                                               {4, CursorShape::kBlock},
-                                               {5, CursorShape::kHalfBlock},
-                                               {3, CursorShape::kUnderline}};
-  for (auto [kind, shape] : cases) {
-    ui.SetCursorShape(kind);
-    EXPECT_EQ(tp.screen().cursor_shape(), shape) << kind;
+  for (const CursorShape shape : {CursorShape::kHidden, CursorShape::kUnderline,
+                                  CursorShape::kBlock, CursorShape::kHalfBlock}) {
+    ui.SetCursorShape(shape);
+    EXPECT_EQ(tp.screen().cursor_shape(), shape);
   }
-  ui.SetCursorShape(0);
-  ui.SetCursorShape(2);  // unknown kinds change nothing
-  ui.SetCursorShape(9);
-  EXPECT_EQ(tp.screen().cursor_shape(), CursorShape::kHidden);
 }
 
 TEST_F(UiTest, GetKeyGivesBiosCodesAndTheShiftState) {
