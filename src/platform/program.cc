@@ -10,6 +10,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_fs.h"
 #include "platform/environment.h"
+#include "platform/installed_files.h"
 #include "platform/ncurses_console.h"
 #include "platform/orderly_end.h"
 #include "platform/shell_child.h"

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/dos_fs.h"
 #include "platform/environment.h"
+#include "platform/installed_files.h"
 
 namespace fv::platform {
 
@@ -26,13 +27,5 @@ class ShellChildRunner : public ChildRunner {
   Console& console_;
   std::string program_dir_;
 };
-
-// The folder of the running program (empty when the host cannot tell).
-std::string ProgramDirectory();
-
-// Where the help documents of a program started without FV_HELP_DIR are: the first of the
-// program's ../share/folivane, the installed and the built folder that holds "fvread.doc",
-// or empty.
-std::string InstalledHelpFolder();
 
 }  // namespace fv::platform

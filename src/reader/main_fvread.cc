@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "platform/installed_files.h"
 #include "platform/program.h"
 #include "platform/shell_child.h"
 #include "reader/reader.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/host_temp_dir.h"
+#include "platform/installed_files.h"
 #include "platform/shell_child.h"
 
 namespace fv::platform {
