@@ -22,7 +22,7 @@ void DocumentInfoForm(EditorState& s) {
   const bool moved = entry.directory != s.entry.directory || entry.frame_file != s.entry.frame_file;
   s.entry = entry;
   // The hold on the document follows its frame file to the new name.
-  if (moved) docstore::LockDocument(s.ui.platform().fs, s.entry, &s.document_lock);
+  if (moved) docstore::LockDocument(s.fs, s.entry, &s.document_lock);
 }
 
 }  // namespace fv::editor

@@ -57,9 +57,11 @@ enum class Status {
 
 // One editing session per program run.
 struct EditorState {
-  explicit EditorState(platform::Platform& p) : ui(p) {}
+  explicit EditorState(platform::Platform& p) : ui(p), fs(p.fs) {}
 
   toolkit::Ui ui;
+  // The files, for the tools that need no screen to reach them.
+  platform::DosFileSystem& fs;
 
   // The document: its catalogue entry and record; fvnew keeps the catalogue open for the
   // whole session and writes the entry back at its end.

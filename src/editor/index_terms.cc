@@ -26,8 +26,6 @@ constexpr int kSearchLength = 60;
 constexpr size_t kIndexListMemory = size_t{1} << 20;
 constexpr char kNoIndex[] = "No Index File In Use - Press A Key To Continue";
 
-platform::DosFileSystem& Fs(EditorState& s) { return s.ui.platform().fs; }
-
 // An index line may name any number (frames deleted since it was written); the header
 // frame 0 may be looked at.
 bool FrameExists(EditorState& s, int32_t n) { return FrameInFile(s, n, 0); }
@@ -107,7 +105,7 @@ void FindInIndex(EditorState& s) {
   platform::DosFile& file = s.index_session.index_search_file;
   bool from_start = s.index_session.last_index_search != previous;
   if (!file.is_open()) {
-    if (file.Open(Fs(s), docstore::IndexFilePath(s.entry), platform::OpenMode::kRead) != 0) {
+    if (file.Open(s.fs, docstore::IndexFilePath(s.entry), platform::OpenMode::kRead) != 0) {
       // Tried again at the next search.
       s.ui.MessageAndWait(kNoIndex, true);
       FinishIndexCommand(s, false);
@@ -133,7 +131,7 @@ void FindInIndex(EditorState& s) {
 
 void ShowIndexList(EditorState& s) {
   platform::DosFile file;
-  if (file.Open(Fs(s), docstore::IndexFilePath(s.entry), platform::OpenMode::kRead) != 0) {
+  if (file.Open(s.fs, docstore::IndexFilePath(s.entry), platform::OpenMode::kRead) != 0) {
     s.ui.MessageAndWait(kNoIndex);
     FinishIndexCommand(s, false);
     return;
@@ -183,7 +181,7 @@ void WriteSessionIndex(EditorState& s) {
   const std::string path = docstore::IndexFilePath(s.entry);
   // Everything else of the session is written by now; the old index is still whole. A
   // failure is a run-time error that names the file, as for any other failed write.
-  if (const int rc = docstore::WriteIndexFile(Fs(s), path, std::move(entries)); rc != 0) {
+  if (const int rc = docstore::WriteIndexFile(s.fs, path, std::move(entries)); rc != 0) {
     throw platform::IoError(rc, path);
   }
 }

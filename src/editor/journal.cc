@@ -107,7 +107,7 @@ void SyncJournal(EditorState& s, bool with_frames) {
 }
 
 void WriteSessionJournal(EditorState& s, docstore::SessionJournal j) {
-  const platform::DosFileSystem& fs = s.ui.platform().fs;
+  const platform::DosFileSystem& fs = s.fs;
   // The frames written before this journal must be on the disk before it stops holding them.
   if (s.frames.is_open()) {
     s.frames.Flush();

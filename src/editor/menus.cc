@@ -273,7 +273,7 @@ class Menu {
     const char answer = s_.ui.ReadChoice();
     if (answer == 'Y' || answer == 'y') {
       const docstore::Colors colors{s_.ui.text_color, s_.ui.background};
-      if (docstore::WriteConfig(s_.ui.platform().fs, colors) == 0) {
+      if (docstore::WriteConfig(s_.fs, colors) == 0) {
         s_.ui.MessageAndWait("Configuration Saved - Press A Key...");
       } else {
         s_.ui.MessageAndWait("Error Creating Configuration File - Press A Key...", true);

@@ -89,8 +89,7 @@ void ReportEnd(std::string_view message) {
 // other editor may have the document. Otherwise the message for it.
 std::string RefusalToEdit(EditorState& s) {
   if (!docstore::LooksLikeFrameFile(s.frames)) return kNotADocument;
-  if (docstore::LockDocument(s.ui.platform().fs, s.entry, &s.document_lock) ==
-      platform::LockResult::kHeld) {
+  if (docstore::LockDocument(s.fs, s.entry, &s.document_lock) == platform::LockResult::kHeld) {
     return kEditedElsewhere;
   }
   return {};
@@ -101,7 +100,7 @@ constexpr char kSessionFinished[] = "Interrupted Session Completed - Press A Key
 // Carries out the journal of a session that did not end in order, with the document locked
 // and its frame file open again afterwards. True when there was one.
 bool FinishInterruptedSession(EditorState& s) {
-  const platform::DosFileSystem& fs = s.ui.platform().fs;
+  const platform::DosFileSystem& fs = s.fs;
   if (!docstore::JournalExists(fs, s.entry)) return false;
   s.frames.Close();
   const bool finished = docstore::CompleteInterruptedSession(fs, s.entry);
@@ -124,7 +123,7 @@ void StartEditorProgram(EditorState& s) {
   s.link_file_present = false;
   s.ui.SetColors(s.ui.text_color, s.ui.background);
   s.ui.ClrScr();
-  const docstore::Colors colors = docstore::ReadConfig(s.ui.platform().fs);
+  const docstore::Colors colors = docstore::ReadConfig(s.fs);
   s.ui.SetColors(colors.text, colors.background);
 }
 

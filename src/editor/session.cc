@@ -133,7 +133,7 @@ void EditorSession(EditorState& s) {
   for (auto& line : s.frame.lines) line.clear();
 
   if (s.link_file_present) {
-    const platform::DosFileSystem& fs = s.ui.platform().fs;
+    const platform::DosFileSystem& fs = s.fs;
     int code = s.links.Open(fs, docstore::LinkFilePath(s.entry));
     if (code != 0) throw platform::IoError(code, docstore::LinkFilePath(s.entry));
     code = s.locations.Open(fs, docstore::LocationFilePath(s.entry), true);
@@ -457,7 +457,7 @@ bool TryAgainAfter(EditorState& s, const platform::IoError& e) {
 }  // namespace
 
 void EndSession(EditorState& s) {
-  const platform::DosFileSystem& fs = s.ui.platform().fs;
+  const platform::DosFileSystem& fs = s.fs;
   // The frame being edited, as the journal gives it to the files.
   StoreCursorLine(s);
   s.frame.line_count = static_cast<int16_t>(std::max(s.line_count, s.row));

@@ -31,8 +31,6 @@ constexpr uint8_t kEndOfTextMark = 26;  // Ctrl-Z, which old DOS editors put aft
 constexpr char kWriteName[] = "FVBLOCK.$$$";
 constexpr char kOtherWriteName[] = "FVBLOCK2.$$$";
 
-platform::DosFileSystem& Fs(EditorState& s) { return s.ui.platform().fs; }
-
 // What a link character in a file read in becomes: a character that looks like it and is no
 // marker, so the frame never shows a link without a definition line.
 struct LookAlike {
@@ -129,7 +127,7 @@ bool WriteBlockLines(EditorState& s, const std::string& path) {
   const std::string temp = parts.dir + (own == kWriteName ? kOtherWriteName : kWriteName);
 
   platform::DosFile out;
-  if (out.Create(Fs(s), temp) != 0) return false;
+  if (out.Create(s.fs, temp) != 0) return false;
   try {
     // The block lost its markers when Write was chosen, byte by byte in the code page; only
     // then does each byte become its character's UTF-8 form.
@@ -144,11 +142,11 @@ bool WriteBlockLines(EditorState& s, const std::string& path) {
       out.Close();
     } catch (const platform::IoError&) {
     }
-    platform::EraseFile(Fs(s), temp);
+    platform::EraseFile(s.fs, temp);
     throw;
   }
-  if (platform::ReplaceFile(Fs(s), temp, path) != dos::kOk) {
-    platform::EraseFile(Fs(s), temp);
+  if (platform::ReplaceFile(s.fs, temp, path) != dos::kOk) {
+    platform::EraseFile(s.fs, temp);
     return false;
   }
   return true;
@@ -163,7 +161,7 @@ void ImportTextFile(EditorState& s) {
     return;
   }
   platform::DosFile file;
-  if (const int rc = file.Open(Fs(s), name, platform::OpenMode::kRead); rc != dos::kOk) {
+  if (const int rc = file.Open(s.fs, name, platform::OpenMode::kRead); rc != dos::kOk) {
     if (rc == dos::kFileNotFound) s.ui.MessageAndWait("File Not Found - Press A Key");
     if (rc == dos::kPathNotFound) s.ui.MessageAndWait("Path Not Found - Press A Key");
     RestoreStatus(s);
@@ -229,7 +227,7 @@ void WriteBlockFile(EditorState& s) {
     const std::string name = AskFileName(s, "File Name : ");
     if (name.empty()) break;
     platform::DosFile probe;
-    const int rc = probe.Open(Fs(s), name, platform::OpenMode::kRead);
+    const int rc = probe.Open(s.fs, name, platform::OpenMode::kRead);
     if (rc == dos::kPathNotFound) {
       s.ui.MessageAndWait("Path Not Found - Press A Key");
       continue;
@@ -237,7 +235,7 @@ void WriteBlockFile(EditorState& s) {
     if (rc == dos::kOk) {
       probe.Close();
       // A file that may not be written stays as it is, as creating it over would fail.
-      if (probe.Open(Fs(s), name, platform::OpenMode::kWrite) != dos::kOk) break;
+      if (probe.Open(s.fs, name, platform::OpenMode::kWrite) != dos::kOk) break;
       probe.Close();
     } else if (rc != dos::kFileNotFound) {
       break;

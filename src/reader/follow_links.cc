@@ -29,8 +29,6 @@ constexpr size_t kHistoryWidth = 80;
 // A damaged link file without its closing "#" is listed only this far.
 constexpr size_t kMaxListedLines = 1000;
 
-platform::DosFileSystem& Fs(ReaderState& s) { return s.ui.platform().fs; }
-
 // The history keeps at most kMaxHistory entries; when it is full the link is still followed
 // but not recorded (the reading loop keeps telling the user to start over).
 void AddHistory(ReaderState& s, const std::string& marked, const std::string& line) {
@@ -55,7 +53,7 @@ void DiscardTypeAhead(ReaderState& s) {
 // that a broken target never strands the reader. Returns false after saying why.
 bool CanOpen(ReaderState& s, const std::string& frame_path, int32_t frame) {
   docstore::FrameFile probe;
-  int code = probe.Open(Fs(s), frame_path, false);
+  int code = probe.Open(s.fs, frame_path, false);
   if (code == 0 && !docstore::LooksLikeFrameFile(probe)) code = kNotADocument;
   if (code != 0) {
     const std::string message = OpenFailureMessage(code);
@@ -117,7 +115,7 @@ int32_t FindByPath(ReaderState& s, const std::string& path, docstore::CatalogueE
   return by_name;
 }
 
-const platform::DosFileSystem& StateFs(ReaderState& s) { return s.state_folder.Fs(Fs(s)); }
+const platform::DosFileSystem& StateFs(ReaderState& s) { return s.state_folder.Fs(s.fs); }
 
 void EraseStatePair(ReaderState& s, int level) {
   docstore::EraseHistory(StateFs(s), s.state_folder.Folder(), level);
@@ -292,7 +290,7 @@ void ReturnFromDocument(ReaderState& s) {
   bool usable = false;
   if (!frame_path.empty()) {
     docstore::FrameFile probe;
-    if (probe.Open(Fs(s), frame_path, false) == 0 && docstore::LooksLikeFrameFile(probe)) {
+    if (probe.Open(s.fs, frame_path, false) == 0 && docstore::LooksLikeFrameFile(probe)) {
       usable = true;
       // The file may have lost frames meanwhile.
       if (frame < 0 || frame > probe.LastFrame()) frame = probe.LastFrame() >= 1 ? 1 : 0;
@@ -397,7 +395,7 @@ void ShowHistory(ReaderState& s) {
 
 void ShowHelp(ReaderState& s) {
   platform::DosFile help;
-  const bool present = help.Open(Fs(s), HelpDocumentPath(Fs(s), s.ui.platform().env, "fvread.doc"),
+  const bool present = help.Open(s.fs, HelpDocumentPath(s.fs, s.ui.platform().env, "fvread.doc"),
                                  platform::OpenMode::kRead) == 0;
   help.Close();
   if (present) {

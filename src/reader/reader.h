@@ -29,9 +29,11 @@ extern const char kShortTitle[];  // "Folivane Reader "
 constexpr int kNotADocument = -1;
 
 struct ReaderState {
-  explicit ReaderState(platform::Platform& p) : ui(p), state_folder(p.env) {}
+  explicit ReaderState(platform::Platform& p) : ui(p), fs(p.fs), state_folder(p.env) {}
 
   toolkit::Ui ui;
+  // The files, for the operations that need no screen to reach them.
+  platform::DosFileSystem& fs;
   // Where the history of a document left through a document link is parked.
   docstore::StateFolder state_folder;
 

@@ -123,7 +123,7 @@ void QuitReading(ReaderState& s) {
     return;
   }
   // Every level ends at once: the histories parked on the way here go too.
-  const platform::DosFileSystem& fs = s.state_folder.Fs(s.ui.platform().fs);
+  const platform::DosFileSystem& fs = s.state_folder.Fs(s.fs);
   const std::string folder = s.state_folder.Folder();
   for (int level = 1; level < s.state_level; ++level) docstore::EraseHistory(fs, folder, level);
   s.state_level = 1;

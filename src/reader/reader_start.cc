@@ -37,8 +37,6 @@ constexpr size_t kMaxPathArgument = 79;
 // Record numbers are 16-bit.
 constexpr int32_t kMaxRecords = 32767;
 
-platform::DosFileSystem& Fs(ReaderState& s) { return s.ui.platform().fs; }
-
 // Every failed start ends on an empty screen.
 void EndOnClearScreen(ReaderState& s) {
   s.ui.FullWindow();
@@ -91,7 +89,7 @@ int RunReader(platform::Platform& p, const platform::Args& args) {
 
 int ReaderMain(ReaderState& s, const platform::Args& args) {
   s.ui.InitScreen();
-  const docstore::Colors colors = docstore::ReadConfig(Fs(s));
+  const docstore::Colors colors = docstore::ReadConfig(s.fs);
   s.ui.SetColors(colors.text, colors.background);
   ResetReading(s);
   for (std::string& entry : s.document_links) entry.clear();
@@ -122,7 +120,7 @@ std::string EntryBasePath(const ReaderState& s, const docstore::CatalogueEntry& 
 }
 
 bool FindCatalogue(ReaderState& s) {
-  platform::DosFileSystem& fs = Fs(s);
+  platform::DosFileSystem& fs = s.fs;
   s.catalogue_dir.clear();
   if (s.catalogue.OpenReadOnly(fs) == 0) return true;
   std::vector<std::string> folders;
@@ -184,7 +182,7 @@ namespace {
 // with no editor on the document and the files writable, the reader finishes it before it
 // reads, so that the links of that session work. Otherwise it reads the files as they are.
 void FinishInterruptedSession(ReaderState& s) {
-  platform::DosFileSystem& fs = Fs(s);
+  platform::DosFileSystem& fs = s.fs;
   const platform::PathParts frame = platform::DosFileSystem::SplitPath(s.frame_path);
   docstore::CatalogueEntry entry;
   entry.directory = frame.dir;
@@ -205,7 +203,7 @@ void FinishInterruptedSession(ReaderState& s) {
 }  // namespace
 
 int OpenDocumentFiles(ReaderState& s) {
-  platform::DosFileSystem& fs = Fs(s);
+  platform::DosFileSystem& fs = s.fs;
   FinishInterruptedSession(s);
   const int code = s.frames.Open(fs, s.frame_path, false);
   if (code != 0) return code;
@@ -250,8 +248,8 @@ bool OpenByPath(ReaderState& s, const platform::Args& args) {
   s.catalogue_mode = false;
   // A bare "fvread.doc" or "fvhelp.doc" that this folder lacks is the built or installed one.
   const std::string given = HelpDocumentPath(
-      Fs(s), s.ui.platform().env, args[0].substr(0, std::min(args[0].size(), kMaxPathArgument)));
-  const platform::PathParts parts = platform::DosFileSystem::SplitPath(Fs(s).ExpandPath(given));
+      s.fs, s.ui.platform().env, args[0].substr(0, std::min(args[0].size(), kMaxPathArgument)));
+  const platform::PathParts parts = platform::DosFileSystem::SplitPath(s.fs.ExpandPath(given));
   const int32_t frame = args.size() == 2 ? strings::TextToNumber(args[1]) : 1;
   s.start_frame = frame;
   s.current_frame = frame;
@@ -307,16 +305,16 @@ bool OpenByCatalogue(ReaderState& s) {
 
   // The reader writes the catalogue only to take back a document whose converter was killed,
   // so it never lists one that is not there.
-  docstore::WithdrawAbandonedDocuments(Fs(s));
-  if (s.catalogue.OpenReadOnly(Fs(s)) != 0) {
+  docstore::WithdrawAbandonedDocuments(s.fs);
+  if (s.catalogue.OpenReadOnly(s.fs) != 0) {
     BodyMessage(s, "Can't Find DOCFILES.FV - Press A Key");
-    platform::ReportAtEnd("can't find docfiles.fv in " + Fs(s).CurrentDir());
+    platform::ReportAtEnd("can't find docfiles.fv in " + s.fs.CurrentDir());
     return false;
   }
   const int32_t count = std::min(s.catalogue.Count(), kMaxRecords);
   if (count <= 1) {
     BodyMessage(s, "No Documents In DOCFILES.FV - Press A Key");
-    platform::ReportAtEnd("docfiles.fv in " + Fs(s).CurrentDir() + " holds no documents");
+    platform::ReportAtEnd("docfiles.fv in " + s.fs.CurrentDir() + " holds no documents");
     return false;
   }
 

@@ -24,8 +24,6 @@ constexpr size_t kMaxIndexLine = 255;
 constexpr size_t kIndexMemory = size_t{1} << 20;
 constexpr char kNoIndex[] = "No Index File In Use - Press A Key To Continue";
 
-platform::DosFileSystem& Fs(ReaderState& s) { return s.ui.platform().fs; }
-
 // The frame of a find, shown without a highlighted link, the cursor at (col, row).
 void ShowFoundFrame(ReaderState& s) {
   s.link_highlighted = false;
@@ -39,7 +37,7 @@ void ShowFoundFrame(ReaderState& s) {
 
 void ShowIndex(ReaderState& s) {
   platform::DosFile file;
-  if (file.Open(Fs(s), s.index_path, platform::OpenMode::kRead) != 0) {
+  if (file.Open(s.fs, s.index_path, platform::OpenMode::kRead) != 0) {
     Refuse(s, kNoIndex);
     return;
   }
@@ -104,7 +102,7 @@ void SearchIndex(ReaderState& s) {
   const std::string term = s.index_term;
 
   platform::DosFile file;
-  if (file.Open(Fs(s), s.index_path, platform::OpenMode::kRead) != 0) {
+  if (file.Open(s.fs, s.index_path, platform::OpenMode::kRead) != 0) {
     Refuse(s, kNoIndex);
     return;
   }
