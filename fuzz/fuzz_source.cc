@@ -2,7 +2,8 @@
 // text: when it compiles, its files decompile to a source that compiles to the same files.
 // An input with sections is a document's files (frame, link, location and index file; an
 // empty section: no file): the check runs over it, and when the decompiler reports nothing
-// it cannot give back, its source compiles to the very same bytes.
+// it cannot give back, its source compiles to the very same bytes. A source text is also
+// compiled with --translit, which must change nothing in one that compiles without it.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -63,7 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     if (sections.size() == 1) {
       const fv::source::ParseResult parsed = fv::source::ParseSource(input);
+      // Near forms only stand for characters the plain compile refuses: where it refuses none,
+      // --translit compiles the same document and writes no near form.
+      const fv::source::ParseResult near = fv::source::ParseSource(input, {.translit = true});
       if (!parsed.errors.empty()) return 0;
+      Check(near.errors.empty() && near.near_forms == 0 && near.doc.frames == parsed.doc.frames &&
+                near.doc.link_lines == parsed.doc.link_lines &&
+                near.doc.index_lines == parsed.doc.index_lines,
+            "--translit changes a source that needs no near form");
       fv::source::WriteCompiled(fs, parsed.doc, fv::source::FilesFor("", "A"));
       RoundTrip(tp, "A", "B", false);
     } else {

@@ -67,11 +67,15 @@ inline void EncodeFrameLine(uint8_t* record, int line, std::string_view text) {
   uint8_t* const p = record + (line - 1) * kFrameLineStride;
   const size_t len = std::min(text.size(), static_cast<size_t>(kLineWidth));
   p[0] = static_cast<uint8_t>(len);
-  std::memcpy(p + 1, text.data(), len);
+  if (len > 0) std::memcpy(p + 1, text.data(), len);  // an empty view may have no data
   std::memset(p + 1 + len, ' ', kLineWidth - len);
 }
 // A line of no text: length 0 and blanks.
-inline void EncodeBlankFrameLine(uint8_t* record, int line) { EncodeFrameLine(record, line, {}); }
+inline void EncodeBlankFrameLine(uint8_t* record, int line) {
+  uint8_t* const p = record + (line - 1) * kFrameLineStride;
+  p[0] = 0;
+  std::memset(p + 1, ' ', kLineWidth);
+}
 void EncodeFrameLinks(uint8_t* record, int16_t line_count, int32_t prev_frame, int32_t next_frame);
 void EncodePrevFrame(uint8_t* record, int32_t prev_frame);
 FrameRecord DecodeFrame(const uint8_t* record);
