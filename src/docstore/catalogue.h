@@ -30,12 +30,13 @@ class Catalogue {
  public:
   // Opens "docfiles.fv" in the current directory for reading and writing (falling back to
   // reading only when writing is not allowed); returns the DOS code.
-  int Open(const platform::DosFileSystem& fs);
+  [[nodiscard]] int Open(const platform::DosFileSystem& fs);
   // `path` names a catalogue elsewhere (a folder + "docfiles.fv").
-  int OpenReadOnly(const platform::DosFileSystem& fs, std::string_view path = kCatalogueName);
+  [[nodiscard]] int OpenReadOnly(const platform::DosFileSystem& fs,
+                                 std::string_view path = kCatalogueName);
   // Creates it empty and writes the header record. Returns the DOS code; after a failure
   // the catalogue is not open, and not there when it was made.
-  int Create(const platform::DosFileSystem& fs);
+  [[nodiscard]] int Create(const platform::DosFileSystem& fs);
   void Close() { file_.Close(); }
   // Puts what was written on the disk (writes are buffered until then).
   void Flush() { file_.Flush(); }

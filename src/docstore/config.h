@@ -15,6 +15,6 @@ struct Colors {
 // Missing, unreadable or short files give the defaults 7 on 0, silently.
 Colors ReadConfig(const platform::DosFileSystem& fs);
 // Returns the DOS code of creating the file; a write error after that throws IoError.
-int WriteConfig(const platform::DosFileSystem& fs, Colors colors);
+[[nodiscard]] int WriteConfig(const platform::DosFileSystem& fs, Colors colors);
 
 }  // namespace fv::docstore

@@ -13,10 +13,10 @@ FrameRecord HeaderFrame();
 
 class FrameFile {
  public:
-  int Open(const platform::DosFileSystem& fs, std::string_view path, bool writable);
+  [[nodiscard]] int Open(const platform::DosFileSystem& fs, std::string_view path, bool writable);
   // Creates the file empty and writes the header frame as record 0. Returns the DOS code;
   // after a failure the file is not open, and not there when it was made.
-  int Create(const platform::DosFileSystem& fs, std::string_view path);
+  [[nodiscard]] int Create(const platform::DosFileSystem& fs, std::string_view path);
   void Close() { file_.Close(); }
   bool is_open() const { return file_.is_open(); }
   // Puts the frames written so far in the file (writes are buffered).

@@ -19,7 +19,7 @@ bool IndexLineMatches(std::string_view line, std::string_view search);
 // Sorts the new entries and creates or merges the index file through "doc.idx" in the
 // index file's folder; the old file is replaced only once the merged one is complete.
 // Returns 0 or the DOS code of the failure (the old index is then left as it was).
-int WriteIndexFile(const platform::DosFileSystem& fs, std::string_view index_path,
-                   std::vector<std::string> entries);
+[[nodiscard]] int WriteIndexFile(const platform::DosFileSystem& fs, std::string_view index_path,
+                                 std::vector<std::string> entries);
 
 }  // namespace fv::docstore

@@ -64,7 +64,7 @@ class LinkLineReader {
 // The link file, read by byte offset (record size 1).
 class LinkFile {
  public:
-  int Open(const platform::DosFileSystem& fs, std::string_view path);
+  [[nodiscard]] int Open(const platform::DosFileSystem& fs, std::string_view path);
   void Close() { file_.Close(); }
   bool is_open() const { return file_.is_open(); }
   int64_t ByteSize();
@@ -88,8 +88,8 @@ class LinkFile {
 // The location file: one signed 32-bit record per frame.
 class LocationFile {
  public:
-  int Open(const platform::DosFileSystem& fs, std::string_view path, bool writable);
-  int Create(const platform::DosFileSystem& fs, std::string_view path);
+  [[nodiscard]] int Open(const platform::DosFileSystem& fs, std::string_view path, bool writable);
+  [[nodiscard]] int Create(const platform::DosFileSystem& fs, std::string_view path);
   void Close() {
     count_ = -1;
     file_.Close();

@@ -32,12 +32,12 @@ class DosFile {
   // Anything but a regular file (a device, pipe, socket or directory, after symbolic links are
   // followed) is refused with 5 (access denied) and never opened, unless `kind` lets a device
   // through.
-  int Open(const DosFileSystem& fs, std::string_view dos_path, OpenMode mode, int record_size = 1,
-           OpenKind kind = OpenKind::kRegularOnly);
+  [[nodiscard]] int Open(const DosFileSystem& fs, std::string_view dos_path, OpenMode mode,
+                         int record_size = 1, OpenKind kind = OpenKind::kRegularOnly);
   // Creates the file empty, open for reading and writing. An existing file of the name is
   // replaced in one step by a new one (a read-only file is refused with 5, as DOS does); a
   // link planted under the name is replaced, never written through.
-  int Create(const DosFileSystem& fs, std::string_view dos_path, int record_size = 1);
+  [[nodiscard]] int Create(const DosFileSystem& fs, std::string_view dos_path, int record_size = 1);
   void Close();
   bool is_open() const { return fd_ >= 0; }
   const std::string& name() const { return name_; }
@@ -127,11 +127,11 @@ class PageBuffer {
 };
 
 // Whole-file operations; each returns a DOS code.
-int EraseFile(const DosFileSystem& fs, std::string_view dos_path);
+[[nodiscard]] int EraseFile(const DosFileSystem& fs, std::string_view dos_path);
 // Never replaces an existing file: an existing `to` gives 5.
-int RenameFile(const DosFileSystem& fs, std::string_view from, std::string_view to);
+[[nodiscard]] int RenameFile(const DosFileSystem& fs, std::string_view from, std::string_view to);
 // `from` takes the name `to` in one atomic step, replacing `to` if it exists.
-int ReplaceFile(const DosFileSystem& fs, std::string_view from, std::string_view to);
+[[nodiscard]] int ReplaceFile(const DosFileSystem& fs, std::string_view from, std::string_view to);
 bool FileExists(const DosFileSystem& fs, std::string_view dos_path);
 // Removes the empty files that Create made under a passing name in the folder of `dos_path`
 // and that a killed program never gave their names.
@@ -139,7 +139,7 @@ void RemoveAbandonedCreations(const DosFileSystem& fs, std::string_view dos_path
 // Puts what was written to a closed file on the disk, so that a power loss after it takes
 // another's name finds it whole; 0, or the DOS code (a file system without sync counts as
 // done).
-int SyncFile(const DosFileSystem& fs, std::string_view dos_path);
+[[nodiscard]] int SyncFile(const DosFileSystem& fs, std::string_view dos_path);
 bool DirectoryExists(const DosFileSystem& fs, std::string_view dos_path);
 
 // Fault tests make a host operation on a file fail as a full or failing disk would.
