@@ -49,10 +49,9 @@ bool DecodeRenameMarker(std::string_view bytes, RenameMarkerContent* content);
 // opened here. When a rename fails, those done are given back, the record is left alone,
 // and the index of the move that failed is returned; -1 when the change is complete. Throws
 // IoError when the record cannot be written (the renames are given back first).
-[[nodiscard]] int ChangeDocumentEntry(const platform::DosFileSystem& fs, Catalogue& catalogue,
-                                      int32_t record, const CatalogueEntry& before,
-                                      const CatalogueEntry& after,
-                                      const std::vector<FileMove>& moves);
+int ChangeDocumentEntry(const platform::DosFileSystem& fs, Catalogue& catalogue, int32_t record,
+                        const CatalogueEntry& before, const CatalogueEntry& after,
+                        const std::vector<FileMove>& moves);
 
 // Finishes every change whose maker died (a marker nobody holds), forward or back by the rule
 // above; the record is set to the entry of that side when it holds either entry. A marker

@@ -127,9 +127,9 @@ class PageBuffer {
 };
 
 // Whole-file operations; each returns a DOS code.
-[[nodiscard]] int EraseFile(const DosFileSystem& fs, std::string_view dos_path);
+int EraseFile(const DosFileSystem& fs, std::string_view dos_path);
 // Never replaces an existing file: an existing `to` gives 5.
-[[nodiscard]] int RenameFile(const DosFileSystem& fs, std::string_view from, std::string_view to);
+int RenameFile(const DosFileSystem& fs, std::string_view from, std::string_view to);
 // `from` takes the name `to` in one atomic step, replacing `to` if it exists.
 [[nodiscard]] int ReplaceFile(const DosFileSystem& fs, std::string_view from, std::string_view to);
 bool FileExists(const DosFileSystem& fs, std::string_view dos_path);

@@ -25,13 +25,13 @@ class DosFileSystem {
   // (exact name first, else the first match in byte order); a missing last component is kept
   // as given. Returns 0, or 3 when a directory on the way does not exist or the drive is not
   // mapped.
-  [[nodiscard]] int ToHost(std::string_view dos_path, std::string* host) const;
+  int ToHost(std::string_view dos_path, std::string* host) const;
 
   // The current directory in DOS form without a trailing backslash, except a root ("C:\").
   // Under a mapped drive "X:\...", otherwise the host path with backslashes ("\home\ann").
   std::string CurrentDir() const;
   // Changes the current directory (and with "X:" the drive). 0, 3 or 15.
-  [[nodiscard]] int ChangeDir(std::string_view dos_path);
+  int ChangeDir(std::string_view dos_path);
 
   // A full DOS path for `path` against the current directory, "." and ".." resolved, in the
   // form of CurrentDir (upper case is not forced).
