@@ -19,6 +19,7 @@
 #include "docstore/records.h"
 #include "editor/blocks.h"
 #include "editor/drawing.h"
+#include "editor/frame_view.h"
 #include "editor/index_terms.h"
 #include "editor/journal.h"
 #include "editor/links.h"
@@ -36,24 +37,6 @@ constexpr int kWrapColumn = 78;      // typing here wraps the word
 constexpr int kStoredLine = 80;      // StoreCursorLine cuts longer working lines
 constexpr int kTabWidth = 5;
 constexpr int kMaxLinkStartLine = 76;  // a line may hold at most this when a link is started
-
-// What ShowStatus writes on the status line: the edit mode with its indicators, one indicator
-// switched on or off (each On code is its Off code - 5), the pending link, or the link made.
-enum class Status {
-  kEditMode = 0,
-  kInsertOn = 5,
-  kRepeatOn = 6,
-  kDrawBoxOn = 7,
-  kMarkBlockOn = 8,
-  kLastFrameOn = 9,
-  kInsertOff = 10,
-  kRepeatOff = 11,
-  kDrawBoxOff = 12,
-  kMarkBlockOff = 13,
-  kLastFrameOff = 14,
-  kPendingLink = 15,
-  kLinkEstablished = 20,
-};
 
 // One editing session per program run.
 struct EditorState {
@@ -114,18 +97,6 @@ void KeyLoop(EditorState& s);
 // One key of the key loop: its command from the command table (commands.h), or a character
 // typed.
 void HandleKey(EditorState& s, uint8_t ch, uint8_t scan);
-void ShowStatus(EditorState& s, Status code);
-void StoreCursorLine(EditorState& s);
-void LoadCursorLine(EditorState& s);
-void SaveFrame(EditorState& s);
-// Writes lines 1..line count into the body window from the top (callers clear it first).
-void RedrawFrame(EditorState& s);
-// Body window cleared and the frame redrawn.
-void ClearAndRedraw(EditorState& s);
-// Selects the body window and puts the cursor at the cursor column and row.
-void PlaceCursor(EditorState& s);
-// Status row 1 cleared, the edit mode shown, cursor back: the ending of most commands.
-void RestoreStatus(EditorState& s);
 void PreviousFrame(EditorState& s);
 void NextFrame(EditorState& s);
 void FirstFrame(EditorState& s);
@@ -134,15 +105,6 @@ void NewFrame(EditorState& s);
 void QuitEditing(EditorState& s);
 // The session end in its order: frame, catalogue entry (fvnew), links, ring, index.
 void EndSession(EditorState& s);
-// Reads frame n into the frame buffer (line count from the record, kept within 1..20).
-void ReadFrame(EditorState& s, int32_t n);
-// Whether the frame file holds frame n (from `lowest` on); otherwise the author is told
-// "Frame N Does Not Exist - Press A Key" and the status row is cleared after the key. A
-// damaged ring, start frame or index line would otherwise end the program.
-bool FrameInFile(EditorState& s, int32_t n, int32_t lowest = 1);
-// The location record of frame n as the session sees it (0 for a taken frame).
-int32_t LinkOffset(EditorState& s, int32_t n);
-
 // ---- text_edit.cc -----------------------------------------------------------------------
 void SetTabStops(EditorState& s);
 void TypeCharacter(EditorState& s, uint8_t ch);
