@@ -331,10 +331,6 @@ void ChangeReport::Add(Change kind, int64_t line, int64_t count) {
     k.first_lines.push_back(line);
 }
 
-bool ChangeReport::Empty() const {
-  return std::all_of(kinds_.begin(), kinds_.end(), [](const Kind& k) { return k.count == 0; });
-}
-
 std::vector<std::string> ChangeReport::Lines() const {
   std::vector<std::string> out;
   for (size_t i = 0; i < kinds_.size(); ++i) {

@@ -45,8 +45,6 @@ class ChangeReport {
  public:
   static constexpr size_t kFirstLines = 5;
   void Add(Change kind, int64_t line, int64_t count);
-  bool Empty() const;
-  int64_t Count(Change kind) const { return kinds_[static_cast<size_t>(kind)].count; }
   // One line for each kind that happened, e.g. "3 tabs removed, at lines 2, 5, 9".
   std::vector<std::string> Lines() const;
 
