@@ -96,12 +96,10 @@ std::vector<std::string> SelectMovedLinks(EditorState& s) {
   for (int i = 1; i <= s.link_session.session_link_count; ++i) {
     const std::string& line = s.link_session.session_links[static_cast<size_t>(i)];
     if (docstore::SourceFrame(line) != s.current_frame) continue;
-    const size_t at = line.find('@');
-    if (at == std::string::npos || at + 1 >= line.size()) continue;
-    size_t end = std::string::npos;
-    if (static_cast<uint8_t>(line[at + 1]) != docstore::kDocumentLinkMarker) end = line.find('|');
-    const std::string key =
-        line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    // A line whose "@" is followed by no start marker is no definition line: no link of the
+    // block is its link.
+    const std::string key = docstore::DefinitionMarkedText(line);
+    if (key.empty()) continue;
     for (std::string& w : work) {
       const size_t p = w.find(key);
       if (p == std::string::npos) continue;
