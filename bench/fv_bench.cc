@@ -2,7 +2,8 @@
 //   fvconv cutting a text into frames   vs  cp of the three files it wrote, the minimal
 //                                           same-cut program below, and dd writing the same
 //                                           bytes; and fvconv with the options that keep
-//                                           the text against its default cut;
+//                                           the text against its default cut, on that text
+//                                           and on one that needs them on every line;
 //   the reader's text search            vs  grep -aci over the frame file and grep -ci over
 //                                           the text (LC_ALL=C, as every grep here);
 //   that search in a real terminal      vs  the scripted run (fvread on a pseudo-terminal,
@@ -256,6 +257,47 @@ const char* const kDocExts[] = {".DOC", ".LNK", ".LOC"};
 
 void RemoveDocument(const std::string& folder) {
   for (const char* ext : kDocExts) fs::remove(g_tp->Path(folder + "/BENCH" + ext));
+}
+
+// A text that needs the options on every line: a tab, a dash, quotes and an ellipsis, and a
+// line of 200 characters in every twentieth.
+void TypographicRows() {
+  const std::string fvconv = g_bin + "/fvconv";
+  // The rows after these read the catalogue the converter rows left.
+  const std::string catalogue = ReadHost(g_tp->Path("docfiles.fv"));
+  {
+    std::ofstream out(g_tp->Path("TYPO.TXT"), std::ios::binary);
+    std::string chunk;
+    for (int64_t i = 1; i <= g_frames * 20; ++i) {
+      chunk += "Line " + std::to_string(i) +
+               "\tof the text \u2014 with \u201Cwords\u201D the search passes over\u2026";
+      if (i % 20 == 0) chunk += std::string(140, 'x');
+      chunk += "\r\n";
+      if (chunk.size() > (1 << 20)) {
+        out << chunk;
+        chunk.clear();
+      }
+    }
+    out << chunk;
+  }
+  for (const char* folder : {"TCUT", "TOPT"}) fs::create_directories(g_tp->Path(folder));
+  const std::string plain = Quoted(fvconv) + " TYPO.TXT TCUT Typographic >/dev/null 2>&1";
+  const std::string keep =
+      Quoted(fvconv) + " --wrap --tabs 8 --translit TYPO.TXT TOPT Typographic >/dev/null 2>&1";
+  auto fresh = [](const char* folder) {
+    return [folder] {
+      for (const char* ext : kDocExts) fs::remove(g_tp->Path(std::string(folder) + "/TYPO" + ext));
+      fs::remove(g_tp->Path("docfiles.fv"));
+    };
+  };
+  const std::vector<double> ms = fvbench::Alternate({
+      {Timed([&] { Shell(keep); }), fresh("TOPT")},
+      {Timed([&] { Shell(plain); }), fresh("TCUT")},
+  });
+  fvbench::TimeRow("fvconv --wrap --tabs 8 --translit vs the default cut, typographic text", ms[0],
+                   ms[1], 1.3);
+  fs::remove(g_tp->Path("TYPO.TXT"));
+  std::ofstream(g_tp->Path("docfiles.fv"), std::ios::binary) << catalogue;
 }
 
 void ConverterRows() {
@@ -571,6 +613,7 @@ int main(int argc, char** argv) {
   g_tp = std::make_unique<fv::testing::TestPlatform>();
   MakeText();
   ConverterRows();
+  TypographicRows();
   ReaderSearchRows();
   EditorSearchRows();
   g_tp.reset();

@@ -755,18 +755,21 @@ class SourceText {
       const uint8_t* const base = buf_.data();
       size_t i = pos_;
       while (i < len_) {
-        if (i + 8 <= len_ && AllPlain(Load8(base + i))) {
+        // Eight bytes at a time; a word that is not all plain is looked at byte by byte.
+        const size_t stop = i + 8 <= len_ ? i + 8 : len_;
+        if (stop - i == 8 && AllPlain(Load8(base + i))) {
           i += 8;
           continue;
         }
-        const uint8_t b = base[i];
-        if (IsLineEnd(b)) {
-          line->append(reinterpret_cast<const char*>(base + pos_), i - pos_);
-          EndLine(i);
-          return true;
+        for (; i < stop; ++i) {
+          const uint8_t b = base[i];
+          if (IsLineEnd(b)) {
+            line->append(reinterpret_cast<const char*>(base + pos_), i - pos_);
+            EndLine(i);
+            return true;
+          }
+          if (b < 0x20 || b >= 0x80) *plain = false;
         }
-        if (b < 0x20 || b >= 0x80) *plain = false;
-        ++i;
       }
       line->append(reinterpret_cast<const char*>(base + pos_), len_ - pos_);
       pos_ = len_;
@@ -888,81 +891,126 @@ class SourceText {
   bool drained_ = false;  // the file has given all it will
 };
 
+// What a character of the text becomes, looked up once per run: a text holds a handful of
+// kinds of characters on every line. Code points up to the box pieces and shapes (U+3000)
+// have a slot.
+class CharForms {
+ public:
+  struct Form {
+    bool known = false;
+    bool has_byte = false;  // code page 437 has the character
+    uint8_t byte = 0;       // that byte
+    std::string near;       // its near form, empty when none
+  };
+  const Form& Get(char32_t c) {
+    if (c >= kSlots) {
+      other_ = Look(c);
+      return other_;
+    }
+    if (slots_.empty()) slots_.resize(kSlots);
+    Form& f = slots_[c];
+    if (!f.known) f = Look(c);
+    return f;
+  }
+
+ private:
+  static constexpr char32_t kSlots = 0x3000;
+  static Form Look(char32_t c) {
+    Form f;
+    f.known = true;
+    const std::optional<uint8_t> b = platform::UnicodeToCp437(c);
+    f.has_byte = b.has_value();
+    f.byte = b.value_or(0);
+    if (!f.has_byte || !UsableInFrame(f.byte)) f.near = Transliterate(c);
+    return f;
+  }
+  std::vector<Form> slots_;
+  Form other_;
+};
+
 // A UTF-8 line in code page 437, as Utf8ToCp437 gives it, of at most `max_chars` characters
 // (0: all). Characters without a byte become "?"; with `translit`, those and the ones whose
 // byte no frame can hold take their near form where there is one.
-std::string ToCodePage(std::string_view utf8, bool translit, size_t max_chars, LineTally* tally) {
-  std::string out;
-  out.reserve(utf8.size());
+void ToCodePage(std::string_view utf8, bool translit, size_t max_chars, CharForms& forms,
+                std::string* out_text, LineTally* tally) {
+  // Written through a pointer into a buffer sized ahead: this runs for every character.
+  std::string& out = *out_text;
+  out.resize(utf8.size() + 16);
+  char* o = out.data();
+  size_t n = 0;
+  auto room = [&](size_t need) {
+    if (n + need > out.size()) {
+      out.resize(2 * out.size() + need);
+      o = out.data();
+    }
+  };
+  const char* const p = utf8.data();
+  const size_t size = utf8.size();
   size_t i = 0, chars = 0;
-  while (i < utf8.size()) {
+  while (i < size) {
     if (max_chars > 0 && chars == max_chars) {
-      tally->dropped +=
-          KeptCharacters(reinterpret_cast<const uint8_t*>(utf8.data()) + i, utf8.size() - i, true);
+      tally->dropped += KeptCharacters(reinterpret_cast<const uint8_t*>(p) + i, size - i, true);
       break;
     }
     ++chars;
-    const auto ascii = static_cast<uint8_t>(utf8[i]);
+    room(1);
+    const auto ascii = static_cast<uint8_t>(p[i]);
     if (ascii < 0x80) {
-      out.push_back(static_cast<char>(ascii));
-      ++i;
+      o[n++] = p[i++];
       continue;
     }
     const platform::Utf8Char c = platform::DecodeUtf8(utf8.substr(i));
     if (c.kind != platform::Utf8Char::Kind::kChar) {
       // Only where the line was cut inside a character.
-      out.push_back('?');
+      o[n++] = '?';
       ++tally->not_in_code_page;
       ++i;
-      while (i < utf8.size() && (static_cast<uint8_t>(utf8[i]) & 0xC0) == 0x80) ++i;
+      while (i < size && (static_cast<uint8_t>(p[i]) & 0xC0) == 0x80) ++i;
       continue;
     }
     i += c.length;
-    const std::optional<uint8_t> b = platform::UnicodeToCp437(c.code_point);
-    if (b && UsableInFrame(*b)) {
-      out.push_back(static_cast<char>(*b));
-      continue;
-    }
-    if (translit) {
-      const std::string form = Transliterate(c.code_point);
-      if (!form.empty()) {
-        out += form;
-        ++tally->near_forms;
-        continue;
-      }
-    }
-    if (b) {
-      out.push_back(static_cast<char>(*b));  // removed with the control codes
+    const CharForms::Form& form = forms.Get(c.code_point);
+    if (form.has_byte && UsableInFrame(form.byte)) {
+      o[n++] = static_cast<char>(form.byte);
+    } else if (translit && !form.near.empty()) {
+      room(form.near.size());
+      std::memcpy(o + n, form.near.data(), form.near.size());
+      n += form.near.size();
+      ++tally->near_forms;
+    } else if (form.has_byte) {
+      o[n++] = static_cast<char>(form.byte);  // removed with the control codes
     } else {
-      out.push_back('?');
+      o[n++] = '?';
       ++tally->not_in_code_page;
     }
   }
-  return out;
+  out.resize(n);
 }
 
 // StripLine, counting what it removes; with `tabs` > 0 a tab goes on to the next stop.
-void CleanLine(std::string_view bytes, int tabs, std::string* out, LineTally* tally) {
-  out->clear();
+void CleanLine(std::string_view bytes, int tabs, std::string* out_text, LineTally* tally) {
+  std::string& out = *out_text;
+  const size_t stops = tabs > 0 ? static_cast<size_t>(tabs) : 1;
+  out.resize(bytes.size() * stops);
+  char* const o = out.data();
+  size_t n = 0, end = 0;  // bytes written; those up to the last that is no blank
   for (const char ch : bytes) {
     const auto b = static_cast<uint8_t>(ch);
-    if (b == '\t') {
-      if (tabs > 0) {
-        ++tally->tabs_expanded;
-        do {
-          out->push_back(' ');
-        } while (out->size() % static_cast<size_t>(tabs) != 0);
-      } else {
-        ++tally->tabs;
-      }
-    } else if (b < 0x20 || IsMarker(b)) {
+    if (b >= 0x20 && !IsMarker(b)) {
+      o[n++] = ch;
+      if (ch != ' ') end = n;
+    } else if (b != '\t') {
       ++tally->controls;
+    } else if (tabs > 0) {
+      ++tally->tabs_expanded;
+      do {
+        o[n++] = ' ';
+      } while (n % stops != 0);
     } else {
-      out->push_back(ch);
+      ++tally->tabs;
     }
   }
-  const size_t end = out->find_last_not_of(' ');
-  out->resize(end == std::string::npos ? 0 : end + 1);
+  out.resize(end);
 }
 
 }  // namespace
@@ -1123,6 +1171,7 @@ void CutIntoFrames(ConvertState& s) {
   const CutOptions& options = s.options;
   uint8_t cut[kSourceLineMax];
   std::string raw, decoded, cleaned;
+  CharForms forms;
   bool first_line = true;
   while (!last_written) {
     const uint8_t* line;
@@ -1152,7 +1201,8 @@ void CutIntoFrames(ConvertState& s) {
         std::string_view bytes = raw;
         if (kind == Kind::kUtf8) {
           if (first_line && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-          decoded = ToCodePage(bytes, options.translit, options.wrap ? 0 : kSourceLineMax, &tally);
+          ToCodePage(bytes, options.translit, options.wrap ? 0 : kSourceLineMax, forms, &decoded,
+                     &tally);
           bytes = decoded;
         } else if (!options.wrap && bytes.size() > kSourceLineMax) {
           tally.dropped +=
@@ -1168,7 +1218,7 @@ void CutIntoFrames(ConvertState& s) {
       int64_t passed = 0;
       if (!text.RawLine(&raw, kUtf8LineMax, &passed)) break;
       if (first_line && raw.starts_with("\xEF\xBB\xBF")) raw.erase(0, 3);
-      decoded = ToCodePage(raw, false, kSourceLineMax, &tally);
+      ToCodePage(raw, false, kSourceLineMax, forms, &decoded, &tally);
       tally.dropped += passed;
       CleanLine(decoded, 0, &cleaned, &tally);
       line = reinterpret_cast<const uint8_t*>(cleaned.data());
