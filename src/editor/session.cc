@@ -18,7 +18,6 @@ namespace fv::editor {
 namespace {
 
 namespace scan = platform::scan;
-using strings::NumberText;
 
 constexpr uint8_t kAltShift = 8, kAltInsertShift = 136;
 
