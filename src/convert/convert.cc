@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "convert/translit.h"
@@ -182,8 +183,7 @@ std::string Reason(std::string_view message) {
 // An answer from the command line, shown at the input position as if it had been typed
 // (cut at the screen's edge); it is used once.
 std::optional<std::string> TakeGiven(toolkit::Ui& ui, std::optional<std::string>& given) {
-  std::optional<std::string> answer = std::move(given);
-  given.reset();
+  std::optional<std::string> answer = std::exchange(given, std::nullopt);
   if (answer) ui.PutText(ui.WhereX(), ui.WhereY(), *answer);
   return answer;
 }
@@ -437,7 +437,7 @@ bool AskSource(ConvertState& s) {
     if (given) {
       path = *given;
     } else {
-      ui.ReadField(path, kSourceFieldMax, 1);
+      ui.ReadField(path, kSourceFieldMax, toolkit::FieldMode::kShown);
     }
     if (path.empty()) return s.unattended ? Fail(s, "the text file's name is empty") : false;
 
@@ -511,7 +511,7 @@ bool AskDocument(ConvertState& s) {
     // The catalogue's field holds what the question would have taken.
     s.description = strings::LeftText(*given, kDescriptionMax);
   } else {
-    ui.ReadField(s.description, kDescriptionMax, 1);
+    ui.ReadField(s.description, kDescriptionMax, toolkit::FieldMode::kShown);
   }
   if (s.description.empty()) return s.unattended ? Fail(s, "the description is empty") : false;
 
@@ -527,7 +527,7 @@ bool AskDocument(ConvertState& s) {
     if (std::optional<std::string> given = TakeGiven(ui, s.given_directory)) {
       dir = *given;
     } else {
-      ui.ReadField(dir, kDirectoryMax, 1);
+      ui.ReadField(dir, kDirectoryMax, toolkit::FieldMode::kShown);
     }
     if (dir.empty()) return s.unattended ? Fail(s, "the folder is empty") : false;
     // On the host a slash ends a folder's name as well; a backslash after it adds nothing.

@@ -75,7 +75,7 @@ void FieldMessage(toolkit::Ui& ui, int row, const std::string& text) {
 // the first key (ReadField then hands back the value it was given).
 std::string EditField(toolkit::Ui& ui, int row, std::string value, int max_length) {
   ui.GotoXY(kFieldCol, row);
-  ui.ReadField(value, max_length, 1);
+  ui.ReadField(value, max_length, toolkit::FieldMode::kShown);
   if (ui.key_ch == platform::ch::kEsc) value.clear();
   ui.key_ch = ui.key_scan = 0;
   return value;

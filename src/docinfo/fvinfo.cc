@@ -195,12 +195,12 @@ void ImportDocument(InfoState& s) {
 
   ui.Write("Enter Document Description: ");
   std::string description;
-  ui.ReadField(description, kImportDescriptionMax, 1);
+  ui.ReadField(description, kImportDescriptionMax, toolkit::FieldMode::kShown);
   if (description.empty()) return;
   ui.WriteLn();
   ui.Write("Enter Document Path\\Disk Name: ");
   std::string path;
-  ui.ReadField(path, kImportPathMax, 1);
+  ui.ReadField(path, kImportPathMax, toolkit::FieldMode::kShown);
   if (path.empty()) return;
 
   {

@@ -51,7 +51,7 @@ void GotoFrameNumber(EditorState& s) {
   const std::string former_line = s.cursor_line;
   s.ui.ShowMessage("Goto Frame #: ");
   std::string typed;
-  s.ui.ReadField(typed, kFrameNumberLength, 1);
+  s.ui.ReadField(typed, kFrameNumberLength, toolkit::FieldMode::kShown);
   if (typed.empty()) {
     RestoreStatus(s);
     return;

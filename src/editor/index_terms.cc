@@ -78,7 +78,7 @@ void AddIndexTerm(EditorState& s) {
   }
   s.ui.ShowMessage("Enter Index Term : ");
   std::string term;
-  s.ui.ReadField(term, kTermLength, 1);
+  s.ui.ReadField(term, kTermLength, toolkit::FieldMode::kShown);
   if (!term.empty()) {
     s.index_session.index_changed = true;
     s.index_session.new_index_entries[static_cast<size_t>(s.index_session.next_index_slot++)] =
@@ -94,7 +94,7 @@ void FindInIndex(EditorState& s) {
   s.ui.ShowMessage("Search Index For: ");
   // Edited in place: Enter alone repeats the last search, which then goes on after the line
   // it found.
-  s.ui.ReadField(s.index_session.last_index_search, kSearchLength, 1);
+  s.ui.ReadField(s.index_session.last_index_search, kSearchLength, toolkit::FieldMode::kShown);
   if (s.index_session.last_index_search.empty()) {
     FinishIndexCommand(s, false);
     return;

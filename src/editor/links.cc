@@ -267,7 +267,7 @@ void MakeProgramLink(EditorState& s) {
   }
   s.ui.ShowMessage("Enter Program Path\\Name: ");
   std::string command;
-  s.ui.ReadField(command, 60, 1);
+  s.ui.ReadField(command, 60, toolkit::FieldMode::kShown);
   if (command.empty()) {
     RestoreStatus(s);
     return;

@@ -139,7 +139,7 @@ int RunNew(platform::Platform& p, const platform::Args&) {
   s.ui.GotoXY(1, 4);
   s.ui.Write(": ");
   std::string description;
-  s.ui.ReadField(description, kDescriptionLength, 1);
+  s.ui.ReadField(description, kDescriptionLength, toolkit::FieldMode::kShown);
   if (description.empty()) {
     EndOnClearScreen(s);
     return 0;
@@ -155,7 +155,7 @@ int RunNew(platform::Platform& p, const platform::Args&) {
   int code = dos::kPathNotFound;
   while (code == dos::kPathNotFound) {
     s.ui.GotoXY(field_col, field_row);
-    s.ui.ReadField(directory, kDirectoryLength, 1);
+    s.ui.ReadField(directory, kDirectoryLength, toolkit::FieldMode::kShown);
     if (directory.empty()) break;
     directory = WithBackslash(directory);
 

@@ -104,7 +104,7 @@ std::string ReplacedMessage(int replaced) {
 std::string AskFileName(EditorState& s, std::string_view prompt) {
   s.ui.ShowMessage(prompt);
   std::string name;
-  s.ui.ReadField(name, kFileNameLength, 1);
+  s.ui.ReadField(name, kFileNameLength, toolkit::FieldMode::kShown);
   return name;
 }
 

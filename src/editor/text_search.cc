@@ -47,7 +47,7 @@ void FindText(EditorState& s) {
   s.ui.ShowMessage("Search For: ");
   // Edited in place: an answer emptied or given up also empties the kept text, so the next
   // search of any text starts again at frame 1.
-  s.ui.ReadField(s.text_search.last_text_search, kSearchFieldLength, 1);
+  s.ui.ReadField(s.text_search.last_text_search, kSearchFieldLength, toolkit::FieldMode::kShown);
 
   bool found = false;
   if (!s.text_search.last_text_search.empty()) {

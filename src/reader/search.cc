@@ -93,7 +93,7 @@ void ShowIndex(ReaderState& s) {
 void SearchIndex(ReaderState& s) {
   s.ui.ShowMessage("Search Index For: ");
   // The kept term is edited in place: an answer erased or given up with Esc empties it.
-  s.ui.ReadField(s.index_term, 60, 1);
+  s.ui.ReadField(s.index_term, 60, toolkit::FieldMode::kShown);
   if (s.index_term.empty()) {
     RestoreTitle(s);
     return;
@@ -152,7 +152,7 @@ void SearchFrames(ReaderState& s) {
   const std::string previous = s.search_term;
   s.ui.ShowMessage("Search For: ");
   std::string typed = s.search_term;
-  s.ui.ReadField(typed, 65, 1);
+  s.ui.ReadField(typed, 65, toolkit::FieldMode::kShown);
   // Edited in place: an empty answer also empties the kept term, so the next search of any
   // term starts again at frame 1.
   if (typed.empty()) {

@@ -146,7 +146,7 @@ void Ui::DrawBox(int width, int height) {
   s.GotoXY(x, y + 1);
 }
 
-void Ui::ReadField(std::string& text, int max_length, int mode) {
+void Ui::ReadField(std::string& text, int max_length, FieldMode mode) {
   platform::TextScreen& s = p_.screen;
   const size_t max_len = static_cast<size_t>(max_length) & 0xFF;
   if (text.size() > strings::kMaxString) text.resize(strings::kMaxString);
@@ -154,7 +154,7 @@ void Ui::ReadField(std::string& text, int max_length, int mode) {
   key_scan = 0;
   bool insert = false;
   bool done = false;
-  const bool shown = mode != 0;
+  const bool shown = mode != FieldMode::kHidden;
 
   // The field's start as a place in the window's rows, so that a field reaching past the
   // right edge follows the screen's own wrapping.
@@ -168,7 +168,7 @@ void Ui::ReadField(std::string& text, int max_length, int mode) {
   };
   auto show = [&](std::string_view part) {
     if (!shown) return;
-    if (mode == 2) {
+    if (mode == FieldMode::kMasked) {
       s.WriteGlyphs(std::string(part.size(), '*'));
     } else {
       // Typed control characters are shown as their glyphs, not acted on.
@@ -184,9 +184,9 @@ void Ui::ReadField(std::string& text, int max_length, int mode) {
   bool pending = false;
   if (!text.empty()) {
     show(text);
-    if (mode == 3) {
+    if (mode == FieldMode::kShownFromStart) {
       move_to(1);
-      mode = 1;
+      mode = FieldMode::kShown;
       index = 1;
     } else {
       index = text.size() + 1;

@@ -13,6 +13,10 @@ namespace fv::toolkit {
 inline constexpr platform::CursorShape kCursorHidden = platform::CursorShape::kHidden;
 inline constexpr platform::CursorShape kCursorShown = platform::CursorShape::kUnderline;
 
+// How ReadField shows what is typed: not at all, as typed, as asterisks, or as typed with the
+// cursor on the default's first character instead of after its end.
+enum class FieldMode { kHidden, kShown, kMasked, kShownFromStart };
+
 // One per program run: the display state and the key unit's variables.
 class Ui {
  public:
@@ -51,7 +55,7 @@ class Ui {
   char ReadChoice();
   void DrawBox(int width, int height);
   // The line input editor.
-  void ReadField(std::string& text, int max_length, int mode);
+  void ReadField(std::string& text, int max_length, FieldMode mode);
 
   // Message conventions: row 1 of the status window is cleared and the text written;
   // Beep first when `beep`. The current window afterwards is the status window.

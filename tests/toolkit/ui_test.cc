@@ -228,7 +228,7 @@ struct FieldCase {
   const char* name;
   const char* initial;
   int max_length;
-  int mode;
+  FieldMode mode;
   const char* keys;
   const char* result;
   const char* shown;  // the row from the field start, trailing blanks dropped
@@ -264,46 +264,66 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, ReadFieldTest,
     ::testing::Values(
         // The first key.
-        FieldCase{"TypedCharacterReplacesDefault", "C:\\FV\\", 65, 1, "D Enter", "D", "D", 1, 0},
-        FieldCase{"EnterKeepsDefault", "C:\\FV\\", 65, 1, "Enter", "C:\\FV\\", "C:\\FV\\", 6, 13},
-        FieldCase{"EscFirstKeepsDefault", "C:\\FV\\", 65, 1, "Esc", "C:\\FV\\", "C:\\FV\\", 6, 27},
-        FieldCase{"EscLaterEmpties", "C:\\FV\\", 65, 1, "Left Esc", "", "C:\\FV\\", 5, 0},
-        FieldCase{"EndKeepsDefault", "abc", 65, 1, "End x Enter", "abcx", "abcx", 4, 0},
-        FieldCase{"BackspaceFirstEditsDefault", "abc", 65, 1, "Backspace Enter", "ab", "ab", 2, 0},
-        FieldCase{"CtrlKeyFirstReplacesDefault", "abc", 65, 1, "C-a Enter", "\x01", "\x01", 1, 0},
-        FieldCase{"EmptyStartEnter", "", 65, 1, "Enter", "", "", 0, 0},
-        FieldCase{"EmptyStartEsc", "", 65, 1, "'ab' Esc", "", "ab", 2, 0},
+        FieldCase{"TypedCharacterReplacesDefault", "C:\\FV\\", 65, FieldMode::kShown, "D Enter",
+                  "D", "D", 1, 0},
+        FieldCase{"EnterKeepsDefault", "C:\\FV\\", 65, FieldMode::kShown, "Enter", "C:\\FV\\",
+                  "C:\\FV\\", 6, 13},
+        FieldCase{"EscFirstKeepsDefault", "C:\\FV\\", 65, FieldMode::kShown, "Esc", "C:\\FV\\",
+                  "C:\\FV\\", 6, 27},
+        FieldCase{"EscLaterEmpties", "C:\\FV\\", 65, FieldMode::kShown, "Left Esc", "", "C:\\FV\\",
+                  5, 0},
+        FieldCase{"EndKeepsDefault", "abc", 65, FieldMode::kShown, "End x Enter", "abcx", "abcx", 4,
+                  0},
+        FieldCase{"BackspaceFirstEditsDefault", "abc", 65, FieldMode::kShown, "Backspace Enter",
+                  "ab", "ab", 2, 0},
+        FieldCase{"CtrlKeyFirstReplacesDefault", "abc", 65, FieldMode::kShown, "C-a Enter", "\x01",
+                  "\x01", 1, 0},
+        FieldCase{"EmptyStartEnter", "", 65, FieldMode::kShown, "Enter", "", "", 0, 0},
+        FieldCase{"EmptyStartEsc", "", 65, FieldMode::kShown, "'ab' Esc", "", "ab", 2, 0},
         // Moving.
-        FieldCase{"HomeOverwrites", "abc", 65, 1, "Home X Enter", "Xbc", "Xbc", 1, 0},
-        FieldCase{"LeftStopsAtStart", "ab", 65, 1, "Left Left Left Z Enter", "Zb", "Zb", 1, 0},
-        FieldCase{"RightStopsAfterText", "ab", 65, 1, "Home Right Right Right Right Z Enter", "abZ",
-                  "abZ", 3, 0},
-        FieldCase{"OtherExtendedKeysIgnored", "ab", 65, 1, "F1 Up C-PgUp Enter", "ab", "ab", 2, 0},
+        FieldCase{"HomeOverwrites", "abc", 65, FieldMode::kShown, "Home X Enter", "Xbc", "Xbc", 1,
+                  0},
+        FieldCase{"LeftStopsAtStart", "ab", 65, FieldMode::kShown, "Left Left Left Z Enter", "Zb",
+                  "Zb", 1, 0},
+        FieldCase{"RightStopsAfterText", "ab", 65, FieldMode::kShown,
+                  "Home Right Right Right Right Z Enter", "abZ", "abZ", 3, 0},
+        FieldCase{"OtherExtendedKeysIgnored", "ab", 65, FieldMode::kShown, "F1 Up C-PgUp Enter",
+                  "ab", "ab", 2, 0},
         // Insert and delete.
-        FieldCase{"InsertInTheMiddle", "abc", 65, 1, "Home Right Ins 'XY' Enter", "aXYbc", "aXYbc",
-                  3, 0},
-        FieldCase{"InsTogglesBack", "abc", 65, 1, "Home Ins X Ins Y Enter", "XYbc", "XYbc", 2, 0},
-        FieldCase{"DelInTheMiddle", "abc", 65, 1, "Home Del Enter", "bc", "bc", 0, 0},
-        FieldCase{"DelAfterLastDoesNothing", "abc", 65, 1, "Del Enter", "abc", "abc", 3, 0},
-        FieldCase{"BackspaceOnC", "abc", 65, 1, "Left Backspace Enter", "ac", "ac", 1, 0},
-        FieldCase{"BackspaceAtStartDoesNothing", "abc", 65, 1, "Home Backspace Enter", "abc", "abc",
-                  0, 0},
+        FieldCase{"InsertInTheMiddle", "abc", 65, FieldMode::kShown, "Home Right Ins 'XY' Enter",
+                  "aXYbc", "aXYbc", 3, 0},
+        FieldCase{"InsTogglesBack", "abc", 65, FieldMode::kShown, "Home Ins X Ins Y Enter", "XYbc",
+                  "XYbc", 2, 0},
+        FieldCase{"DelInTheMiddle", "abc", 65, FieldMode::kShown, "Home Del Enter", "bc", "bc", 0,
+                  0},
+        FieldCase{"DelAfterLastDoesNothing", "abc", 65, FieldMode::kShown, "Del Enter", "abc",
+                  "abc", 3, 0},
+        FieldCase{"BackspaceOnC", "abc", 65, FieldMode::kShown, "Left Backspace Enter", "ac", "ac",
+                  1, 0},
+        FieldCase{"BackspaceAtStartDoesNothing", "abc", 65, FieldMode::kShown,
+                  "Home Backspace Enter", "abc", "abc", 0, 0},
         // The length limit.
-        FieldCase{"LimitOverwriting", "", 8, 1, "'123456789' Enter", "12345678", "12345678", 8, 0},
-        FieldCase{"LimitOverwritingStillReplaces", "12345678", 8, 1, "Left Z Enter", "1234567Z",
-                  "1234567Z", 8, 0},
-        FieldCase{"LimitInserting", "", 8, 1, "'12345678' Home Right Ins Z Enter", "12345678",
-                  "12345678", 1, 0},
-        FieldCase{"OnlyLowByteOfLimit", "", 256 + 3, 1, "'abcd' Enter", "abc", "abc", 3, 0},
+        FieldCase{"LimitOverwriting", "", 8, FieldMode::kShown, "'123456789' Enter", "12345678",
+                  "12345678", 8, 0},
+        FieldCase{"LimitOverwritingStillReplaces", "12345678", 8, FieldMode::kShown, "Left Z Enter",
+                  "1234567Z", "1234567Z", 8, 0},
+        FieldCase{"LimitInserting", "", 8, FieldMode::kShown, "'12345678' Home Right Ins Z Enter",
+                  "12345678", "12345678", 1, 0},
+        FieldCase{"OnlyLowByteOfLimit", "", 256 + 3, FieldMode::kShown, "'abcd' Enter", "abc",
+                  "abc", 3, 0},
         // Control characters are typed and shown as glyphs.
-        FieldCase{"ControlCharactersTyped", "", 65, 1, "Tab C-Enter C-g Enter", "\t\n\a", "\t\n\a",
-                  3, 0},
+        FieldCase{"ControlCharactersTyped", "", 65, FieldMode::kShown, "Tab C-Enter C-g Enter",
+                  "\t\n\a", "\t\n\a", 3, 0},
         // Display modes.
-        FieldCase{"MaskedMode", "", 65, 2, "'pw1' Backspace Enter", "pw", "**", 2, 0},
-        FieldCase{"MaskedDefault", "abc", 65, 2, "End d Enter", "abcd", "****", 4, 0},
-        FieldCase{"HiddenMode", "", 65, 0, "'secret' Enter", "secret", "", 0, 0},
-        FieldCase{"CursorOnFirstCharacter", "abc", 65, 3, "Right Z Enter", "aZc", "aZc", 2, 0},
-        FieldCase{"CursorOnFirstTypingReplaces", "abc", 65, 3, "Z Enter", "Z", "Z", 1, 0}),
+        FieldCase{"MaskedMode", "", 65, FieldMode::kMasked, "'pw1' Backspace Enter", "pw", "**", 2,
+                  0},
+        FieldCase{"MaskedDefault", "abc", 65, FieldMode::kMasked, "End d Enter", "abcd", "****", 4,
+                  0},
+        FieldCase{"HiddenMode", "", 65, FieldMode::kHidden, "'secret' Enter", "secret", "", 0, 0},
+        FieldCase{"CursorOnFirstCharacter", "abc", 65, FieldMode::kShownFromStart, "Right Z Enter",
+                  "aZc", "aZc", 2, 0},
+        FieldCase{"CursorOnFirstTypingReplaces", "abc", 65, FieldMode::kShownFromStart, "Z Enter",
+                  "Z", "Z", 1, 0}),
     [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
 
 // A field that runs past the row's end, as a long prompt or a long host path makes it.
@@ -314,7 +334,7 @@ TEST_F(UiTest, FieldPastTheRowEndFollowsTheWrap) {
   ui.ShowMessage("Enter Program Path\\Name: ");
   tp.Keys("'" + std::string(58, 'a') + "' Backspace Backspace Backspace Backspace Enter");
   std::string command;
-  ui.ReadField(command, 60, 1);
+  ui.ReadField(command, 60, FieldMode::kShown);
   EXPECT_EQ(command, std::string(54, 'a'));
   EXPECT_EQ(tp.Row(1), "Enter Program Path\\Name: " + std::string(54, 'a'));
   // The three characters written over the separator are blanked again, and the status window
@@ -333,7 +353,7 @@ TEST_F(UiTest, FieldPastTheRowEndFollowsTheWrap) {
   ui.GotoXY(3, 4);
   std::string dir = "\\" + std::string(99, 'd');  // 78 columns on screen row 6, 22 on row 7
   tp.Keys("X Enter");
-  ui.ReadField(dir, 60, 1);
+  ui.ReadField(dir, 60, FieldMode::kShown);
   EXPECT_EQ(dir, "X");
   EXPECT_EQ(tp.Row(6), ": X");
   EXPECT_EQ(tp.Row(7), std::string(29, ' ') + "below");
