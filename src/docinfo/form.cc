@@ -76,8 +76,8 @@ void FieldMessage(toolkit::Ui& ui, int row, const std::string& text) {
 std::string EditField(toolkit::Ui& ui, int row, std::string value, int max_length) {
   ui.GotoXY(kFieldCol, row);
   ui.ReadField(value, max_length, toolkit::FieldMode::kShown);
-  if (ui.key_ch == platform::ch::kEsc) value.clear();
-  ui.key_ch = ui.key_scan = 0;
+  if (ui.key_ch() == platform::ch::kEsc) value.clear();
+  ui.ClearKey();
   return value;
 }
 

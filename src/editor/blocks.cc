@@ -190,7 +190,7 @@ enum class MarkingEnd { kNone, kFinish, kCancel };
 
 // The small menu of a marking started from the Block menu: Mark End or Exit.
 MarkingEnd MarkingMenu(EditorState& s) {
-  const bool reversed = s.ui.reversed;
+  const bool reversed = s.ui.reversed();
   s.ui.ShowMessage("");
   s.ui.GotoXY(kMarkMenuCol, 1);
   s.ui.SetReverse(true);

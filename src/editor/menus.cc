@@ -272,7 +272,7 @@ class Menu {
     s_.ui.Write("Save configuration? (Y/N)");
     const char answer = s_.ui.ReadChoice();
     if (answer == 'Y' || answer == 'y') {
-      const docstore::Colors colors{s_.ui.text_color, s_.ui.background};
+      const docstore::Colors colors{s_.ui.text_color(), s_.ui.background()};
       if (docstore::WriteConfig(s_.fs, colors) == 0) {
         s_.ui.MessageAndWait("Configuration Saved - Press A Key...");
       } else {
@@ -320,11 +320,11 @@ class Menu {
   void StepColor() {
     toolkit::Ui& ui = s_.ui;
     if (color_entry_ == kForeground) {
-      ui.SetColors(NextColor(ui.text_color), ui.background);
+      ui.SetColors(NextColor(ui.text_color()), ui.background());
       MarkColorEntry(s_, kForeground, true);
       return;
     }
-    ui.SetColors(ui.text_color, NextColor(ui.background));
+    ui.SetColors(ui.text_color(), NextColor(ui.background()));
     ClearAndRedraw(s_);
     DrawPullDown(s_, kOther, entry::kColors);
     DrawColorPullDown(s_, kBackground);

@@ -121,7 +121,7 @@ std::string NewDocumentFailure(int code) {
 void StartEditorProgram(EditorState& s) {
   s.ui.InitScreen();
   s.link_file_present = false;
-  s.ui.SetColors(s.ui.text_color, s.ui.background);
+  s.ui.SetColors(s.ui.text_color(), s.ui.background());
   s.ui.ClrScr();
   const docstore::Colors colors = docstore::ReadConfig(s.fs);
   s.ui.SetColors(colors.text, colors.background);

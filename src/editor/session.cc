@@ -134,7 +134,7 @@ void KeyLoop(EditorState& s) {
     if (!(c == 0 && sc == scan::kF2)) s.repeat_char = sc != 0 ? sc : c;
     // A character entered with Alt and the keypad is always typed, whatever its code.
     if (c != 0 && sc == 0 &&
-        (s.ui.shift_flags == kAltShift || s.ui.shift_flags == kAltInsertShift)) {
+        (s.ui.shift_flags() == kAltShift || s.ui.shift_flags() == kAltInsertShift)) {
       TypeCharacter(s, c);
       PlaceCursor(s);
       continue;

@@ -77,8 +77,8 @@ void PutWhereLine(ReaderState& s, const std::string& text) {
   platform::TextScreen& screen = s.ui.screen();
   KeepScreenState keep(screen);
   s.ui.BottomWindow();
-  screen.TextColor(s.ui.text_color);
-  screen.TextBackground(s.ui.background);
+  screen.TextColor(s.ui.text_color());
+  screen.TextBackground(s.ui.background());
   s.ui.GotoXY(1, kWhereRow);
   s.ui.ClrEol();
   s.ui.PutText(1, kWhereRow, text);

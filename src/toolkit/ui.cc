@@ -48,12 +48,12 @@ void Ui::PutText(int col, int row, std::string_view text) {
 
 void Ui::InitScreen() {
   // No monochrome adapter on this host.
-  monochrome = false;
-  text_color = 7;
-  background = 0;
-  reversed = false;
+  monochrome_ = false;
+  text_color_ = 7;
+  background_ = 0;
+  reversed_ = false;
   FullWindow();
-  ApplyColors(text_color, background);
+  ApplyColors(text_color_, background_);
   p_.screen.SetCursorShape(platform::CursorShape::kUnderline);
   p_.screen.ClrScr();
 }
@@ -64,22 +64,22 @@ void Ui::ApplyColors(uint8_t text, uint8_t back) {
 }
 
 void Ui::SetColors(uint8_t text, uint8_t back) {
-  text_color = text;
-  background = back;
-  if (reversed) {
-    ApplyColors(background, text_color);
+  text_color_ = text;
+  background_ = back;
+  if (reversed_) {
+    ApplyColors(background_, text_color_);
   } else {
-    ApplyColors(text_color, background);
+    ApplyColors(text_color_, background_);
   }
 }
 
 void Ui::SetReverse(bool on) {
-  if (on && !reversed) {
-    ApplyColors(background, text_color);
-    reversed = true;
-  } else if (!on && reversed) {
-    ApplyColors(text_color, background);
-    reversed = false;
+  if (on && !reversed_) {
+    ApplyColors(background_, text_color_);
+    reversed_ = true;
+  } else if (!on && reversed_) {
+    ApplyColors(text_color_, background_);
+    reversed_ = false;
   }
 }
 
@@ -93,11 +93,11 @@ void Ui::GetKey(uint8_t& ch, uint8_t& scan) {
   scan = 0;
   p_.console.Present(p_.screen);
   const platform::Key key = p_.console.ReadKey();
-  shift_flags = key.shift;
+  shift_flags_ = key.shift;
   ch = key.ch;
   if (ch == 0) scan = key.scan;
-  key_ch = ch;
-  key_scan = scan;
+  key_ch_ = ch;
+  key_scan_ = scan;
 }
 
 void Ui::WaitKey() {
@@ -150,8 +150,8 @@ void Ui::ReadField(std::string& text, int max_length, FieldMode mode) {
   platform::TextScreen& s = p_.screen;
   const size_t max_len = static_cast<size_t>(max_length) & 0xFF;
   if (text.size() > strings::kMaxString) text.resize(strings::kMaxString);
-  key_ch = 0;
-  key_scan = 0;
+  key_ch_ = 0;
+  key_scan_ = 0;
   bool insert = false;
   bool done = false;
   const bool shown = mode != FieldMode::kHidden;
@@ -191,9 +191,9 @@ void Ui::ReadField(std::string& text, int max_length, FieldMode mode) {
     } else {
       index = text.size() + 1;
     }
-    GetKey(key_ch, key_scan);
-    if (key_ch == kEnter || key_ch == kEsc) return;
-    if (key_ch != 0 && key_ch != kBackspace) {
+    GetKey(key_ch_, key_scan_);
+    if (key_ch_ == kEnter || key_ch_ == kEsc) return;
+    if (key_ch_ != 0 && key_ch_ != kBackspace) {
       // A typed character replaces the default value.
       if (shown) {
         // A host path can be longer than the row: the part of the default that ran on into
@@ -216,11 +216,11 @@ void Ui::ReadField(std::string& text, int max_length, FieldMode mode) {
   }
 
   while (!done) {
-    if (!pending) GetKey(key_ch, key_scan);
+    if (!pending) GetKey(key_ch_, key_scan_);
     pending = false;
-    const uint8_t ch = key_ch;
+    const uint8_t ch = key_ch_;
     if (ch == 0) {
-      switch (key_scan) {
+      switch (key_scan_) {
         case platform::scan::kHome:
           index = 1;
           move_to(index);
@@ -282,8 +282,8 @@ void Ui::ReadField(std::string& text, int max_length, FieldMode mode) {
     }
     // Every key handled here is used up, the one that ends the field too; only an Enter or
     // Esc that kept the default at once stays in the key variables.
-    key_ch = 0;
-    key_scan = 0;
+    key_ch_ = 0;
+    key_scan_ = 0;
   }
 }
 

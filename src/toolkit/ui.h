@@ -88,19 +88,29 @@ class Ui {
   // column when the text reached the edge).
   void PutText(int col, int row, std::string_view text);
 
-  // Display state.
-  uint8_t text_color = 7;
-  uint8_t background = 0;
-  bool reversed = false;
-  bool monochrome = false;
-  uint16_t shift_flags = 0;
+  // Display state: the colours SetColors stored, whether SetReverse swapped them.
+  uint8_t text_color() const { return text_color_; }
+  uint8_t background() const { return background_; }
+  bool reversed() const { return reversed_; }
+  bool monochrome() const { return monochrome_; }
+  // The shift state sampled with the last key.
+  uint16_t shift_flags() const { return shift_flags_; }
   // The key unit's variables: the last key read by GetKey / ReadField.
-  uint8_t key_ch = 0;
-  uint8_t key_scan = 0;
+  uint8_t key_ch() const { return key_ch_; }
+  uint8_t key_scan() const { return key_scan_; }
+  // Forgets the last key, so that no later look at it sees the one a field ended with.
+  void ClearKey() { key_ch_ = key_scan_ = 0; }
 
  private:
   void ApplyColors(uint8_t text_color, uint8_t background);
   platform::Platform& p_;
+  uint8_t text_color_ = 7;
+  uint8_t background_ = 0;
+  bool reversed_ = false;
+  bool monochrome_ = false;
+  uint16_t shift_flags_ = 0;
+  uint8_t key_ch_ = 0;
+  uint8_t key_scan_ = 0;
 };
 
 }  // namespace fv::toolkit

@@ -32,8 +32,8 @@ TEST_F(UiTest, InitScreenClearsTheWholeScreenInSevenOnZero) {
   EXPECT_EQ(tp.screen().TextAttr(), 0x07);
   EXPECT_EQ(tp.screen().WindowBottom(), 25);
   EXPECT_EQ(tp.CursorRow(), 1);
-  EXPECT_FALSE(ui.monochrome);
-  EXPECT_FALSE(ui.reversed);
+  EXPECT_FALSE(ui.monochrome());
+  EXPECT_FALSE(ui.reversed());
 }
 
 TEST_F(UiTest, WindowsAndTheSeparator) {
@@ -71,12 +71,12 @@ TEST_F(UiTest, SetReverseSwapsOnceAndDoesNotAccumulate) {
   EXPECT_EQ(tp.screen().TextAttr(), 0x1E);
   ui.SetReverse(true);
   EXPECT_EQ(tp.screen().TextAttr(), 0x61);  // text 1 on background 14 & 7
-  EXPECT_TRUE(ui.reversed);
+  EXPECT_TRUE(ui.reversed());
   ui.SetReverse(true);
   EXPECT_EQ(tp.screen().TextAttr(), 0x61);
   ui.SetReverse(false);
   EXPECT_EQ(tp.screen().TextAttr(), 0x1E);
-  EXPECT_FALSE(ui.reversed);
+  EXPECT_FALSE(ui.reversed());
 }
 
 TEST_F(UiTest, CursorShapes) {
@@ -94,14 +94,14 @@ TEST_F(UiTest, GetKeyGivesBiosCodesAndTheShiftState) {
   ui.GetKey(ch, scan);
   EXPECT_EQ(ch, 'a');
   EXPECT_EQ(scan, 0);
-  EXPECT_EQ(ui.shift_flags, 0);
+  EXPECT_EQ(ui.shift_flags(), 0);
   ui.GetKey(ch, scan);
   EXPECT_EQ(ch, 0);
   EXPECT_EQ(scan, 59);
   ui.GetKey(ch, scan);  // a character entered with Alt on the keypad
   EXPECT_EQ(ch, 179);
   EXPECT_EQ(scan, 0);
-  EXPECT_EQ(ui.shift_flags, 8);
+  EXPECT_EQ(ui.shift_flags(), 8);
   ui.WaitKey();
   EXPECT_EQ(tp.KeysLeft(), 0u);
   EXPECT_THROW(ui.WaitKey(), ScriptExhausted);
@@ -255,7 +255,7 @@ TEST_P(ReadFieldTest, Edits) {
   EXPECT_EQ(row.size() > 9 ? row.substr(9) : "", c.shown);
   EXPECT_EQ(tp.CursorCol() - 10, c.cursor);
   EXPECT_EQ(tp.CursorRow(), 4);
-  EXPECT_EQ(ui.key_ch, c.end_key);
+  EXPECT_EQ(ui.key_ch(), c.end_key);
   EXPECT_EQ(tp.KeysLeft(), 0u);
   EXPECT_EQ(tp.beeps(), 0);
 }
