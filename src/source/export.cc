@@ -97,6 +97,29 @@ std::pair<int, int> FindDocumentLink(std::string_view source, const std::string&
   return {1, 1};
 }
 
+// The sources the manifest of an earlier export in `folder` names, each a plain file of the
+// folder itself: a name with a folder in it, or one that is not a regular file, is never one
+// this program wrote, and is left alone.
+std::vector<std::string> EarlierSources(const stdfs::path& folder) {
+  std::ifstream in(folder / kManifestName, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> ignored;
+  const Manifest earlier = ParseManifest(kManifestName, text.str(), &ignored);
+  std::vector<std::string> names;
+  for (const ManifestDocument& d : earlier.documents) {
+    const std::string& n = d.source;
+    if (n.empty() || n == "." || n == ".." || n == kManifestName ||
+        n.find_first_of("/\\:") != std::string::npos)
+      continue;
+    std::error_code ec;
+    if (stdfs::symlink_status(folder / n, ec).type() == stdfs::file_type::regular)
+      names.push_back(n);
+  }
+  return names;
+}
+
 }  // namespace
 
 Manifest ParseManifest(const std::string& name, std::string_view text,
@@ -299,6 +322,9 @@ int ExportCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& 
     const docstore::Colors c = docstore::ReadConfig(fs);
     manifest << "@colors " << int{c.text} << " " << int{c.background} << "\n";
   }
+  // The sources an earlier export named: those of documents deleted since go once the new
+  // manifest is in place, so that the folder (a repository) shows the deletion.
+  const std::vector<std::string> earlier = EarlierSources(folder);
   std::set<std::string> taken = {kManifestName};
   int status = 0;
   size_t written = 0;
@@ -347,6 +373,15 @@ int ExportCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& 
   } catch (const platform::IoError& x) {
     err << "fvdoc: " << ErrorText(x) << "\n";
     return 2;
+  }
+  // A document that failed to export keeps its name in `taken`, so its earlier source stays.
+  for (const std::string& name : earlier) {
+    if (taken.count(name)) continue;
+    std::error_code gone;
+    if (!stdfs::remove(folder / name, gone) && gone) {
+      err << "fvdoc: cannot remove " << (folder / name).string() << " of a deleted document\n";
+      status = std::max(status, 1);
+    }
   }
   out << "fvdoc: " << written << " documents exported to " << args[1] << "\n";
   return status;

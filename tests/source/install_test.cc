@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -146,7 +147,7 @@ TEST(InstallTest, ABuildThatFailsAtAnyWriteLeavesNothing) {
   tp.WriteFile("src/h.fvs", "@frame 1\nHelp\n");
   int writes = 0;
   {
-    testing::FileFaults count;
+    testing::FileFaults count{tp.platform().fs};
     count.FailNth(platform::FileOperation::kWrite, 1000, 5);
     ASSERT_EQ(Fvdoc(tp, {"build", "src", "-o", "probe"}), 0);
     writes = count.seen(platform::FileOperation::kWrite);
@@ -154,7 +155,7 @@ TEST(InstallTest, ABuildThatFailsAtAnyWriteLeavesNothing) {
   ASSERT_GT(writes, 5);
   for (int n = 1; n <= writes; ++n) {
     SCOPED_TRACE("write " + std::to_string(n));
-    testing::FileFaults faults;
+    testing::FileFaults faults{tp.platform().fs};
     faults.FailNth(platform::FileOperation::kWrite, n, 28, /*half=*/true);
     std::string err;
     EXPECT_EQ(Fvdoc(tp, {"build", "src", "-o", "inst"}, nullptr, &err), 2);
@@ -177,6 +178,93 @@ TEST(InstallTest, AnExportThatCannotWriteKeepsTheEarlierExport) {
   EXPECT_NE(err.find("installation.fvm"), std::string::npos) << err;
   stdfs::remove_all(tp.Path("inst/out/installation.fvm.tmp"));
   EXPECT_EQ(Tree(tp.Path("inst/out")), before);
+}
+
+// What a shell command prints on standard output (nullopt when it fails).
+std::optional<std::string> Shell(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  if (pclose(pipe) != 0) return std::nullopt;
+  return out;
+}
+
+void DeleteDocument(TestPlatform& tp, int32_t record) {
+  docstore::Catalogue catalogue;
+  ASSERT_EQ(catalogue.Open(tp.platform().fs), 0);
+  catalogue.MarkDeleted(record);
+  catalogue.Close();
+}
+
+// An export over an earlier one removes the sources of documents deleted since, and only
+// those: files the earlier manifest did not write, or names outside the folder, stay.
+TEST(InstallTest, AnExportOverAnEarlierOneRemovesTheSourcesOfDeletedDocuments) {
+  TestPlatform tp;
+  MakeInstallation(tp);
+  ASSERT_EQ(Fvdoc(tp, {"export", "out"}), 0);
+  ASSERT_TRUE(stdfs::exists(tp.Path("inst/out/light.fvs")));
+  tp.WriteFile("inst/out/README.md", "notes\n");
+  tp.WriteFile("inst/out/draft.fvs", "@frame 1\nNot exported\n");
+  tp.WriteFile("inst/keep.fvs", "@frame 1\nOutside\n");
+  stdfs::create_directories(tp.Path("inst/out/sub.fvs"));
+  // Names a hand-edited manifest may hold that no export writes.
+  {
+    std::ofstream m(tp.Path("inst/out/installation.fvm"), std::ios::app | std::ios::binary);
+    m << "@help ../keep.fvs .\\ k.doc k\n@help sub.fvs .\\ s.doc s\n"
+         "@help installation.fvm .\\ i.doc i\n";
+  }
+  DeleteDocument(tp, 2);  // The Lighthouse Keeper
+  std::string out, err;
+  // Tour's document link to the deleted one is a warning of the export, not a failure.
+  ASSERT_LE(Fvdoc(tp, {"export", "out"}, &out, &err), 1) << err;
+  EXPECT_EQ(out, "fvdoc: 5 documents exported to out\n");
+  EXPECT_FALSE(stdfs::exists(tp.Path("inst/out/light.fvs")));
+  const std::string manifest = ReadHost(tp.Path("inst/out/installation.fvm"));
+  EXPECT_EQ(manifest.find("light"), std::string::npos) << manifest;
+  EXPECT_EQ(manifest.find("keep"), std::string::npos) << manifest;
+  for (const char* kept :
+       {"out/README.md", "out/draft.fvs", "keep.fvs", "out/tour.fvs", "out/programs.fvs",
+        "out/extra.fvs", "out/fvread.fvs", "out/fvhelp.fvs"}) {
+    EXPECT_TRUE(stdfs::exists(tp.Path(std::string("inst/") + kept))) << kept;
+  }
+  EXPECT_TRUE(stdfs::is_directory(tp.Path("inst/out/sub.fvs")));
+  // Exporting again changes nothing.
+  const std::map<std::string, std::string> once = Tree(tp.Path("inst/out"));
+  ASSERT_LE(Fvdoc(tp, {"export", "out"}), 1);
+  EXPECT_EQ(Tree(tp.Path("inst/out")), once);
+}
+
+// Nothing goes before the new manifest is in place: an export that cannot write it keeps
+// the earlier export whole, deleted documents' sources too.
+TEST(InstallTest, AnExportThatCannotWriteItsManifestRemovesNothing) {
+  TestPlatform tp;
+  MakeInstallation(tp);
+  ASSERT_EQ(Fvdoc(tp, {"export", "out"}), 0);
+  const std::map<std::string, std::string> before = Tree(tp.Path("inst/out"));
+  DeleteDocument(tp, 3);  // Programs
+  stdfs::create_directories(tp.Path("inst/out/installation.fvm.tmp/x"));
+  EXPECT_EQ(Fvdoc(tp, {"export", "out"}), 2);
+  stdfs::remove_all(tp.Path("inst/out/installation.fvm.tmp"));
+  EXPECT_EQ(Tree(tp.Path("inst/out")), before);
+  EXPECT_EQ(Fvdoc(tp, {"export", "out"}), 0);
+  EXPECT_FALSE(stdfs::exists(tp.Path("inst/out/programs.fvs")));
+}
+
+// In a repository of sources, git sees the deleted document as a deleted source.
+TEST(InstallTest, GitStatusShowsTheSourceOfADeletedDocumentAsDeleted) {
+  if (!Shell("git --version >/dev/null 2>&1")) GTEST_SKIP() << "SKIPPED: git is not installed";
+  TestPlatform tp;
+  MakeInstallation(tp);
+  ASSERT_EQ(Fvdoc(tp, {"export", "repo"}), 0);
+  const std::string git =
+      "git -C '" + tp.Path("inst/repo") + "' -c user.name=t -c user.email=t@example.invalid ";
+  ASSERT_TRUE(Shell(git + "init -q && " + git + "add -A && " + git + "commit -q -m first"));
+  DeleteDocument(tp, 3);  // Programs
+  ASSERT_EQ(Fvdoc(tp, {"export", "repo"}), 0);
+  EXPECT_EQ(Shell(git + "status --porcelain"),
+            std::optional<std::string>(" M installation.fvm\n D programs.fvs\n"));
 }
 
 // Pages by name; every href of every page must land on an element of the site.
