@@ -9,8 +9,6 @@
 
 namespace fv::docstore {
 
-std::function<void(std::string_view step)> link_rewrite_hook;
-
 namespace {
 
 using platform::DosFile;
@@ -18,10 +16,6 @@ using platform::DosFileSystem;
 using platform::IoError;
 
 constexpr char kHashLine[] = "#";
-
-void Step(std::string_view name) {
-  if (link_rewrite_hook) link_rewrite_hook(name);
-}
 
 // The characters before the first "@": WriteLinkGroups starts a group where they change.
 std::string_view FrameText(std::string_view line) { return line.substr(0, line.find('@')); }
@@ -300,33 +294,33 @@ DeletionResult RewriteLinkFiles(const DosFileSystem& fs, const CatalogueEntry& e
   };
   DeletionResult result = DeletionResult::kApplied;
   try {
-    Step("clear temporary files");
+    fs.Step("clear temporary files");
     discard();
     if (session.merge) {
-      Step("write MRG");
+      fs.Step("write MRG");
       WriteMergedLinks(fs, link, merge, session.lines);
     } else {
-      Step("write MRG");
+      fs.Step("write MRG");
       WriteLinkGroups(fs, merge, session.lines);
     }
     if (!session.deleted.empty()) {
-      Step("write d.lnk");
+      fs.Step("write d.lnk");
       result = WriteLinksWithoutDeleted(fs, merge, deletion, session.deleted);
       if (result == DeletionResult::kApplied) {
-        Step("replace MRG by d.lnk");
+        fs.Step("replace MRG by d.lnk");
         Replace(fs, deletion, merge);
       }
     }
-    Step("write NLO");
+    fs.Step("write NLO");
     WriteRebuiltLocations(fs, merge, location, new_location, session.taken_frames);
-    Step("replace LNK");
+    fs.Step("replace LNK");
     Replace(fs, merge, link);
   } catch (const IoError&) {
     discard();
     throw;
   }
   // From here the new link file is in effect; a failure leaves ".NLO" for the next start.
-  Step("replace LOC");
+  fs.Step("replace LOC");
   Replace(fs, new_location, location);
   return result;
 }
@@ -336,16 +330,16 @@ void RecoverLinkFiles(const DosFileSystem& fs, const CatalogueEntry& e) {
   if (platform::FileExists(fs, merge)) {
     // The rewrite stopped before the link file was replaced: the old pair stands.
     if (platform::FileExists(fs, new_location)) {
-      Step("recover: remove NLO");
+      fs.Step("recover: remove NLO");
       platform::EraseFile(fs, new_location);
     }
-    Step("recover: remove MRG");
+    fs.Step("recover: remove MRG");
     platform::EraseFile(fs, merge);
     EraseIfPresent(fs, DeletionFilePath(e));
     return;
   }
   if (platform::FileExists(fs, new_location)) {
-    Step("recover: replace LOC");
+    fs.Step("recover: replace LOC");
     Replace(fs, new_location, LocationFilePath(e));
   }
 }

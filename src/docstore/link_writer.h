@@ -74,7 +74,8 @@ struct LinkSessionEnd {
 // both complete on disk before the link file is replaced, then the location file is
 // replaced. A kill before the link file's replace leaves both old files; a kill between
 // the two replaces leaves ".NLO" alone, which RecoverLinkFiles puts in place. An IoError
-// is passed on; before the link file's replace the temporary files are removed first.
+// is passed on; before the link file's replace the temporary files are removed first. Each
+// step is named to the file system's step hook just before it runs.
 DeletionResult RewriteLinkFiles(const platform::DosFileSystem& fs, const CatalogueEntry& e,
                                 const LinkSessionEnd& session);
 
@@ -82,9 +83,5 @@ DeletionResult RewriteLinkFiles(const platform::DosFileSystem& fs, const Catalog
 // the document's link files: ".NLO" without ".MRG" is put in place as the location file;
 // with ".MRG" the rewrite never reached the link file and both are removed.
 void RecoverLinkFiles(const platform::DosFileSystem& fs, const CatalogueEntry& e);
-
-// Called with the name of each file operation of RewriteLinkFiles and RecoverLinkFiles just
-// before it runs, when set. Tests throw from it to stop the rewrite at that step.
-extern std::function<void(std::string_view step)> link_rewrite_hook;
 
 }  // namespace fv::docstore

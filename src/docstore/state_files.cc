@@ -141,7 +141,9 @@ bool StateFolder::Make() {
 std::string StateFolder::Folder() { return Make() ? dir_ + "/" : std::string(); }
 
 const platform::DosFileSystem& StateFolder::Fs(const platform::DosFileSystem& current) {
-  return Make() ? host_fs_ : current;
+  if (!Make()) return current;
+  host_fs_.ShareHooks(current);
+  return host_fs_;
 }
 
 void StateFolder::ForChild(bool help_reader) {

@@ -18,16 +18,6 @@ namespace {
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr size_t kWriteLimit = 64 * 1024;
 
-FileFaultHook& FaultHook() {
-  static FileFaultHook hook;
-  return hook;
-}
-
-FileFault Injected(FileOperation op, const std::string& name) {
-  const FileFaultHook& hook = FaultHook();
-  return hook ? hook(op, name) : FileFault{};
-}
-
 // Renaming and erasing change the disk: an input/output error there is a write error.
 int ChangeError(int err) {
   const int code = DosErrorFromErrno(err);
@@ -85,7 +75,8 @@ int TruncateInPlace(const std::string& host, int* fd_out) {
 // A new empty file under `host`. Made under a temporary name in the same folder and renamed
 // onto the name, so whatever stood there (a file a reader still has open, a symbolic or hard
 // link planted in a shared folder) is replaced as a whole and never written through.
-int CreateHost(const std::string& host, const std::string& name, int* fd_out) {
+int CreateHost(const DosFileSystem& fs, const std::string& host, const std::string& name,
+               int* fd_out) {
   struct stat st {};
   if (lstat(host.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return dos::kAccessDenied;
@@ -98,7 +89,7 @@ int CreateHost(const std::string& host, const std::string& name, int* fd_out) {
   } else {
     return DosErrorFromErrno(errno);
   }
-  if (const FileFault f = Injected(FileOperation::kOpen, name); f.error != 0) {
+  if (const FileFault f = fs.Fault(FileOperation::kOpen, name); f.error != 0) {
     return DosErrorFromErrno(f.error);
   }
   static unsigned serial = 0;
@@ -118,7 +109,7 @@ int CreateHost(const std::string& host, const std::string& name, int* fd_out) {
     return DosErrorFromErrno(err);
   }
   int err = 0;
-  if (const FileFault f = Injected(FileOperation::kRename, name); f.error != 0) {
+  if (const FileFault f = fs.Fault(FileOperation::kRename, name); f.error != 0) {
     err = f.error;
   } else if (rename(temp.c_str(), host.c_str()) != 0) {
     err = errno;
@@ -133,6 +124,10 @@ int CreateHost(const std::string& host, const std::string& name, int* fd_out) {
 }
 
 }  // namespace
+
+FileFault DosFile::Fault(FileOperation op) const {
+  return fs_ != nullptr ? fs_->Fault(op, name_) : FileFault{};
+}
 
 DosFile::~DosFile() {
   if (fd_ < 0) return;
@@ -155,6 +150,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     }
     close(fd_);
   }
+  fs_ = other.fs_;
   fd_ = other.fd_;
   readable_ = other.readable_;
   writable_ = other.writable_;
@@ -196,13 +192,14 @@ int DosFile::Open(const DosFileSystem& fs, std::string_view dos_path, OpenMode m
   std::string host;
   if (int rc = fs.ToHost(dos_path, &host); rc != dos::kOk) return rc;
   int flags = mode == OpenMode::kRead ? O_RDONLY : mode == OpenMode::kWrite ? O_WRONLY : O_RDWR;
-  if (const FileFault f = Injected(FileOperation::kOpen, name_); f.error != 0) {
+  if (const FileFault f = fs.Fault(FileOperation::kOpen, name_); f.error != 0) {
     return DosErrorFromErrno(f.error);
   }
   int fd = -1;
   if (int rc = OpenHost(host, flags, kind == OpenKind::kDevicesToo, &fd); rc != dos::kOk) {
     return rc;
   }
+  fs_ = &fs;
   fd_ = fd;
   readable_ = mode != OpenMode::kWrite;
   writable_ = mode != OpenMode::kRead;
@@ -218,7 +215,8 @@ int DosFile::Create(const DosFileSystem& fs, std::string_view dos_path, int reco
   std::string host;
   if (int rc = fs.ToHost(dos_path, &host); rc != dos::kOk) return rc;
   int fd = -1;
-  if (int rc = CreateHost(host, name_, &fd); rc != dos::kOk) return rc;
+  if (int rc = CreateHost(fs, host, name_, &fd); rc != dos::kOk) return rc;
+  fs_ = &fs;
   fd_ = fd;
   readable_ = writable_ = true;
   return dos::kOk;
@@ -238,7 +236,7 @@ void DosFile::Close() {
   fd_ = -1;
   Reset();
   int closed = close(fd);
-  if (const FileFault f = Injected(FileOperation::kClose, name_); f.error != 0) {
+  if (const FileFault f = Fault(FileOperation::kClose); f.error != 0) {
     closed = -1;
     errno = f.error;
   }
@@ -440,7 +438,7 @@ void DosFile::Flush() {
 
 void DosFile::PutOnDisk(const uint8_t* data, size_t n, int64_t start) {
   const int64_t end = start + static_cast<int64_t>(n);
-  const FileFault fault = Injected(FileOperation::kWrite, name_);
+  const FileFault fault = Fault(FileOperation::kWrite);
   size_t done = 0;
   while (done < n) {
     ssize_t put;
@@ -562,7 +560,7 @@ void RemoveAbandonedCreations(const DosFileSystem& fs, std::string_view dos_path
 int EraseFile(const DosFileSystem& fs, std::string_view dos_path) {
   std::string host;
   if (int rc = fs.ToHost(dos_path, &host); rc != dos::kOk) return rc;
-  if (const FileFault f = Injected(FileOperation::kUnlink, std::string(dos_path)); f.error != 0) {
+  if (const FileFault f = fs.Fault(FileOperation::kUnlink, std::string(dos_path)); f.error != 0) {
     return ChangeError(f.error);
   }
   if (unlink(host.c_str()) != 0) return ChangeError(errno);
@@ -577,7 +575,7 @@ int RenameFile(const DosFileSystem& fs, std::string_view from, std::string_view 
   if (int rc = fs.ToHost(to, &to_host); rc != dos::kOk) return rc;
   if (to_host == from_host) return dos::kOk;  // the same file under the same name
   if (lstat(to_host.c_str(), &st) == 0) return dos::kAccessDenied;
-  if (const FileFault f = Injected(FileOperation::kRename, std::string(from)); f.error != 0) {
+  if (const FileFault f = fs.Fault(FileOperation::kRename, std::string(from)); f.error != 0) {
     return ChangeError(f.error);
   }
   if (renameat2(AT_FDCWD, from_host.c_str(), AT_FDCWD, to_host.c_str(), RENAME_NOREPLACE) == 0) {
@@ -593,14 +591,12 @@ int ReplaceFile(const DosFileSystem& fs, std::string_view from, std::string_view
   std::string from_host, to_host;
   if (int rc = fs.ToHost(from, &from_host); rc != dos::kOk) return rc;
   if (int rc = fs.ToHost(to, &to_host); rc != dos::kOk) return rc;
-  if (const FileFault f = Injected(FileOperation::kRename, std::string(from)); f.error != 0) {
+  if (const FileFault f = fs.Fault(FileOperation::kRename, std::string(from)); f.error != 0) {
     return ChangeError(f.error);
   }
   if (rename(from_host.c_str(), to_host.c_str()) != 0) return ChangeError(errno);
   return dos::kOk;
 }
-
-void SetFileFaultHook(FileFaultHook hook) { FaultHook() = std::move(hook); }
 
 int SyncFile(const DosFileSystem& fs, std::string_view dos_path) {
   std::string host;

@@ -86,10 +86,13 @@ class DosFile {
   // for the other one at every line.
   size_t NextInBuffer(uint8_t c, int64_t* cached);
   void Fail(int err) const;
+  FileFault Fault(FileOperation op) const;
   void CheckOpen() const;
   void Reset();
   void CutToWholeRecords(int64_t write_start, int64_t write_end);
 
+  // The file system it was opened through, whose fault hook its writes and close ask.
+  const DosFileSystem* fs_ = nullptr;
   int fd_ = -1;
   bool readable_ = false, writable_ = false;
   std::string name_;
@@ -141,16 +144,5 @@ void RemoveAbandonedCreations(const DosFileSystem& fs, std::string_view dos_path
 // done).
 [[nodiscard]] int SyncFile(const DosFileSystem& fs, std::string_view dos_path);
 bool DirectoryExists(const DosFileSystem& fs, std::string_view dos_path);
-
-// Fault tests make a host operation on a file fail as a full or failing disk would.
-enum class FileOperation { kOpen, kWrite, kClose, kRename, kUnlink };
-struct FileFault {
-  int error = 0;      // errno the operation fails with; 0 lets it run
-  bool half = false;  // a write first puts half of its bytes on the disk
-};
-// Called before each such operation with the DOS name of the file (for a rename the old
-// name); an empty hook, the default, injects nothing.
-using FileFaultHook = std::function<FileFault(FileOperation operation, const std::string& name)>;
-void SetFileFaultHook(FileFaultHook hook);
 
 }  // namespace fv::platform

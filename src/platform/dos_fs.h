@@ -1,8 +1,10 @@
 // DOS paths on the host: drives, separators, case-insensitive names, current directory.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/environment.h"
@@ -14,6 +16,19 @@ struct PathParts {
   std::string name;  // without extension
   std::string ext;   // with its dot, or empty
 };
+
+// Fault tests make a host operation on a file fail as a full or failing disk would.
+enum class FileOperation { kOpen, kWrite, kClose, kRename, kUnlink };
+struct FileFault {
+  int error = 0;      // errno the operation fails with; 0 lets it run
+  bool half = false;  // a write first puts half of its bytes on the disk
+};
+// Called before each such operation with the DOS name of the file (for a rename the old
+// name); an empty hook, the default, injects nothing.
+using FileFaultHook = std::function<FileFault(FileOperation operation, const std::string& name)>;
+// Called with the name of each step of a multi-file rewrite (the link files' session end)
+// just before it runs, when set. Tests throw from it to stop the rewrite at that step.
+using StepHook = std::function<void(std::string_view step)>;
 
 class DosFileSystem {
  public:
@@ -39,6 +54,23 @@ class DosFileSystem {
   // Splits a path into directory (up to and with the last backslash), name and extension.
   static PathParts SplitPath(std::string_view path);
 
+  // Test hooks, empty unless a test sets them; every file operation and rewrite step made
+  // through this file system asks them.
+  void SetFaultHook(FileFaultHook hook) { fault_hook_ = std::move(hook); }
+  void SetStepHook(StepHook hook) { step_hook_ = std::move(hook); }
+  FileFault Fault(FileOperation operation, const std::string& name) const {
+    return fault_hook_ ? fault_hook_(operation, name) : FileFault{};
+  }
+  void Step(std::string_view name) const {
+    if (step_hook_) step_hook_(name);
+  }
+  // A second file system over the same disk (host paths as they are) takes the first one's
+  // hooks, so a test's faults reach the files it writes too.
+  void ShareHooks(const DosFileSystem& other) {
+    fault_hook_ = other.fault_hook_;
+    step_hook_ = other.step_hook_;
+  }
+
  private:
   // A resolved location: a drive letter (0 for the host's own root) and the components below
   // that root.
@@ -54,7 +86,9 @@ class DosFileSystem {
   static std::string Format(const Location& location);
 
   const Environment& env_;
-  char current_drive_ = 0;  // the drive last made current, preferred when roots overlap
+  char current_drive_ = 0;
+  FileFaultHook fault_hook_;
+  StepHook step_hook_;  // the drive last made current, preferred when roots overlap
 };
 
 }  // namespace fv::platform

@@ -384,7 +384,7 @@ TEST_F(ConvertTest, TheKindOfTextIsFoundWhereItsFirstNonAsciiByteStands) {
 // folder takes its name afterwards.
 TEST_F(ConvertTest, NoFileOfTheDocumentsNamesBeforeItsEntry) {
   std::vector<std::string> seen;
-  platform::SetFileFaultHook([&](platform::FileOperation op, const std::string& name) {
+  t.platform().fs.SetFaultHook([&](platform::FileOperation op, const std::string& name) {
     if (op == platform::FileOperation::kWrite && name == docstore::kCatalogueName) {
       for (const char* ext : {"LNK", "DOC", "LOC"}) {
         if (t.Exists(std::string("DOCS/GUIDE.") + ext)) seen.push_back(ext);
@@ -393,7 +393,7 @@ TEST_F(ConvertTest, NoFileOfTheDocumentsNamesBeforeItsEntry) {
     return platform::FileFault{};
   });
   ConvertGuide(Lines(45));
-  platform::SetFileFaultHook(nullptr);
+  t.platform().fs.SetFaultHook(nullptr);
   EXPECT_EQ(seen, std::vector<std::string>{});
   EXPECT_EQ(t.ReadFile("DOCS/GUIDE.LNK"), "0\r\n");
   size_t files = 0;
@@ -479,13 +479,13 @@ TEST_F(ConvertTest, SourceThatCannotBeOpenedIsReportedAndAskedAgain) {
     SCOPED_TRACE(c.message);
     TestPlatform u;
     u.WriteFile("GUIDE.TXT", Lines(2));
-    platform::SetFileFaultHook([&](platform::FileOperation op, const std::string& name) {
+    u.platform().fs.SetFaultHook([&](platform::FileOperation op, const std::string& name) {
       const bool source = op == platform::FileOperation::kOpen && name.ends_with("GUIDE.TXT");
       return platform::FileFault{source ? c.error : 0};
     });
     u.Keys("'GUIDE.TXT' Enter");
     EXPECT_THROW(RunConvert(u.platform(), {}), ScriptExhausted);
-    platform::SetFileFaultHook(nullptr);
+    u.platform().fs.SetFaultHook(nullptr);
     EXPECT_EQ(u.Row(4), std::string(": ") + c.message) << u.Screen();
     EXPECT_EQ(u.beeps(), 0);
   }

@@ -170,7 +170,7 @@ class FaultSweep : public ::testing::Test {
     Row row;
     bool completed = false;
     {
-      FileFaults faults;
+      FileFaults faults{t.platform().fs};
       faults.FailNth(op, n, error, half);
       try {
         completed = RunConvert(t.platform(), options) == 0;
@@ -347,7 +347,7 @@ TEST_F(FaultSweep, TwoConversionsStartedTogetherNeverShareARecord) {
         if (read(go[0], &c, 1) != 0) _exit(2);
         // The entry takes a while to reach the disk: a second program that found the same
         // record meanwhile would write over it.
-        platform::SetFileFaultHook([](FileOperation op, const std::string& name) {
+        t.platform().fs.SetFaultHook([](FileOperation op, const std::string& name) {
           if (op == FileOperation::kWrite && name == docstore::kCatalogueName) usleep(20000);
           return platform::FileFault{};
         });

@@ -212,7 +212,7 @@ std::string RunTrial(Trial& trial, const CatalogueEntry& before) {
   if (pid == 0) {
     close(pipefd[0]);
     int seen = 0;
-    platform::SetFileFaultHook([&](FileOperation op, const std::string& name) {
+    t.platform().fs.SetFaultHook([&](FileOperation op, const std::string& name) {
       if (trial.n > 0 && ++seen == trial.n) {
         const std::string what = std::string(testing::OperationName(op)) + " " + name + "\n";
         [[maybe_unused]] ssize_t w = write(pipefd[1], what.data(), what.size());
@@ -255,7 +255,7 @@ TEST(RenameEndTest, KilledAtEachFileOperationAndAtRandomMomentsLeavesOneSideEver
   {
     TestPlatform t;
     before = InstallManual(t);
-    testing::FileFaults faults;
+    testing::FileFaults faults{t.platform().fs};
     t.Keys(kRenameToGuide);
     RunInfo(t.platform(), {});
     ASSERT_EQ(Outcome(t, before), "new");

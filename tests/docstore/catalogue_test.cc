@@ -154,7 +154,7 @@ TEST(Catalogue, CreateFunctionsReturnTheDosCode) {
     {
       // The header record cannot be written to a full disk.
       TestPlatform tp;
-      testing::FileFaults faults;
+      testing::FileFaults faults{tp.platform().fs};
       faults.FailWritesTo(k.path);
       const int rc = k.create(tp);
       if (std::string(k.name) != "location file") {

@@ -56,7 +56,7 @@ TEST(FaultSweep, EveryFailingFileOperationOfAnIndexMerge) {
         int rc;
         bool fired;
         {
-          FileFaults faults;
+          FileFaults faults{tp.platform().fs};
           faults.FailNth(k.op, n, k.error, k.half);
           rc = WriteIndexFile(tp.platform().fs, "G.NDX", entries);
           fired = faults.fired();

@@ -98,7 +98,7 @@ TEST(IndexFile, AFailedMergeLeavesTheOldIndexAsItWas) {
     // The disk is full for the temporary file: writing fails midway.
     TestPlatform tp;
     tp.WriteFile("G.NDX", old);
-    testing::FileFaults faults;
+    testing::FileFaults faults{tp.platform().fs};
     faults.FailWritesTo("doc.idx");
     std::vector<std::string> many;
     for (int i = 0; i < 2000; ++i) many.push_back("TERM" + std::to_string(i) + ":1");

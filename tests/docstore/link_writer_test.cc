@@ -298,9 +298,9 @@ TEST(LinkWriter, AStopAtAnyStepLeavesTheOldPairOrTheNewOne) {
   {
     TestPlatform tp;
     SessionFixture fx(tp);
-    link_rewrite_hook = [&](std::string_view step) { steps.emplace_back(step); };
+    tp.platform().fs.SetStepHook([&](std::string_view step) { steps.emplace_back(step); });
     RewriteLinkFiles(tp.platform().fs, fx.e, fx.session);
-    link_rewrite_hook = nullptr;
+    tp.platform().fs.SetStepHook(nullptr);
     new_links = tp.ReadFile("W.LNK");
     new_locations = tp.ReadFile("W.LOC");
   }
@@ -310,18 +310,18 @@ TEST(LinkWriter, AStopAtAnyStepLeavesTheOldPairOrTheNewOne) {
       TestPlatform tp;
       SessionFixture fx(tp);
       const auto old_reach = Reachable(tp, fx.e, true);
-      link_rewrite_hook = [&](std::string_view step) {
+      tp.platform().fs.SetStepHook([&](std::string_view step) {
         if (step != stop_at) return;
         if (kill) throw Killed{};
         throw platform::IoError(platform::dos::kDiskWriteError, "W.MRG");
-      };
+      });
       if (kill) {
         EXPECT_THROW(RewriteLinkFiles(tp.platform().fs, fx.e, fx.session), Killed) << stop_at;
       } else {
         EXPECT_THROW(RewriteLinkFiles(tp.platform().fs, fx.e, fx.session), platform::IoError)
             << stop_at;
       }
-      link_rewrite_hook = nullptr;
+      tp.platform().fs.SetStepHook(nullptr);
       RecoverLinkFiles(tp.platform().fs, fx.e);
       const std::string links = tp.ReadFile("W.LNK"), locations = tp.ReadFile("W.LOC");
       const bool is_old = links == fx.old_links && locations == fx.old_locations;
@@ -345,17 +345,17 @@ TEST(LinkWriter, AStopWhileRecoveringIsRecoveredAtTheNextStart) {
       TestPlatform tp;
       SessionFixture fx(tp);
       const std::string stop = commit_reached ? "replace LOC" : "replace LNK";
-      link_rewrite_hook = [&](std::string_view step) {
+      tp.platform().fs.SetStepHook([&](std::string_view step) {
         if (step == stop) throw Killed{};
-      };
+      });
       EXPECT_THROW(RewriteLinkFiles(tp.platform().fs, fx.e, fx.session), Killed);
       const std::string links_before = tp.ReadFile("W.LNK");
       size_t seen = 0;
-      link_rewrite_hook = [&](std::string_view) {
+      tp.platform().fs.SetStepHook([&](std::string_view) {
         if (seen++ == stop_at) throw Killed{};
-      };
+      });
       EXPECT_THROW(RecoverLinkFiles(tp.platform().fs, fx.e), Killed);
-      link_rewrite_hook = nullptr;
+      tp.platform().fs.SetStepHook(nullptr);
       RecoverLinkFiles(tp.platform().fs, fx.e);
       EXPECT_EQ(tp.ReadFile("W.LNK"), links_before);
       if (commit_reached) {
@@ -387,7 +387,7 @@ TEST(LinkWriter, AFailedWriteLeavesTheOldFilesAndNoTemporaryFile) {
     TestPlatform tp;
     SessionFixture fx(tp);
     fx.session.lines.insert(fx.session.lines.begin() + 1, many.begin(), many.end());
-    testing::FileFaults faults;
+    testing::FileFaults faults{tp.platform().fs};
     if (c.folder) {
       std::filesystem::create_directory(tp.Path(c.in_the_way));
     } else {
@@ -406,7 +406,7 @@ TEST(LinkWriter, AFailedWriteLeavesTheOldFilesAndNoTemporaryFile) {
     tp.WriteFile("G.LNK",
                  "#\r\n1@\x11"
                  "a|2\r\n");
-    testing::FileFaults faults;
+    testing::FileFaults faults{tp.platform().fs};
     faults.FailWritesTo("G.MRG");
     EXPECT_THROW(MergeLinkFile(tp.platform().fs, "G.LNK", "G.MRG", many), platform::IoError);
     EXPECT_EQ(tp.ReadFile("G.LNK"),

@@ -44,7 +44,7 @@ TEST(LocationFileCount, AppendsWritesBeyondTheEndAndAFailedWrite) {
   // A write the disk takes only half of leaves whole records, and the count follows the file.
   ASSERT_EQ(loc.Open(fs, "1.LOC", true), 0);
   {
-    testing::FileFaults faults;
+    testing::FileFaults faults{fs};
     faults.FailNth(platform::FileOperation::kWrite, 1, 28, /*half=*/true);
     loc.Append(90);
     loc.Append(100);

@@ -70,14 +70,14 @@ TEST(AppendKillTest, KilledAtEachFileOperationOfCtrlEnter) {
     Install(tp);
     tp.Keys(kSession);
     const size_t total = tp.KeysLeft();
-    platform::SetFileFaultHook([&](platform::FileOperation op, const std::string& name) {
+    tp.platform().fs.SetFaultHook([&](platform::FileOperation op, const std::string& name) {
       static const char* const kNames[] = {"open", "write", "close", "rename", "unlink"};
       ops.emplace_back(std::string(kNames[static_cast<int>(op)]) + " " + name,
                        total - tp.KeysLeft());
       return platform::FileFault{};
     });
     EXPECT_EQ(RunEdit(tp.platform(), {}), 0);
-    platform::SetFileFaultHook(nullptr);
+    tp.platform().fs.SetFaultHook(nullptr);
     EXPECT_EQ(RingAndLocations(tp, 5), "");
   }
   std::ostringstream table;
@@ -91,7 +91,7 @@ TEST(AppendKillTest, KilledAtEachFileOperationOfCtrlEnter) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       size_t seen = 0;
-      platform::SetFileFaultHook([&](platform::FileOperation, const std::string&) {
+      tp.platform().fs.SetFaultHook([&](platform::FileOperation, const std::string&) {
         if (seen++ == n) _exit(78);
         return platform::FileFault{};
       });

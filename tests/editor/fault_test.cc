@@ -57,10 +57,10 @@ TEST(EditorFaultTest, KilledAtEachStepOfTheSessionEndLeavesOldOrNewLinkFiles) {
     Install(tp);
     old_files = Read(tp);
     g_steps.clear();
-    docstore::link_rewrite_hook = [](std::string_view step) { g_steps.emplace_back(step); };
+    tp.platform().fs.SetStepHook([](std::string_view step) { g_steps.emplace_back(step); });
     tp.Keys(kSession);
     EXPECT_EQ(RunEdit(tp.platform(), {}), 0) << tp.Screen();
-    docstore::link_rewrite_hook = nullptr;
+    tp.platform().fs.SetStepHook(nullptr);
     new_files = Read(tp);
   }
   ASSERT_NE(old_files, new_files);
@@ -73,9 +73,9 @@ TEST(EditorFaultTest, KilledAtEachStepOfTheSessionEndLeavesOldOrNewLinkFiles) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       size_t seen = 0;
-      docstore::link_rewrite_hook = [&](std::string_view) {
+      tp.platform().fs.SetStepHook([&](std::string_view) {
         if (seen++ == stop) _exit(77);
-      };
+      });
       tp.Keys(kSession);
       RunEdit(tp.platform(), {});
       _exit(0);

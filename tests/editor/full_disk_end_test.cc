@@ -75,7 +75,7 @@ Trial EndOnFullDisk(const testing::FaultKind& kind, int n, char answer) {
   tp.Keys(Keys());
   Trial t;
   {
-    FileFaults faults;
+    FileFaults faults{tp.platform().fs};
     faults.FailNth(kind.op, 0, 0);
     tp.on_present = [&] {
       // The quit question: its y starts the session end.

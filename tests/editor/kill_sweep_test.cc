@@ -142,13 +142,13 @@ std::vector<Operation> OperationsOf(const Scenario& sc) {
   tp.Keys(script.keys);
   const size_t total = tp.KeysLeft();
   std::vector<Operation> ops;
-  platform::SetFileFaultHook([&](platform::FileOperation op, const std::string& name) {
+  tp.platform().fs.SetFaultHook([&](platform::FileOperation op, const std::string& name) {
     static const char* const kNames[] = {"open", "write", "close", "rename", "unlink"};
     ops.push_back({std::string(kNames[static_cast<int>(op)]) + " " + name, total - tp.KeysLeft()});
     return platform::FileFault{};
   });
   EXPECT_EQ(RunEdit(tp.platform(), {}), 0);
-  platform::SetFileFaultHook(nullptr);
+  tp.platform().fs.SetFaultHook(nullptr);
   return ops;
 }
 
@@ -167,7 +167,7 @@ TEST(KillSweepTest, KilledAtEachFileOperation) {
       InstallSweepDocument(tp);
       const int status = InChild([&] {
         size_t seen = 0;
-        platform::SetFileFaultHook([&](platform::FileOperation, const std::string&) {
+        tp.platform().fs.SetFaultHook([&](platform::FileOperation, const std::string&) {
           if (seen++ == n) _exit(78);
           return platform::FileFault{};
         });
@@ -268,7 +268,7 @@ TEST(JournalCostTest, AFrameChangeWritesTheFramesItHoldsAndTheSessionsLinks) {
   keys += "PgUp End 'x' PgDn";
   int writes = 0, renames = 0, opens = 0;
   bool counting = false;
-  platform::SetFileFaultHook([&](platform::FileOperation op, const std::string&) {
+  tp.platform().fs.SetFaultHook([&](platform::FileOperation op, const std::string&) {
     if (counting) {
       writes += op == platform::FileOperation::kWrite;
       renames += op == platform::FileOperation::kRename;
@@ -278,7 +278,7 @@ TEST(JournalCostTest, AFrameChangeWritesTheFramesItHoldsAndTheSessionsLinks) {
   });
   tp.on_present = [&] { counting = tp.KeysLeft() == 1; };
   EditUntilIdle(tp, keys);
-  platform::SetFileFaultHook(nullptr);
+  tp.platform().fs.SetFaultHook(nullptr);
   const std::string journal = tp.ReadFile("1.JNL");
   const std::optional<docstore::SessionJournal> j = docstore::DecodeJournal(journal);
   ASSERT_TRUE(j.has_value());

@@ -171,9 +171,9 @@ TEST(TextLinkTest, EscCancelsTheMarkAndTheFilesAreRewrittenUnchanged) {
   const Groups groups = {{2, {TextLinkLine(2, "x", 1), ProgramLinkLine(2, "p", "ls")}}};
   InstallDocument(tp, {FixtureFrame{{"abcd"}}, FixtureFrame{{"two"}}}, groups);
   std::vector<std::string> steps;
-  docstore::link_rewrite_hook = [&](std::string_view step) { steps.emplace_back(step); };
+  tp.platform().fs.SetStepHook([&](std::string_view step) { steps.emplace_back(step); });
   EditToEnd(tp, "F4 y Right Right Esc F10 y");
-  docstore::link_rewrite_hook = nullptr;
+  tp.platform().fs.SetStepHook(nullptr);
   EXPECT_EQ(FrameLine(tp, 1), "abcd");
   ExpectLinkFiles(tp, groups, 2);
   EXPECT_NE(std::find(steps.begin(), steps.end(), "replace LNK"), steps.end());
@@ -510,14 +510,15 @@ TEST(LinkSessionTest, ALinkFileThatDoesNotStartWithHashIsReportedAndTheEndGoesOn
     TestPlatform tp;
     InstallDocument(tp, {FixtureFrame{{TextLinkMarkup("a")}}, FixtureFrame{{"two"}}}, groups);
     // The merged file is spoilt just before the deletion pass reads it.
-    docstore::link_rewrite_hook = [&](std::string_view step) {
+    tp.platform().fs.SetStepHook([&](std::string_view step) {
       if (step == "write d.lnk")
         tp.WriteFile("1.MRG",
                      "1@\x11"
                      "a|2\r\n");
-    };
+    });
     bool shown = false;
-    tp.on_present = [&] { shown = shown || tp.ScreenHas("ERROR in Link File - Press A Key"); };
+    tp.on_present = [&] {
+      shown = shown || tp.ScreenHas("ERROR in Link File - Press A Key"); };
     if (hang_up) {
       tp.hang_up_when_done = true;
       tp.Keys("1 Enter F9 y");
@@ -527,7 +528,7 @@ TEST(LinkSessionTest, ALinkFileThatDoesNotStartWithHashIsReportedAndTheEndGoesOn
       EditToEnd(tp, "F9 y F10 y Enter");
       EXPECT_TRUE(shown);
     }
-    docstore::link_rewrite_hook = nullptr;
+    tp.platform().fs.SetStepHook(nullptr);
     EXPECT_EQ(tp.ReadFile("1.LNK"),
               "1@\x11"
               "a|2\r\n");
@@ -540,12 +541,12 @@ TEST(LinkSessionTest, AnEditorStoppedBetweenTheReplacesIsCompletedAtTheNextStart
   TestPlatform tp;
   InstallDocument(tp, {FixtureFrame{{TextLinkMarkup("a") + " b"}}, FixtureFrame{{"two"}}}, groups);
   struct Killed {};
-  docstore::link_rewrite_hook = [](std::string_view step) {
+  tp.platform().fs.SetStepHook([](std::string_view step) {
     if (step == "replace LOC") throw Killed{};
-  };
+  });
   tp.Keys("1 Enter End Left F4 y Right F4 F5 Enter F10 y");
   EXPECT_THROW(RunEdit(tp.platform(), {}), Killed);
-  docstore::link_rewrite_hook = nullptr;
+  tp.platform().fs.SetStepHook(nullptr);
   ASSERT_TRUE(tp.Exists("1.NLO"));
   // The next fvedit finishes the location file before it reads any link (the session's
   // journal, carried out again, gives the same files).

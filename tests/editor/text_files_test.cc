@@ -392,7 +392,7 @@ TEST(WriteBlockFileTest, AFailedOrKilledWriteLeavesTheEarlierFileWhole) {
     InstallDocument(tp, {FixtureFrame{Lines("L", 3)}});
     tp.WriteFile("OUT.TXT", old);
     bool struck = false;
-    platform::SetFileFaultHook([&](FileOperation op, const std::string& name) {
+    tp.platform().fs.SetFaultHook([&](FileOperation op, const std::string& name) {
       if (op != c.op || !on_block_file(name)) return platform::FileFault{};
       struck = true;
       return c.fault;
@@ -403,7 +403,7 @@ TEST(WriteBlockFileTest, AFailedOrKilledWriteLeavesTheEarlierFileWhole) {
     } else {
       EXPECT_EQ(RunEdit(tp.platform(), {}), 0) << tp.Screen();
     }
-    platform::SetFileFaultHook(nullptr);
+    tp.platform().fs.SetFaultHook(nullptr);
     EXPECT_TRUE(struck);
     EXPECT_EQ(tp.ReadFile("OUT.TXT"), old);
     EXPECT_FALSE(tp.Exists("FVBLOCK.$$$"));
@@ -418,7 +418,7 @@ TEST(WriteBlockFileTest, AFailedOrKilledWriteLeavesTheEarlierFileWhole) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      platform::SetFileFaultHook([&](FileOperation at, const std::string& name) {
+      tp.platform().fs.SetFaultHook([&](FileOperation at, const std::string& name) {
         if (at == op && on_block_file(name)) _exit(77);
         return platform::FileFault{};
       });

@@ -273,11 +273,11 @@ TEST_F(DosFileTest, LargeReadsAndWritesKeepTheRules) {
   const std::string big(100000, 'b');
   w.WriteBytes(big.data(), big.size());
   EXPECT_EQ(w.Position(), 10001);
-  SetFileFaultHook([](FileOperation op, const std::string&) {
+  fs_.SetFaultHook([](FileOperation op, const std::string&) {
     return op == FileOperation::kWrite ? FileFault{ENOSPC, true} : FileFault{};
   });
   EXPECT_EQ(ThrownCode([&] { w.WriteBytes(big.data(), big.size() - 5); }), 101);
-  SetFileFaultHook(nullptr);
+  fs_.SetFaultHook(nullptr);
   w.Close();
   const std::string on_disk = dir_.Read("FRAMES.DOC");
   EXPECT_EQ(on_disk.size() % 10, 0u);
@@ -391,12 +391,12 @@ TEST_F(DosFileTest, AFailedOrShortWriteLeavesOnlyWholeRecords) {
     ASSERT_EQ(f.Open(fs_, "CAT.FV", OpenMode::kReadWrite, 10), 0);
     f.Seek(k.seek);
     f.WriteRecord(std::string(10, 'n').data());
-    SetFileFaultHook([&](FileOperation op, const std::string&) {
+    fs_.SetFaultHook([&](FileOperation op, const std::string&) {
       return op == FileOperation::kWrite ? k.fault : FileFault{};
     });
     std::string file;
     EXPECT_EQ(ThrownCode([&] { f.Flush(); }, &file), k.code);
-    SetFileFaultHook(nullptr);
+    fs_.SetFaultHook(nullptr);
     EXPECT_EQ(file, "CAT.FV");
     f.Close();
     EXPECT_EQ(dir_.Read("cat.fv").size(), k.size);
@@ -405,11 +405,11 @@ TEST_F(DosFileTest, AFailedOrShortWriteLeavesOnlyWholeRecords) {
   DosFile f;
   ASSERT_EQ(f.Create(fs_, "FRAMES.DOC", 10), 0);
   for (int i = 0; i < 5; ++i) f.WriteRecord(std::string(10, static_cast<char>('a' + i)).data());
-  SetFileFaultHook([](FileOperation op, const std::string&) {
+  fs_.SetFaultHook([](FileOperation op, const std::string&) {
     return op == FileOperation::kWrite ? FileFault{ENOSPC, true} : FileFault{};
   });
   EXPECT_EQ(ThrownCode([&] { f.Close(); }), 101);
-  SetFileFaultHook(nullptr);
+  fs_.SetFaultHook(nullptr);
   EXPECT_EQ(dir_.Read("FRAMES.DOC"), std::string(10, 'a') + std::string(10, 'b'));
 }
 
@@ -417,7 +417,7 @@ TEST_F(DosFileTest, InjectedFaultsGiveTheirDosCodes) {
   dir_.Write("a.lnk", "x");
   FileOperation failing = FileOperation::kOpen;
   int err = ENOSPC;
-  SetFileFaultHook([&](FileOperation op, const std::string&) {
+  fs_.SetFaultHook([&](FileOperation op, const std::string&) {
     return op == failing ? FileFault{err} : FileFault{};
   });
   DosFile f;
@@ -434,7 +434,7 @@ TEST_F(DosFileTest, InjectedFaultsGiveTheirDosCodes) {
   ASSERT_EQ(f.Open(fs_, "A.LNK", OpenMode::kRead), 0);
   EXPECT_EQ(ThrownCode([&] { f.Close(); }), 101);
   EXPECT_FALSE(f.is_open());
-  SetFileFaultHook(nullptr);
+  fs_.SetFaultHook(nullptr);
   EXPECT_EQ(dir_.List(""), (std::set<std::string>{"a.lnk"}));
 }
 

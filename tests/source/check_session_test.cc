@@ -122,10 +122,10 @@ TEST(CheckSessionTest, ARepairKilledOnTheWayIsFinishedByTheNext) {
     TestPlatform tp;
     Install(tp);
     EditThenDie(tp, kLinkThenDie);
-    docstore::link_rewrite_hook = [&](std::string_view step) { steps.emplace_back(step); };
+    tp.platform().fs.SetStepHook([&](std::string_view step) { steps.emplace_back(step); });
     std::string out;
     EXPECT_EQ(Fvdoc(tp, {"check", "--repair"}, &out), 0) << out;
-    docstore::link_rewrite_hook = nullptr;
+    tp.platform().fs.SetStepHook(nullptr);
   }
   ASSERT_FALSE(steps.empty());
   for (size_t stop = 0; stop < steps.size(); ++stop) {
@@ -137,9 +137,9 @@ TEST(CheckSessionTest, ARepairKilledOnTheWayIsFinishedByTheNext) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       size_t seen = 0;
-      docstore::link_rewrite_hook = [&](std::string_view) {
+      tp.platform().fs.SetStepHook([&](std::string_view) {
         if (seen++ == stop) _exit(77);
-      };
+      });
       std::string out;
       Fvdoc(tp, {"check", "--repair"}, &out);
       _exit(0);

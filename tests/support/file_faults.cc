@@ -32,12 +32,11 @@ std::string FaultRowHead(const FaultKind& kind, int n) {
   return head;
 }
 
-FileFaults::FileFaults() {
-  platform::SetFileFaultHook(
-      [this](FileOperation op, const std::string& name) { return Decide(op, name); });
+FileFaults::FileFaults(platform::DosFileSystem& fs) : fs_(fs) {
+  fs_.SetFaultHook([this](FileOperation op, const std::string& name) { return Decide(op, name); });
 }
 
-FileFaults::~FileFaults() { platform::SetFileFaultHook(nullptr); }
+FileFaults::~FileFaults() { fs_.SetFaultHook(nullptr); }
 
 void FileFaults::FailNth(FileOperation op, int n, int error, bool half) {
   seen_.clear();

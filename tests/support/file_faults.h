@@ -22,10 +22,10 @@ struct FaultKind {
 // The start of a sweep table's row: the operation, N and the fault in their columns.
 std::string FaultRowHead(const FaultKind& kind, int n);
 
-// Installs the platform's fault hook while it lives; one at a time.
+// Installs the fault hook of a file system while it lives; one at a time.
 class FileFaults {
  public:
-  FileFaults();
+  explicit FileFaults(platform::DosFileSystem& fs);
   ~FileFaults();
   FileFaults(const FileFaults&) = delete;
   FileFaults& operator=(const FileFaults&) = delete;
@@ -45,6 +45,7 @@ class FileFaults {
  private:
   platform::FileFault Decide(platform::FileOperation op, const std::string& name);
 
+  platform::DosFileSystem& fs_;
   std::map<platform::FileOperation, int> seen_;
   platform::FileOperation op_ = platform::FileOperation::kWrite;
   int nth_ = 0;
