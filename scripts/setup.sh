@@ -5,8 +5,8 @@ pkgs=(build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev l
       libbenchmark-dev tmux ncurses-term locales clang libclang-rt-dev clang-format git
       # the checks of make test beside the compiler's
       clang-tidy shellcheck
-      # the browser test (chromium, node) and the package's (dpkg-shlibdeps, lintian)
-      chromium nodejs dpkg-dev file lintian)
+      # the browser tests (chromium, node, html5lib, tidy), the package's (dpkg-shlibdeps, lintian)
+      chromium nodejs dpkg-dev file lintian python3-html5lib tidy)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

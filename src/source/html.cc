@@ -117,8 +117,8 @@ constexpr char kScript[] =
     "    var here = document.getElementById(location.hash.slice(1)) ||\n"
     "        document.getElementById(start);\n"
     "    if (!here || !here.classList.contains('frame')) return;\n"
-    "    var rel = {PageDown: 'next', PageUp: 'prev', Home: 'start'}[e.key];\n"
-    "    var a = rel && here.querySelector('a[rel=\"' + rel + '\"]');\n"
+    "    var move = {PageDown: 'next', PageUp: 'prev', Home: 'start'}[e.key];\n"
+    "    var a = move && here.querySelector('a[data-move=\"' + move + '\"]');\n"
     "    if (!a) return;\n"
     "    e.preventDefault();\n"
     "    location.hash = a.getAttribute('href');\n"
@@ -199,7 +199,9 @@ class SiteWriter {
   void WriteIndex(const std::vector<docstore::CatalogueEntry>& catalogue) {
     Page page(site_ / "index.html");
     std::ofstream& o = page.out();
-    o << Head("Folivane catalogue", colors_) << "<body>\n<h1>Catalogue</h1>\n<ul>\n";
+    o << Head("Folivane catalogue", colors_) << "<body>\n<h1>Catalogue</h1>\n";
+    // A list holds at least one item.
+    o << (catalogue.empty() ? "<p>The catalogue lists no documents.</p>\n" : "<ul>\n");
     for (const docstore::CatalogueEntry& e : catalogue) {
       const auto it = by_title_.find(e.description);
       if (it == by_title_.end()) {
@@ -209,7 +211,7 @@ class SiteWriter {
           << Html(e.description) << "</a></li>\n";
       }
     }
-    o << "</ul>\n";
+    if (!catalogue.empty()) o << "</ul>\n";
     bool others = false;
     for (const SiteDocument& d : docs_) {
       if (std::none_of(catalogue.begin(), catalogue.end(), [&](const docstore::CatalogueEntry& e) {
@@ -322,10 +324,12 @@ class SiteWriter {
       if (k + 1 < docstore::kFrameLines) o << "\n";
     }
     o << "</pre>\n<p class=\"moves\">";
-    auto move = [&](int32_t target, const char* rel, const char* label) {
+    // The keys' script finds the moves by data-move; rel only where HTML5 has the keyword.
+    auto move = [&](int32_t target, const char* name, const char* label) {
       if (target < 1 || target > d.last) return;
-      o << "<a href=\"#f" << target << "\" rel=\"" << rel << "\">" << label << " (" << target
-        << ")</a> ";
+      o << "<a href=\"#f" << target << "\"";
+      if (std::string_view(name) != "start") o << " rel=\"" << name << "\"";
+      o << " data-move=\"" << name << "\">" << label << " (" << target << ")</a> ";
     };
     move(f.prev_frame, "prev", "PgUp previous");
     move(f.next_frame, "next", "PgDn next");
@@ -348,9 +352,12 @@ class SiteWriter {
     std::ofstream& o = page.out();
     o << Head(d.title + " - index", colors_) << "<body>\n<h1>" << Html(d.title)
       << ": index</h1>\n<p><a href=\"" << d.page << "#f" << d.start
-      << "\">Back to the document</a> · <a href=\"index.html\">Catalogue</a></p>\n<ul>\n";
+      << "\">Back to the document</a> · <a href=\"index.html\">Catalogue</a></p>\n";
     std::string line;
+    bool listed = false;
     while (index.ReadLine(&line)) {
+      if (!listed) o << "<ul>\n";
+      listed = true;
       bool has_colon = false;
       const int32_t target = docstore::IndexLineFrame(line, &has_colon);
       const size_t colon = line.rfind(':');
@@ -363,7 +370,7 @@ class SiteWriter {
         o << "<li>" << Html(line) << "</li>\n";
       }
     }
-    o << "</ul>\n</body>\n</html>\n";
+    o << (listed ? "</ul>\n" : "<p>The index has no terms.</p>\n") << "</body>\n</html>\n";
     page.Finish();
   }
 
