@@ -10,6 +10,7 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <ostream>
 
 #include "docstore/frame_file.h"
 #include "docstore/links.h"
@@ -341,9 +342,9 @@ void RenderBlock(std::string& out, const char* name, const std::string& bytes) {
   out += terminated ? "@end\n" : "@end unterminated\n";
 }
 
-std::string RenderModel(const Model& m, std::vector<std::string>* warnings) {
-  const auto last = static_cast<int32_t>(m.frames.size());
-  std::string out;
+// Everything before the first @frame.
+void RenderHead(std::string& out, const Model& m, int32_t last,
+                std::vector<std::string>* warnings) {
   if (m.entry != nullptr) {
     out += "@description " +
            text::FinishLine(Render(m.entry->description, Context::kVerbatim), false) + "\n";
@@ -373,6 +374,12 @@ std::string RenderModel(const Model& m, std::vector<std::string>* warnings) {
     out += "@header\n";
     RenderFrameBody(out, m.header, 0, last, nullptr, m.link_mode);
   }
+}
+
+std::string RenderModel(const Model& m, std::vector<std::string>* warnings) {
+  const auto last = static_cast<int32_t>(m.frames.size());
+  std::string out;
+  RenderHead(out, m, last, warnings);
   for (int32_t n = 1; n <= last; ++n) {
     out += "@frame " + strings::NumberText(n) + "\n";
     const FrameModel& fm = m.frames[static_cast<size_t>(n - 1)];
@@ -532,7 +539,260 @@ DecompileResult DecompileFiles(const platform::DosFileSystem& fs, const Document
   return result;
 }
 
+// A document whose link file is groups in frame order, whose index lines are in order and
+// whose location file is what its link file gives: its source is checked a frame at a time
+// (each frame's text compiled back gives its own group and index terms) and written a frame at
+// a time, so that only the side files and a few bytes a frame are held. False, with nothing
+// written, for any other document.
+class StreamedDecompile {
+ public:
+  StreamedDecompile(const platform::DosFileSystem& fs, const DocumentFiles& files,
+                    const docstore::CatalogueEntry* entry)
+      : fs_(fs), files_(files) {
+    m_.entry = entry;
+  }
+
+  bool Run(std::ostream& out, std::vector<std::string>* warnings) {
+    if (const int rc = frames_.Open(fs_, files_.frame, false); rc != 0) {
+      throw platform::IoError(rc, files_.frame);
+    }
+    count_ = frames_.RecordCount();
+    if (count_ < 1) throw platform::IoError(platform::dos::kDiskReadError, files_.frame);
+    last_ = count_ - 1;
+    if (last_ == 0) return false;
+    if (frames_.ByteSize() % docstore::kFrameRecordSize != 0) return false;
+    if (!ReadSides() || !ModelLinks() || !ModelTerms() || !LocationsAsCompiled()) return false;
+    std::vector<uint8_t> record(docstore::kFrameRecordSize);
+    frames_.ReadRecords(0, 1, record.data());
+    m_.header = docstore::DecodeFrame(record.data());
+
+    std::string head;
+    RenderHead(head, m_, last_, nullptr);
+    ParseResult parsed = ParseSource(head, {.frame_total = last_});
+    if (!parsed.errors.empty() || parsed.doc.index_lines != m_.index_raw_lines ||
+        parsed.doc.raw_link_file || parsed.doc.raw_index_file || parsed.doc.raw_locations) {
+      return false;
+    }
+    std::vector<std::string> frame_warnings;
+    if (!EachFrame(
+            [&](int32_t n, const FrameModel& fm, const std::string& piece) {
+              const ParseResult p = ParseSource(piece, {.frame_total = last_, .first_frame = n});
+              if (!p.errors.empty() || p.doc.link_lines != fm.group) return false;
+              if (p.doc.index_lines.size() != fm.terms.size()) return false;
+              const std::string suffix = ":" + strings::NumberText(n);
+              for (size_t k = 0; k < fm.terms.size(); ++k) {
+                if (p.doc.index_lines[k] != fm.terms[k] + suffix) return false;
+              }
+              return true;
+            },
+            &frame_warnings)) {
+      return false;
+    }
+
+    std::vector<std::string> notes;
+    head.clear();
+    RenderHead(head, m_, last_, &notes);
+    out << head;
+    EachFrame(
+        [&](int32_t, const FrameModel&, const std::string& piece) {
+          out << piece;
+          return true;
+        },
+        nullptr);
+    frames_.Close();
+    for (std::string& w : frame_warnings) warnings->push_back(std::move(w));
+    for (std::string& w : side_warnings_) warnings->push_back(std::move(w));
+    for (std::string& w : notes) warnings->push_back(std::move(w));
+    return true;
+  }
+
+ private:
+  bool ReadSides() {
+    constexpr int64_t kWhole = INT64_MAX;
+    int64_t link_size = 0, location_size = 0, index_size = 0;
+    const bool has_link =
+        ReadSideFile(fs_, files_.link, kWhole, kWhole, &m_.link_bytes, &link_size);
+    const int64_t needed = int64_t{count_} * 4;
+    has_location_ = ReadSideFile(fs_, files_.location, int64_t{count_} * docstore::kFrameRecordSize,
+                                 needed, &location_bytes_, &location_size);
+    // A location file longer than the frame file is never what the link file gives.
+    if (has_location_ && location_size > int64_t{count_} * docstore::kFrameRecordSize) return false;
+    m_.has_index = ReadSideFile(fs_, files_.index, kWhole, kWhole, &m_.index_bytes, &index_size);
+    if (!has_link) {
+      side_warnings_.push_back("there is no link file " + files_.link);
+      m_.link_bytes = "0\r\n";
+    }
+    if (!has_location_) side_warnings_.push_back("there is no location file " + files_.location);
+    return m_.link_bytes.size() < UINT32_MAX;
+  }
+
+  // The groups as offsets into the link file, as ModelGroups takes them, and the location
+  // records that compiling them back gives.
+  bool ModelLinks() {
+    const std::string& b = m_.link_bytes;
+    begin_.assign(static_cast<size_t>(last_), 0);
+    end_.assign(static_cast<size_t>(last_), 0);
+    locations_.assign(static_cast<size_t>(count_), 0);
+    if (b == "0\r\n") return true;
+    if (b == "#\r\n") {
+      m_.hash_when_empty = true;
+      return true;
+    }
+    size_t pos = 0;
+    auto next_line = [&](std::string_view* line) {
+      if (pos >= b.size()) return false;
+      const size_t e = b.find("\r\n", pos);
+      if (e == std::string::npos) return false;
+      *line = std::string_view(b).substr(pos, e - pos);
+      pos = e + 2;
+      return true;
+    };
+    std::string_view line;
+    if (!next_line(&line) || line != "#") return false;
+    int32_t previous = 0;
+    while (pos < b.size()) {
+      const size_t group_start = pos;
+      if (!next_line(&line) || line == "#") return false;
+      const int32_t f = docstore::SourceFrame(std::string(line));
+      if (f <= previous || f > last_) return false;
+      const std::string number = strings::NumberText(f) + "@";
+      size_t group_end = pos;
+      while (true) {
+        if (line.compare(0, number.size(), number) != 0) return false;
+        group_end = pos;
+        if (pos >= b.size()) break;
+        if (!next_line(&line)) return false;
+        if (line == "#") {
+          if (pos >= b.size()) return false;  // a "#" after the last group
+          break;
+        }
+      }
+      begin_[static_cast<size_t>(f - 1)] = static_cast<uint32_t>(group_start);
+      end_[static_cast<size_t>(f - 1)] = static_cast<uint32_t>(group_end);
+      if (group_start <= INT32_MAX) {
+        locations_[static_cast<size_t>(f)] = static_cast<int32_t>(group_start);
+      }
+      previous = f;
+    }
+    return true;
+  }
+
+  bool ModelTerms() {
+    if (!m_.has_index) return true;
+    std::vector<std::string> lines;
+    if (!SplitCrLf(m_.index_bytes, &lines) || lines.empty()) return false;
+    // Compiling sorts the lines: only lines already in that order come back as they are.
+    if (!std::is_sorted(lines.begin(), lines.end())) return false;
+    for (const std::string& l : lines) {
+      if (HasAny(l, IsLineEndByte)) return false;
+      const size_t colon = l.rfind(':');
+      if (colon != std::string::npos && colon > 0 && colon <= 60) {
+        const std::string term = l.substr(0, colon), number = l.substr(colon + 1);
+        if (IsCanonicalNumber(number) && strings::UpperCase(term) == term) {
+          const int64_t n = std::stoll(number);
+          if (n >= 1 && n <= last_) {
+            terms_.emplace_back(static_cast<int32_t>(n), term);
+            continue;
+          }
+        }
+      }
+      m_.index_raw_lines.push_back(l);
+    }
+    std::stable_sort(terms_.begin(), terms_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_.index_bytes.clear();
+    m_.index_bytes.shrink_to_fit();
+    return true;
+  }
+
+  bool LocationsAsCompiled() {
+    if (!has_location_) return true;
+    if (location_bytes_.size() != locations_.size() * 4) return false;
+    for (size_t i = 0; i < locations_.size(); ++i) {
+      if (docstore::DecodeInt32(reinterpret_cast<const uint8_t*>(location_bytes_.data()) + 4 * i) !=
+          locations_[i]) {
+        return false;
+      }
+    }
+    location_bytes_.clear();
+    location_bytes_.shrink_to_fit();
+    return true;
+  }
+
+  // Calls `f` with each frame's number, model and source text, in order, until it returns
+  // false. `byte_warnings` (when given) gets the frames whose bytes the source cannot keep.
+  template <typename F>
+  bool EachFrame(F f, std::vector<std::string>* byte_warnings) {
+    std::vector<uint8_t> buf(static_cast<size_t>(kChunk) * docstore::kFrameRecordSize);
+    FrameModel fm;
+    std::string piece;
+    size_t term = 0;
+    for (int32_t first = 0; first < count_; first += kChunk) {
+      const int32_t n = std::min(kChunk, count_ - first);
+      frames_.ReadRecords(first, n, buf.data());
+      for (int32_t k = 0; k < n; ++k) {
+        const uint8_t* raw = buf.data() + static_cast<size_t>(k) * docstore::kFrameRecordSize;
+        const int32_t number = first + k;
+        fm.record = docstore::DecodeFrame(raw);
+        if (byte_warnings != nullptr && !std::equal(raw, raw + docstore::kFrameRecordSize,
+                                                    docstore::EncodeFrame(fm.record).begin())) {
+          byte_warnings->push_back("frame " + strings::NumberText(number) +
+                                   ": bytes after a line's text are not blanks; the source "
+                                   "keeps the text only");
+        }
+        if (number == 0) {
+          if (!(fm.record == m_.header)) return false;
+          continue;
+        }
+        fm.group.clear();
+        const auto i = static_cast<size_t>(number - 1);
+        for (size_t p = begin_[i]; p < end_[i];) {
+          const size_t e = m_.link_bytes.find("\r\n", p);
+          fm.group.push_back(m_.link_bytes.substr(p, e - p));
+          p = e + 2;
+        }
+        fm.terms.clear();
+        for (; term < terms_.size() && terms_[term].first == number; ++term) {
+          fm.terms.push_back(terms_[term].second);
+        }
+        piece = "@frame " + strings::NumberText(number) + "\n";
+        RenderFrameBody(piece, fm.record, number, last_, &fm, LinkMode::kGroups);
+        if (!f(number, fm, piece)) return false;
+      }
+    }
+    return true;
+  }
+
+  const platform::DosFileSystem& fs_;
+  const DocumentFiles& files_;
+  docstore::FrameFile frames_;
+  int32_t count_ = 0, last_ = 0;
+  Model m_;
+  bool has_location_ = false;
+  std::string location_bytes_;
+  std::vector<uint32_t> begin_, end_;
+  std::vector<int32_t> locations_;
+  std::vector<std::pair<int32_t, std::string>> terms_;
+  std::vector<std::string> side_warnings_;
+};
+
 }  // namespace
+
+std::vector<std::string> DecompileTo(const platform::DosFileSystem& fs, const DocumentFiles& files,
+                                     const docstore::CatalogueEntry* entry, std::ostream& out) {
+  try {
+    {
+      std::vector<std::string> warnings;
+      StreamedDecompile streamed(fs, files, entry);
+      if (streamed.Run(out, &warnings)) return warnings;
+    }
+    DecompileResult r = DecompileFiles(fs, files, entry);
+    out << r.source;
+    return std::move(r.warnings);
+  } catch (const std::bad_alloc&) {
+    throw platform::IoError(platform::dos::kOutOfMemory, files.frame);
+  }
+}
 
 DecompileResult Decompile(const platform::DosFileSystem& fs, const DocumentFiles& files,
                           const docstore::CatalogueEntry* entry) {

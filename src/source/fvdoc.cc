@@ -263,10 +263,10 @@ int DecompileCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostrea
   const std::optional<NamedDocument> doc = Resolve(fs, args[1], err);
   if (!doc) return 2;
   try {
-    const DecompileResult r = Decompile(fs, doc->files, doc->entry ? &*doc->entry : nullptr);
-    out << r.source;
-    for (const std::string& w : r.warnings) err << "fvdoc: " << doc->name << ": " << w << "\n";
-    return r.warnings.empty() ? 0 : 1;
+    const std::vector<std::string> warnings =
+        DecompileTo(fs, doc->files, doc->entry ? &*doc->entry : nullptr, out);
+    for (const std::string& w : warnings) err << "fvdoc: " << doc->name << ": " << w << "\n";
+    return warnings.empty() ? 0 : 1;
   } catch (const platform::IoError& e) {
     err << "fvdoc: cannot read " << doc->name << ": " << ErrorText(e) << "\n";
     return 2;

@@ -110,6 +110,12 @@ class Parser {
     return frames_.empty() ? nullptr : &frames_.back();
   }
   std::optional<int32_t> ResolveFrame(std::string_view target, int line, int col);
+  // The document's last frame: this text's own, or the whole source's when it is one frame of
+  // it.
+  int32_t Last() const {
+    return options_.frame_total > 0 ? options_.frame_total : static_cast<int32_t>(frames_.size());
+  }
+  int32_t FirstNumber() const { return options_.frame_total > 0 ? options_.first_frame : 1; }
   docstore::FrameRecord BuildRecord(FrameBuild& f, int32_t number, int32_t last);
   std::vector<std::string> BuildGroup(FrameBuild& f, int32_t number);
 
@@ -204,16 +210,17 @@ ParseResult Parser::Run(std::string_view source) {
   }
   if (raw_ != RawKind::kNone) Error(raw_line_, 1, "this block has no @end");
 
-  const auto last = static_cast<int32_t>(frames_.size());
-  if (last == 0 && result_.errors.empty())
+  const auto last = Last();
+  if (frames_.empty() && options_.frame_total == 0 && result_.errors.empty())
     Error(line_no_ == 0 ? 1 : line_no_, 1, "the document has no @frame");
 
   // Targets and groups need every frame's number and name.
   CompiledDocument& doc = result_.doc;
   doc.header = docstore::HeaderFrame();
   if (header_) doc.header = BuildRecord(*header_, 0, 0);
-  for (int32_t n = 1; n <= last; ++n) {
-    FrameBuild& f = frames_[static_cast<size_t>(n - 1)];
+  for (size_t k = 0; k < frames_.size(); ++k) {
+    FrameBuild& f = frames_[k];
+    const int32_t n = FirstNumber() + static_cast<int32_t>(k);
     doc.frames.push_back(BuildRecord(f, n, last));
     for (std::string& l : BuildGroup(f, n)) doc.link_lines.push_back(std::move(l));
     for (const std::string& term : f.terms)
@@ -261,7 +268,7 @@ void Parser::Directive(std::string_view raw) {
     in_header_ = false;
     FrameBuild nf;
     nf.line = line_no_;
-    const int32_t number = static_cast<int32_t>(frames_.size()) + 1;
+    const int32_t number = FirstNumber() + static_cast<int32_t>(frames_.size());
     std::string_view rest = arg;
     int col = arg_col;
     while (!rest.empty()) {
@@ -505,7 +512,7 @@ void Parser::TextLine(std::string_view raw) {
 }
 
 std::optional<int32_t> Parser::ResolveFrame(std::string_view target, int line, int col) {
-  const auto last = static_cast<int32_t>(frames_.size());
+  const int32_t last = Last();
   if (IsDecimal(target)) {
     const int64_t n = std::stoll(std::string(target));
     if (n < 1 || n > last) {

@@ -52,6 +52,11 @@ struct ParseOptions {
   // Characters without a code page 437 byte take their nearest form (typographic dashes,
   // quotes, bullets and the like) instead of being an error.
   bool translit = false;
+  // One frame (or the lines before the first) of a source of `frame_total` frames, checked
+  // apart: its frames are numbered from `first_frame` and targets go up to `frame_total`.
+  // 0: the text is the whole source.
+  int32_t frame_total = 0;
+  int32_t first_frame = 1;
 };
 
 ParseResult ParseSource(std::string_view text, const ParseOptions& options = {});
@@ -82,6 +87,12 @@ struct DecompileResult {
 // description and start frame. Throws platform::IoError when the frame file cannot be read.
 DecompileResult Decompile(const platform::DosFileSystem& fs, const DocumentFiles& files,
                           const docstore::CatalogueEntry* entry);
+
+// The same, written to `out` a frame at a time; the warnings are returned. A document whose
+// side files follow the rules is read twice and never held whole; any other is decompiled
+// as Decompile does.
+std::vector<std::string> DecompileTo(const platform::DosFileSystem& fs, const DocumentFiles& files,
+                                     const docstore::CatalogueEntry* entry, std::ostream& out);
 
 // What a reader would trip over in one document; `descriptions` are the live catalogue
 // descriptions (nullptr: there is no catalogue). Each finding is one line without the

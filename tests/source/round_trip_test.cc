@@ -34,12 +34,22 @@ std::string ReadHost(const std::string& path) {
 
 bool HostExists(const std::string& path) { return std::filesystem::exists(path); }
 
+// The source written a frame at a time is the one given whole, with the same warnings.
+void ExpectSameStreamed(const platform::DosFileSystem& fs, const DocumentFiles& files,
+                        const DecompileResult& whole) {
+  std::ostringstream out;
+  const std::vector<std::string> warnings = DecompileTo(fs, files, nullptr, out);
+  EXPECT_EQ(out.str(), whole.source) << files.frame;
+  EXPECT_EQ(warnings, whole.warnings) << files.frame;
+}
+
 // Decompiles the document at `files`, compiles the source into BACK\ and compares all four
 // files. Returns the source.
 std::string ExpectRoundTrip(TestPlatform& tp, const DocumentFiles& files,
                             bool expect_clean = true) {
   platform::DosFileSystem& fs = tp.platform().fs;
   const DecompileResult r = Decompile(fs, files, nullptr);
+  ExpectSameStreamed(fs, files, r);
   if (expect_clean) {
     EXPECT_TRUE(r.warnings.empty()) << files.frame << ": " << r.warnings[0];
   }
@@ -306,7 +316,9 @@ TEST(RoundTripTest, EditorQuirksAndDamage) {
     if (c.clean) {
       ExpectRoundTrip(tp, files);
     } else {
-      EXPECT_FALSE(Decompile(tp.platform().fs, files, nullptr).warnings.empty());
+      const DecompileResult r = Decompile(tp.platform().fs, files, nullptr);
+      EXPECT_FALSE(r.warnings.empty());
+      ExpectSameStreamed(tp.platform().fs, files, r);
     }
   }
 }
