@@ -5,7 +5,8 @@
 // NAME.html, which says what every frame must show. Every link of every page is followed and
 // must land on a frame (or page) that exists and shows the expected text; no request may leave
 // SITE; one screenshot of the box drawing frame of fixture.html is compared, cell by cell,
-// with the frame's text; PgDn and PgUp move through the ring. SHOT gets the screenshot.
+// with the frame's text; PgDn and PgUp move through the ring, Home goes to the start frame.
+// SHOT gets the screenshot.
 'use strict';
 const {spawn} = require('child_process');
 const fs = require('fs');
@@ -246,6 +247,7 @@ async function main() {
   if ((await key('PageUp', 33)) !== '#f2') fail('PgUp');
   await open(siteUrl + 'fixture.html#f1');
   if ((await key('PageUp', 33)) !== '#f12') fail('PgUp on frame 1 goes round to the last');
+  if ((await key('Home', 36)) !== '#f1') fail('Home goes to the start frame');
 
   // The box drawing frame, photographed: each cell has ink exactly where the text has a
   // character (rows without links, whose highlight inks blanks too).
