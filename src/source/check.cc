@@ -13,6 +13,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "source/source.h"
+#include "source/text.h"
 #include "strings/strings.h"
 
 namespace fv::source {
@@ -40,7 +41,7 @@ std::vector<std::string> MarkedTexts(const std::string& line) {
   std::vector<std::string> out;
   for (size_t i = 0; i < line.size(); ++i) {
     const auto b = static_cast<uint8_t>(line[i]);
-    if (!docstore::IsStartMarker(b)) continue;
+    if (!text::IsStartByte(b)) continue;
     out.push_back(docstore::MarkedText(line, static_cast<int>(i) + 1));
     const size_t end = line.find(static_cast<char>(EndMarkerOf(b)), i + 1);
     if (end == std::string::npos) break;

@@ -78,7 +78,8 @@ bool IsCanonicalNumber(std::string_view s) {
          std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool HasAny(std::string_view s, bool (*pred)(uint8_t)) {
+template <typename Pred>
+bool HasAny(std::string_view s, Pred pred) {
   return std::any_of(s.begin(), s.end(), [pred](char c) { return pred(static_cast<uint8_t>(c)); });
 }
 bool IsLineEndByte(uint8_t b) { return b == '\r' || b == '\n'; }
@@ -98,7 +99,7 @@ std::vector<FrameLink> LinksOf(const std::string& line) {
   std::vector<FrameLink> out;
   for (size_t i = 0; i < line.size(); ++i) {
     const auto b = static_cast<uint8_t>(line[i]);
-    if (!docstore::IsStartMarker(b)) continue;
+    if (!text::IsStartByte(b)) continue;
     const char end =
         static_cast<char>(b == docstore::kTextLinkStart      ? docstore::kTextLinkEnd
                           : b == docstore::kProgramLinkStart ? docstore::kProgramLinkEnd
@@ -106,7 +107,7 @@ std::vector<FrameLink> LinksOf(const std::string& line) {
     const size_t j = line.find(end, i + 1);
     if (j == std::string::npos) continue;
     const std::string text = line.substr(i + 1, j - i - 1);
-    if (HasAny(text, docstore::IsLinkChar) || HasAny(text, IsLineEndByte)) continue;
+    if (HasAny(text, source::text::IsLinkByte) || HasAny(text, IsLineEndByte)) continue;
     const Kind kind = b == docstore::kTextLinkStart      ? Kind::kText
                       : b == docstore::kProgramLinkStart ? Kind::kProgram
                                                          : Kind::kDocument;
@@ -147,7 +148,7 @@ bool InlineTargets(std::vector<FrameLink>& links, const std::vector<std::string>
         if (!IsCanonicalNumber(rest)) return false;
         const int64_t n = std::stoll(rest);
         if (n < 1 || n > last) return false;
-      } else if (rest.empty() || HasAny(rest, docstore::IsLinkChar)) {
+      } else if (rest.empty() || HasAny(rest, text::IsLinkByte)) {
         return false;
       }
       l.target = rest;

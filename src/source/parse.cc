@@ -89,7 +89,7 @@ bool HasLineEnd(std::string_view bytes) {
 
 bool HasLinkChar(std::string_view bytes) {
   return std::any_of(bytes.begin(), bytes.end(),
-                     [](char c) { return docstore::IsLinkChar(static_cast<uint8_t>(c)); });
+                     [](char c) { return text::IsLinkByte(static_cast<uint8_t>(c)); });
 }
 
 class Parser {
@@ -487,7 +487,7 @@ void Parser::TextLine(std::string_view raw) {
       Error(line_no_, u.col, "'}' outside a link (write \\} for the character)");
       continue;
     }
-    if (u.literal && docstore::IsLinkChar(u.byte)) {
+    if (u.literal && text::IsLinkByte(u.byte)) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\x%02X", u.byte);
       Error(line_no_, u.col,

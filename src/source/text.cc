@@ -158,7 +158,7 @@ std::string Render(std::string_view bytes, Context context) {
         out += ch;
         continue;
       }
-      if (docstore::IsLinkChar(b)) {
+      if (IsLinkByte(b)) {
         out += Hex(b);
         continue;
       }

@@ -2,11 +2,13 @@
 // bytes, and back.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "docstore/links.h"
 #include "source/source.h"
 
 namespace fv::source::text {
@@ -42,6 +44,23 @@ std::string Render(std::string_view bytes, Context context);
 // A whole source line: a leading "@" and the last trailing blank are escaped so that the
 // line reads back as written.
 std::string FinishLine(std::string rendered, bool escape_at);
+
+// The link characters by byte (the document store's markers), looked up in a table: they are
+// asked for every byte of every line.
+struct ByteClasses {
+  std::array<bool, 256> link{}, start{};
+};
+inline constexpr ByteClasses kByteClasses = [] {
+  ByteClasses c;
+  for (const uint8_t b :
+       {docstore::kTextLinkStart, docstore::kProgramLinkStart, docstore::kDocumentLinkMarker}) {
+    c.start[b] = c.link[b] = true;
+  }
+  for (const uint8_t b : {docstore::kTextLinkEnd, docstore::kProgramLinkEnd}) c.link[b] = true;
+  return c;
+}();
+inline bool IsLinkByte(uint8_t b) { return kByteClasses.link[b]; }
+inline bool IsStartByte(uint8_t b) { return kByteClasses.start[b]; }
 
 // Strips trailing blanks (and a carriage return before the line end).
 std::string_view TrimLineEnd(std::string_view line);
