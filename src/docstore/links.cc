@@ -46,6 +46,36 @@ bool IsEndMarker(uint8_t c) {
 }
 bool IsLinkChar(uint8_t c) { return IsStartMarker(c) || IsEndMarker(c); }
 
+MarkerScan ScanMarkers(std::string_view line, int col) {
+  MarkerScan scan;
+  int start = 0;    // the column of the start marker of the link read, by kind
+  uint8_t end = 0;  // the end marker that closes it
+  for (int i = 1; i <= static_cast<int>(line.size()); ++i) {
+    const auto c = static_cast<uint8_t>(line[static_cast<size_t>(i - 1)]);
+    if (!IsLinkChar(c)) continue;
+    if (i <= col) scan.nearest = c;
+    if (i < col) {
+      if (!scan.open_before && IsStartMarker(c)) {
+        scan.open_before = true;
+      } else if (scan.open_before && IsEndMarker(c)) {
+        scan.open_before = false;
+      }
+    }
+    if (start == 0) {
+      if (IsStartMarker(c)) {
+        start = i;
+        end = c == kTextLinkStart      ? kTextLinkEnd
+              : c == kProgramLinkStart ? kProgramLinkEnd
+                                       : kDocumentLinkMarker;
+      }
+    } else if (c == end) {
+      if (start < col && col <= i) scan.inside_closed = true;
+      start = 0;
+    }
+  }
+  return scan;
+}
+
 std::string TextLinkLine(int32_t source, std::string_view text, int32_t target) {
   return strings::NumberText(source) + "@" + static_cast<char>(kTextLinkStart) + std::string(text) +
          "|" + strings::NumberText(target);

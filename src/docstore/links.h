@@ -17,6 +17,20 @@ bool IsStartMarker(uint8_t c);  // 17, 174, 240
 bool IsEndMarker(uint8_t c);    // 16, 175, 240
 bool IsLinkChar(uint8_t c);     // any of the five
 
+// Where 1-based column `col` of a frame line stands among its link markers, from one pass over
+// the line. The editor's rules read different parts of it: links never span lines, but a line
+// may hold a marker without its partner, and the rules differ in how they count one.
+struct MarkerScan {
+  // The nearest marker at or before `col`, 0 when there is none.
+  uint8_t nearest = 0;
+  // A start marker before `col` that no end marker (of any kind) closed yet.
+  bool open_before = false;
+  // `col` lies after a link's start marker and not after the end marker of its kind that
+  // closes it on the line: a break or an insertion in front of `col` would cut the link apart.
+  bool inside_closed = false;
+};
+MarkerScan ScanMarkers(std::string_view line, int col);
+
 // Definition lines.
 std::string TextLinkLine(int32_t source, std::string_view text, int32_t target);
 std::string ProgramLinkLine(int32_t source, std::string_view text, std::string_view command);

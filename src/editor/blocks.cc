@@ -44,15 +44,7 @@ void MoveToRow(EditorState& s, int row) {
 // After a block command has put the cursor on another row: inside a link, as after Up and
 // Down, when a start marker comes before any end marker going left from the cursor.
 void ScanCursorLink(EditorState& s) {
-  s.cursor_on_link = false;
-  for (int c = s.col; c >= 1; --c) {
-    const uint8_t k = CharAt(s, c);
-    if (docstore::IsStartMarker(k)) {
-      s.cursor_on_link = true;
-      return;
-    }
-    if (docstore::IsEndMarker(k)) return;
-  }
+  s.cursor_on_link = docstore::IsStartMarker(ScanCursorMarkers(s).nearest);
 }
 
 bool HoldsStartMarker(const std::string& line) {

@@ -201,19 +201,7 @@ void BoxKey(EditorState& s, uint8_t sc, const BoxChars& box) {
 }  // namespace
 
 bool CursorWithinLink(const EditorState& s) {
-  if (IsLinkChar(CharAt(s, s.col))) return true;
-  // A start marker before the cursor that no end marker closed yet.
-  bool open = false;
-  const int before = std::min(s.col - 1, static_cast<int>(s.cursor_line.size()));
-  for (int c = 1; c <= before; ++c) {
-    const uint8_t b = CharAt(s, c);
-    if (!open && docstore::IsStartMarker(b)) {
-      open = true;
-    } else if (open && docstore::IsEndMarker(b)) {
-      open = false;
-    }
-  }
-  return open;
+  return IsLinkChar(CharAt(s, s.col)) || ScanCursorMarkers(s).open_before;
 }
 
 void RepeatMode(EditorState& s) {

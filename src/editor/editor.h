@@ -130,6 +130,13 @@ void LastLine(EditorState& s);
 void WriteCursorLine(EditorState& s, int blanks = 0);
 // The character of the cursor line at 1-based column `col`, or 0 past its end.
 uint8_t CharAt(const EditorState& s, int col);
+// The cursor column's place among the link markers of the cursor line.
+docstore::MarkerScan ScanCursorMarkers(const EditorState& s);
+// The cursor stands on a start marker or inside a closed link of the cursor line, so that Del
+// or typing there would take the link apart. The movement rules keep `cursor_on_link` apart
+// from it where they differ (a frame just shown, a marker without its partner), and every text
+// operation ends with the flag set where this holds.
+bool CursorOnLink(const EditorState& s);
 
 // ---- menus.cc ---------------------------------------------------------------------------
 void EditorMenu(EditorState& s);

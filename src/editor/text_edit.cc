@@ -27,41 +27,21 @@ std::string& FrameLine(EditorState& s, int row) {
 // from a file may hold 80 characters.
 int ColumnAfter(int length) { return std::min(length + 1, kStoredLine); }
 
-// Whether a break or an insertion in front of column `col` would cut a link of `line`
-// apart, i.e. `col` lies after a link's start marker and not after its end marker. Links
-// never span lines, so only closed links on this line count.
+// Whether a break or an insertion in front of column `col` would cut a link of `line` apart.
 bool CutsLink(const std::string& line, int col) {
-  int start = 0;
-  uint8_t end = 0;
-  for (int i = 1; i <= static_cast<int>(line.size()); ++i) {
-    const auto c = static_cast<uint8_t>(line[static_cast<size_t>(i - 1)]);
-    if (start == 0) {
-      if (IsStartMarker(c)) {
-        start = i;
-        end = c == docstore::kTextLinkStart      ? docstore::kTextLinkEnd
-              : c == docstore::kProgramLinkStart ? docstore::kProgramLinkEnd
-                                                 : docstore::kDocumentLinkMarker;
-      }
-    } else if (c == end) {
-      if (start < col && col <= i) return true;
-      start = 0;
-    }
-  }
-  return false;
+  return docstore::ScanMarkers(line, col).inside_closed;
 }
 
-// Whether the cursor stands on a start marker or on a closed link of the cursor line, from its
-// start marker to its end marker.
-bool OnLink(const EditorState& s) {
-  return IsStartMarker(CharAt(s, s.col)) || CutsLink(s.cursor_line, s.col);
-}
+// Going left from the cursor, a start marker met before an end marker (240 counts as a start
+// here): inside a link as Up and Down and the block commands count it.
+bool LinkOpensLeft(const EditorState& s) { return IsStartMarker(ScanCursorMarkers(s).nearest); }
 
 // The end of every operation: the movement rules leave the flag unset in a few places where
 // the cursor does stand on a link (the start marker in column 1 after Home or Ctrl-End, an
 // end marker reached by Up or Down, the text of a document link entered with Right, a start
 // marker reached by overwriting), and there Del or typing would break the link apart.
 void Finish(EditorState& s) {
-  if (OnLink(s)) s.cursor_on_link = true;
+  if (CursorOnLink(s)) s.cursor_on_link = true;
   PlaceCursor(s);
 }
 
@@ -102,20 +82,6 @@ void ChangeRow(EditorState& s, int row) {
   StoreCursorLine(s);
   s.row = row;
   LoadCursorLine(s);
-}
-
-// After Up and Down: going left from the cursor, a start marker met before an end marker
-// means the cursor is inside a link (240 counts as a start here).
-void LinkScan(EditorState& s) {
-  if (s.cursor_line.empty()) return;
-  for (int c = s.col; c >= 1; --c) {
-    const uint8_t ch = CharAt(s, c);
-    if (IsStartMarker(ch)) {
-      s.cursor_on_link = true;
-      return;
-    }
-    if (IsEndMarker(ch)) return;
-  }
 }
 
 void TypeInto(EditorState& s, uint8_t ch) {
@@ -174,6 +140,14 @@ void SetTabStops(EditorState& s) {
 uint8_t CharAt(const EditorState& s, int col) {
   if (col < 1 || col > static_cast<int>(s.cursor_line.size())) return 0;
   return static_cast<uint8_t>(s.cursor_line[static_cast<size_t>(col - 1)]);
+}
+
+docstore::MarkerScan ScanCursorMarkers(const EditorState& s) {
+  return docstore::ScanMarkers(s.cursor_line, s.col);
+}
+
+bool CursorOnLink(const EditorState& s) {
+  return IsStartMarker(CharAt(s, s.col)) || ScanCursorMarkers(s).inside_closed;
 }
 
 void WriteCursorLine(EditorState& s, int /*blanks*/) {
@@ -309,13 +283,9 @@ void Tab(EditorState& s) {
     WriteCursorLine(s);
   } else {
     s.col = target;
-    s.cursor_on_link = false;
-    for (int c = 1; c <= target; ++c) {
-      const uint8_t ch = CharAt(s, c);
-      if (IsStartMarker(ch)) s.cursor_on_link = true;
-      if (IsEndMarker(ch)) s.cursor_on_link = false;
-    }
-    if (IsLinkChar(CharAt(s, target))) s.cursor_on_link = true;
+    // On a marker, or after one that only starts a link (240 ends one as well here).
+    const uint8_t nearest = ScanCursorMarkers(s).nearest;
+    s.cursor_on_link = IsLinkChar(CharAt(s, target)) || (nearest != 0 && !IsEndMarker(nearest));
     if (Length(s) < target - 1) {
       s.cursor_line.resize(static_cast<size_t>(target - 1), kBlank);
     }
@@ -356,7 +326,7 @@ void DeleteLeft(EditorState& s) {
 void DeleteCharacter(EditorState& s) {
   // A frame reached by paging or by number shows its cursor at column 1 with the flag clear,
   // and there a start marker would go and leave its link's end marker behind.
-  if (s.cursor_on_link || OnLink(s)) {
+  if (s.cursor_on_link || CursorOnLink(s)) {
     s.ui.Beep();
     Finish(s);
     return;
@@ -423,18 +393,16 @@ void DeleteLine(EditorState& s) {
 
 void CursorUp(EditorState& s) {
   if (s.row > 1) {
-    s.cursor_on_link = false;
     ChangeRow(s, s.row - 1);
-    LinkScan(s);
+    s.cursor_on_link = LinkOpensLeft(s);
   }
   Finish(s);
 }
 
 void CursorDown(EditorState& s) {
   if (s.row < kFrameRows && s.row < s.line_count) {
-    s.cursor_on_link = false;
     ChangeRow(s, s.row + 1);
-    LinkScan(s);
+    s.cursor_on_link = LinkOpensLeft(s);
   }
   Finish(s);
 }
