@@ -36,10 +36,12 @@ bool CutsLink(const std::string& line, int col) {
 // here): inside a link as Up and Down and the block commands count it.
 bool LinkOpensLeft(const EditorState& s) { return IsStartMarker(ScanCursorMarkers(s).nearest); }
 
-// The end of every operation: the movement rules leave the flag unset in a few places where
-// the cursor does stand on a link (the start marker in column 1 after Home or Ctrl-End, an
-// end marker reached by Up or Down, the text of a document link entered with Right, a start
-// marker reached by overwriting), and there Del or typing would break the link apart.
+// The end of every operation: wherever the cursor stands on a link the flag is set, so the
+// movement rules only say where they keep it set beyond that (after an end marker passed going
+// left, after a start marker without its end) or clear it. A start marker the cursor lands on
+// is set here, as are the places the rules alone would miss (column 1 after Home or Ctrl-End,
+// an end marker reached by Up or Down, a start marker reached by overwriting), where Del or
+// typing would break the link apart.
 void Finish(EditorState& s) {
   if (CursorOnLink(s)) s.cursor_on_link = true;
   PlaceCursor(s);
@@ -248,7 +250,6 @@ void Enter(EditorState& s) {
     s.cursor_on_link = false;
   }
   if (s.row == kFrameRows) s.line_count = kFrameRows;
-  if (IsStartMarker(CharAt(s, s.col))) s.cursor_on_link = true;
   ShowRowsFrom(s, from);
   Finish(s);
 }
@@ -347,7 +348,6 @@ void DeleteCharacter(EditorState& s) {
       ShowRowsFrom(s, s.row);
     }
   }
-  if (IsStartMarker(CharAt(s, s.col))) s.cursor_on_link = true;
   Finish(s);
 }
 
@@ -419,7 +419,6 @@ void CursorLeft(EditorState& s) {
 void CursorRight(EditorState& s) {
   if (s.col + 1 < kWrapColumn) {
     ++s.col;
-    if (IsStartMarker(CharAt(s, s.col))) s.cursor_on_link = true;
     if (IsEndMarker(CharAt(s, s.col - 1))) s.cursor_on_link = false;
   }
   Finish(s);
@@ -455,7 +454,6 @@ void WordRight(EditorState& s) {
       s.col = 1;
       while (s.col <= Length(s) && CharAt(s, s.col) == kBlank) ++s.col;
       if (s.col > Length(s)) s.col = 1;
-      if (IsStartMarker(CharAt(s, s.col))) s.cursor_on_link = true;
     }
     Finish(s);
     return;
@@ -470,7 +468,6 @@ void WordRight(EditorState& s) {
     if (IsEndMarker(CharAt(s, i))) s.cursor_on_link = false;
   }
   s.col = c;
-  if (IsStartMarker(CharAt(s, s.col))) s.cursor_on_link = true;
   Finish(s);
 }
 
@@ -495,7 +492,6 @@ void WordLeft(EditorState& s) {
     if (IsEndMarker(CharAt(s, i))) s.cursor_on_link = true;
   }
   s.col = target;
-  if (IsStartMarker(CharAt(s, s.col))) s.cursor_on_link = true;
   Finish(s);
 }
 
