@@ -113,4 +113,93 @@ void WriteCompiled(const platform::DosFileSystem& fs, const CompiledDocument& do
   }
 }
 
+struct StreamedWriter::State {
+  const platform::DosFileSystem& fs;
+  const DocumentFiles files;
+  std::string frames_tmp, link_tmp, location_tmp, index_tmp;
+  docstore::FrameFile frames;
+  platform::DosFile links;
+  std::string previous_line;  // the last definition line written, for the groups' "#" lines
+  bool any_line = false, begun = false, done = false;
+
+  State(const platform::DosFileSystem& f, const DocumentFiles& d)
+      : fs(f),
+        files(d),
+        frames_tmp(Temp(d.frame)),
+        link_tmp(Temp(d.link)),
+        location_tmp(Temp(d.location)),
+        index_tmp(Temp(d.index)) {}
+};
+
+StreamedWriter::StreamedWriter(const platform::DosFileSystem& fs, const DocumentFiles& files)
+    : s_(std::make_unique<State>(fs, files)) {}
+
+StreamedWriter::~StreamedWriter() {
+  if (!s_->begun || s_->done) return;
+  try {
+    s_->frames.Close();
+  } catch (const platform::IoError&) {
+  }
+  try {
+    s_->links.Close();
+  } catch (const platform::IoError&) {
+  }
+  for (const std::string* p : {&s_->frames_tmp, &s_->link_tmp, &s_->location_tmp, &s_->index_tmp}) {
+    platform::EraseFile(s_->fs, *p);
+  }
+}
+
+void StreamedWriter::Begin() {
+  s_->begun = true;
+  Check(s_->frames.Create(s_->fs, s_->frames_tmp), s_->frames_tmp);
+  Check(s_->links.Create(s_->fs, s_->link_tmp, 1), s_->link_tmp);
+  s_->links.WriteLine("#");
+}
+
+// The lines as WriteLinkGroups writes them: a "#" line before the first and wherever the
+// characters before the "@" change.
+void StreamedWriter::Frame(int32_t number, const docstore::FrameRecord& record,
+                           const std::vector<std::string>& group) {
+  s_->frames.Write(number, record);
+  auto frame_text = [](std::string_view l) { return l.substr(0, l.find('@')); };
+  for (const std::string& l : group) {
+    if (s_->any_line && frame_text(l) != frame_text(s_->previous_line)) s_->links.WriteLine("#");
+    s_->links.WriteLine(l);
+    s_->previous_line = l;
+    s_->any_line = true;
+  }
+}
+
+void StreamedWriter::Finish(const CompiledDocument& doc, int32_t frame_count) {
+  State& s = *s_;
+  if (!(doc.header == docstore::HeaderFrame())) s.frames.Write(0, doc.header);
+  s.frames.Close();
+  s.links.Close();
+  if (!s.any_line && !doc.hash_when_empty) {
+    platform::EraseFile(s.fs, s.link_tmp);
+    docstore::WriteEmptyLinkFile(s.fs, s.link_tmp, Temp(s.link_tmp));
+  } else {
+    Check(platform::SyncFile(s.fs, s.link_tmp), s.link_tmp);
+  }
+  docstore::LocationFile locations;
+  Check(locations.Create(s.fs, s.location_tmp), s.location_tmp);
+  for (int32_t n = 0; n <= frame_count; ++n) locations.Append(0);
+  locations.Close();
+  docstore::RebuildLocationFile(s.fs, s.link_tmp, s.location_tmp);
+
+  platform::EraseFile(s.fs, s.index_tmp);
+  if (!doc.index_lines.empty()) {
+    Check(docstore::WriteIndexFile(s.fs, s.index_tmp, doc.index_lines), s.index_tmp);
+  }
+  Check(platform::ReplaceFile(s.fs, s.frames_tmp, s.files.frame), s.files.frame);
+  Check(platform::ReplaceFile(s.fs, s.link_tmp, s.files.link), s.files.link);
+  Check(platform::ReplaceFile(s.fs, s.location_tmp, s.files.location), s.files.location);
+  if (!doc.index_lines.empty()) {
+    Check(platform::ReplaceFile(s.fs, s.index_tmp, s.files.index), s.files.index);
+  } else {
+    platform::EraseFile(s.fs, s.files.index);
+  }
+  s.done = true;
+}
+
 }  // namespace fv::source

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "docstore/catalogue.h"
@@ -167,40 +168,104 @@ int Compile(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
     err << "fvdoc: cannot read " << source_path << "\n";
     return 2;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  const ParseResult parsed = ParseSource(text.str(), {.translit = translit});
+  if (base.empty()) base = stdfs::path(source_path).stem().string();
+  const bool base_ok =
+      !(base.empty() || base.size() > 8 || base.find_first_of("./\\:*? ") != std::string::npos);
+  // A first reading finds the frames and their names, so that a second writes each frame as
+  // it is finished and holds none; a source with a @raw block is read whole.
+  const SourceOutline outline = OutlineSource(in);
+  const bool streamed = outline.frames > 0 && !outline.has_raw;
+  in.clear();
+  in.seekg(0);
+  // A signal waits until the files and the entry are written, which it would leave apart.
+  std::optional<platform::HeldEndingSignals> held;
+  std::optional<StreamedWriter> writer;  // goes before `held`: its temporary files first
+  std::optional<platform::IoError> write_error;
+  bool made_folder = false;
+  std::string dir;
+  DocumentFiles files;
+  ParseResult parsed;
+  size_t frame_count = 0;
+  if (streamed) {
+    if (base_ok) {
+      std::error_code ec;
+      if (!folder.empty() && !stdfs::exists(folder, ec)) {
+        made_folder = stdfs::create_directories(folder, ec);
+      }
+      dir = DosFolder(folder);
+      files = FilesFor(dir, base);
+      held.emplace();
+      writer.emplace(fs, files);
+      try {
+        writer->Begin();
+      } catch (const platform::IoError& e) {
+        write_error = e;
+      }
+    }
+    parsed = ParseSourceStream(
+        in, outline, {.translit = translit},
+        [&](int32_t n, const docstore::FrameRecord& r, const std::vector<std::string>& group) {
+          if (!writer || write_error) return;
+          try {
+            writer->Frame(n, r, group);
+          } catch (const platform::IoError& e) {
+            write_error = e;
+          }
+        });
+    frame_count = static_cast<size_t>(outline.frames);
+  } else {
+    std::ostringstream text;
+    text << in.rdbuf();
+    parsed = ParseSource(text.str(), {.translit = translit});
+    frame_count = parsed.doc.frames.size();
+  }
+  // Nothing is left of a compile that writes nothing: the temporary files and a folder made
+  // for them go.
+  auto give_up = [&] {
+    writer.reset();
+    if (made_folder) {
+      std::error_code ec;
+      stdfs::remove(folder, ec);
+    }
+  };
   if (!parsed.errors.empty()) {
+    give_up();
     for (const Diagnostic& d : parsed.errors) {
       err << source_path << ":" << d.line << ":" << d.col << ": " << d.message << "\n";
     }
     return 1;
   }
-  if (base.empty()) base = stdfs::path(source_path).stem().string();
-  if (base.empty() || base.size() > 8 || base.find_first_of("./\\:*? ") != std::string::npos) {
+  if (!base_ok) {
     err << "fvdoc: the base name \"" << base
         << "\" is not a DOS name of 1 to 8 characters (choose one with --name)\n";
     return 2;
   }
   if (reg && !has_description) description = parsed.doc.description;
   if (reg && description.empty()) {
+    give_up();
     err << "fvdoc: --register needs a description (give one, or write @description in the "
            "source)\n";
     return 2;
   }
-  if (!folder.empty()) {
-    std::error_code ec;
-    stdfs::create_directories(folder, ec);
+  if (!streamed) {
+    if (!folder.empty()) {
+      std::error_code ec;
+      stdfs::create_directories(folder, ec);
+    }
+    dir = DosFolder(folder);
+    files = FilesFor(dir, base);
   }
-  const std::string dir = DosFolder(folder);
-  const DocumentFiles files = FilesFor(dir, base);
   const std::string shown = (folder.empty() ? "" : (stdfs::path(folder) / "").string()) +
                             platform::DosFileSystem::SplitPath(files.frame).name +
                             platform::DosFileSystem::SplitPath(files.frame).ext;
   try {
-    // A signal waits until the files and the entry are written, which it would leave apart.
-    const platform::HeldEndingSignals held;
-    WriteCompiled(fs, parsed.doc, files);
+    if (!held) held.emplace();
+    if (write_error) throw *write_error;
+    if (writer) {
+      writer->Finish(parsed.doc, static_cast<int32_t>(frame_count));
+    } else {
+      WriteCompiled(fs, parsed.doc, files);
+    }
     if (reg) {
       docstore::CatalogueEntry e;
       e.description = description;
@@ -233,15 +298,17 @@ int Compile(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
       }
       catalogue.Write(record, e);
       catalogue.Close();
-      out << "fvdoc: " << shown << ": " << parsed.doc.frames.size() << " frames, catalogue record "
-          << record << "\n";
+      out << "fvdoc: " << shown << ": " << frame_count << " frames, catalogue record " << record
+          << "\n";
     } else {
-      out << "fvdoc: " << shown << ": " << parsed.doc.frames.size() << " frames\n";
+      out << "fvdoc: " << shown << ": " << frame_count << " frames\n";
     }
   } catch (const platform::IoError& e) {
     err << "fvdoc: " << ErrorText(e) << "\n";
     return 2;
   }
+  writer.reset();
+  held.reset();
   if (parsed.near_forms > 0) {
     err << "fvdoc: " << source_path << ": " << parsed.near_forms << " character"
         << (parsed.near_forms == 1 ? "" : "s") << " written in a near form, at line"

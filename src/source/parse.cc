@@ -95,7 +95,19 @@ bool HasLinkChar(std::string_view bytes) {
 class Parser {
  public:
   explicit Parser(const ParseOptions& options) : options_(options) {}
+  // Frames handed to `sink` as they finish, numbered and resolved by `outline`.
+  Parser(const ParseOptions& options, const SourceOutline* outline, const FrameSink* sink)
+      : options_(options), outline_(outline), sink_(sink) {}
+  // Only the frames, their names and whether there is a @raw block.
+  static Parser Counting() {
+    Parser p({});
+    p.counting_ = true;
+    return p;
+  }
   ParseResult Run(std::string_view source);
+  void Line(std::string_view line);
+  ParseResult Finish();
+  SourceOutline Outline() const { return {finished_, saw_raw_, names_}; }
 
  private:
   void Error(int line, int col, std::string message) {
@@ -113,8 +125,11 @@ class Parser {
   // The document's last frame: this text's own, or the whole source's when it is one frame of
   // it.
   int32_t Last() const {
-    return options_.frame_total > 0 ? options_.frame_total : static_cast<int32_t>(frames_.size());
+    if (options_.frame_total > 0) return options_.frame_total;
+    if (outline_ != nullptr) return outline_->frames;
+    return static_cast<int32_t>(frames_.size());
   }
+  void FinishFrame();
   int32_t FirstNumber() const { return options_.frame_total > 0 ? options_.first_frame : 1; }
   docstore::FrameRecord BuildRecord(FrameBuild& f, int32_t number, int32_t last);
   std::vector<std::string> BuildGroup(FrameBuild& f, int32_t number);
@@ -149,26 +164,54 @@ class Parser {
   int raw_line_ = 0;
   std::vector<std::string> raw_lines_;
   std::vector<std::pair<int, std::string>> index_raw_;
+  const SourceOutline* outline_ = nullptr;
+  const FrameSink* sink_ = nullptr;
+  bool counting_ = false, saw_raw_ = false;
+  int32_t finished_ = 0;  // frames handed on (or counted) and no longer held
+  bool handed_links_ = false;
 };
 
+void Parser::FinishFrame() {
+  FrameBuild& f = frames_.back();
+  const int32_t n = FirstNumber() + finished_;
+  const docstore::FrameRecord r = BuildRecord(f, n, Last());
+  const std::vector<std::string> group = BuildGroup(f, n);
+  handed_links_ = handed_links_ || !group.empty();
+  for (const std::string& term : f.terms) {
+    result_.doc.index_lines.push_back(term + ":" + strings::NumberText(n));
+  }
+  (*sink_)(n, r, group);
+  frames_.clear();
+  ++finished_;
+}
+
 ParseResult Parser::Run(std::string_view source) {
-  // A byte order mark that an editor put in front says nothing about the document.
-  if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
-  std::vector<std::string_view> lines;
   size_t start = 0;
   while (start < source.size()) {
     size_t nl = source.find('\n', start);
     if (nl == std::string_view::npos) nl = source.size();
-    lines.push_back(source.substr(start, nl - start));
+    Line(source.substr(start, nl - start));
     start = nl + 1;
   }
-  bool raw_unterminated = false;
-  for (size_t k = 0; k < lines.size(); ++k) {
-    line_no_ = static_cast<int>(k) + 1;
-    const std::string_view raw = text::TrimLineEnd(lines[k]);
+  return Finish();
+}
+
+void Parser::Line(std::string_view line) {
+  ++line_no_;
+  // A byte order mark that an editor put in front says nothing about the document.
+  if (line_no_ == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+  const std::string_view raw = text::TrimLineEnd(line);
+  if (counting_) {
+    if (raw.substr(0, 2) == "@#" || raw.empty() || raw[0] != '@') return;
+    const std::string_view name = raw.substr(1, raw.find(' ') - 1);
+    if (name == "raw") saw_raw_ = true;
+    if (name == "frame") Directive(raw);
+    return;
+  }
+  {
     if (raw_ != RawKind::kNone) {
       if (raw == "@end" || raw == "@end unterminated") {
-        raw_unterminated = raw != "@end";
+        const bool raw_unterminated = raw != "@end";
         std::string bytes;
         for (size_t i = 0; i < raw_lines_.size(); ++i) {
           bytes += raw_lines_[i];
@@ -192,26 +235,30 @@ ParseResult Parser::Run(std::string_view source) {
         }
         raw_lines_.clear();
         raw_ = RawKind::kNone;
-        continue;
+        return;
       }
       raw_lines_.push_back(VerbatimArg(raw, 1));
-      continue;
+      return;
     }
-    if (raw.substr(0, 2) == "@#") continue;
+    if (raw.substr(0, 2) == "@#") return;
     if (!raw.empty() && raw[0] == '@') {
       Directive(raw);
-      continue;
+      return;
     }
     if (Current() == nullptr) {
       if (!raw.empty()) Error(line_no_, 1, "text before the first @frame");
-      continue;
+      return;
     }
     TextLine(raw);
   }
+}
+
+ParseResult Parser::Finish() {
   if (raw_ != RawKind::kNone) Error(raw_line_, 1, "this block has no @end");
+  if (sink_ != nullptr && !frames_.empty()) FinishFrame();
 
   const auto last = Last();
-  if (frames_.empty() && options_.frame_total == 0 && result_.errors.empty())
+  if (frames_.empty() && finished_ == 0 && options_.frame_total == 0 && result_.errors.empty())
     Error(line_no_ == 0 ? 1 : line_no_, 1, "the document has no @frame");
 
   // Targets and groups need every frame's number and name.
@@ -220,7 +267,7 @@ ParseResult Parser::Run(std::string_view source) {
   if (header_) doc.header = BuildRecord(*header_, 0, 0);
   for (size_t k = 0; k < frames_.size(); ++k) {
     FrameBuild& f = frames_[k];
-    const int32_t n = FirstNumber() + static_cast<int32_t>(k);
+    const int32_t n = FirstNumber() + finished_ + static_cast<int32_t>(k);
     doc.frames.push_back(BuildRecord(f, n, last));
     for (std::string& l : BuildGroup(f, n)) doc.link_lines.push_back(std::move(l));
     for (const std::string& term : f.terms)
@@ -232,7 +279,7 @@ ParseResult Parser::Run(std::string_view source) {
   }
   if (empty_hash_) {
     doc.hash_when_empty = *empty_hash_;
-    if (!doc.link_lines.empty() || doc.raw_link_file) {
+    if (!doc.link_lines.empty() || handed_links_ || doc.raw_link_file) {
       Error(empty_hash_line_, 1, "@empty-link-file is for a document without links");
     }
   }
@@ -268,7 +315,8 @@ void Parser::Directive(std::string_view raw) {
     in_header_ = false;
     FrameBuild nf;
     nf.line = line_no_;
-    const int32_t number = FirstNumber() + static_cast<int32_t>(frames_.size());
+    if (sink_ != nullptr && !frames_.empty()) FinishFrame();
+    const int32_t number = FirstNumber() + finished_ + static_cast<int32_t>(frames_.size());
     std::string_view rest = arg;
     int col = arg_col;
     while (!rest.empty()) {
@@ -281,7 +329,14 @@ void Parser::Directive(std::string_view raw) {
                     " (frames are numbered in order)");
         }
       } else if (IsName(word)) {
-        if (names_.count(std::string(word))) {
+        if (outline_ != nullptr) {
+          // The outline holds each name's first frame.
+          if (outline_->names.at(std::string(word)) != static_cast<size_t>(number)) {
+            Error(line_no_, col, "another frame is already named " + std::string(word));
+          } else {
+            nf.name = word;
+          }
+        } else if (names_.count(std::string(word))) {
           Error(line_no_, col, "another frame is already named " + std::string(word));
         } else {
           names_[std::string(word)] = static_cast<size_t>(number);
@@ -295,8 +350,12 @@ void Parser::Directive(std::string_view raw) {
       rest = rest.substr(sp + 1);
     }
     frames_.push_back(std::move(nf));
+    if (counting_) {
+      frames_.clear();
+      ++finished_;
+    }
   } else if (name == "header") {
-    if (!frames_.empty() || header_) {
+    if (!frames_.empty() || finished_ > 0 || header_) {
       Error(line_no_, 1, "@header comes once, before the first @frame");
       return;
     }
@@ -523,8 +582,9 @@ std::optional<int32_t> Parser::ResolveFrame(std::string_view target, int line, i
     }
     return static_cast<int32_t>(n);
   }
-  const auto it = names_.find(std::string(target));
-  if (it == names_.end()) {
+  const std::map<std::string, size_t>& names = outline_ != nullptr ? outline_->names : names_;
+  const auto it = names.find(std::string(target));
+  if (it == names.end()) {
     Error(line, col,
           target.empty() ? "the target frame is missing after '|'"
                          : "no frame is named " + Shown(target));
@@ -632,6 +692,52 @@ std::vector<std::string> Parser::BuildGroup(FrameBuild& f, int32_t number) {
 
 ParseResult ParseSource(std::string_view text, const ParseOptions& options) {
   return Parser(options).Run(text);
+}
+
+namespace {
+
+// Calls `line` with each line of `in` (without its line end), read in blocks.
+template <typename F>
+void EachLine(std::istream& in, F line) {
+  std::string pending;
+  std::vector<char> buf(1 << 16);
+  while (in) {
+    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+    const auto got = static_cast<size_t>(in.gcount());
+    if (got == 0) break;
+    std::string_view block(buf.data(), got);
+    while (!block.empty()) {
+      const size_t nl = block.find('\n');
+      if (nl == std::string_view::npos) {
+        pending.append(block);
+        break;
+      }
+      if (pending.empty()) {
+        line(block.substr(0, nl));
+      } else {
+        pending.append(block.substr(0, nl));
+        line(std::string_view(pending));
+        pending.clear();
+      }
+      block.remove_prefix(nl + 1);
+    }
+  }
+  if (!pending.empty()) line(std::string_view(pending));
+}
+
+}  // namespace
+
+SourceOutline OutlineSource(std::istream& in) {
+  Parser p = Parser::Counting();
+  EachLine(in, [&](std::string_view l) { p.Line(l); });
+  return p.Outline();
+}
+
+ParseResult ParseSourceStream(std::istream& in, const SourceOutline& outline,
+                              const ParseOptions& options, const FrameSink& sink) {
+  Parser p(options, &outline, &sink);
+  EachLine(in, [&](std::string_view l) { p.Line(l); });
+  return p.Finish();
 }
 
 }  // namespace fv::source

@@ -4,6 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <istream>
+#include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -61,6 +65,22 @@ struct ParseOptions {
 
 ParseResult ParseSource(std::string_view text, const ParseOptions& options = {});
 
+// What a first reading of a source finds: its frames and the first frame of each name.
+struct SourceOutline {
+  int32_t frames = 0;
+  bool has_raw = false;  // a @raw block, which a frame-at-a-time reading cannot take
+  std::map<std::string, size_t> names;
+};
+SourceOutline OutlineSource(std::istream& in);
+// Each finished frame: its number, record and definition lines.
+using FrameSink = std::function<void(int32_t number, const docstore::FrameRecord& record,
+                                     const std::vector<std::string>& group)>;
+// The source read again, a frame at a time, with what its outline found: each frame goes to
+// `sink` as it is finished and is not kept (doc.frames and doc.link_lines stay empty); the
+// errors are ParseSource's. For a source whose outline has frames and no @raw block.
+ParseResult ParseSourceStream(std::istream& in, const SourceOutline& outline,
+                              const ParseOptions& options, const FrameSink& sink);
+
 // The DOS paths of a document's four files.
 struct DocumentFiles {
   std::string frame, link, location, index;
@@ -77,6 +97,25 @@ DocumentFiles FilesOfFrameFile(const platform::DosFileSystem& fs, std::string_vi
 // platform::IoError. With `frame_file` false the frame file is not written.
 void WriteCompiled(const platform::DosFileSystem& fs, const CompiledDocument& doc,
                    const DocumentFiles& files, bool frame_file = true);
+
+// WriteCompiled for a source read a frame at a time: the frame file and the link file are
+// written under their temporary names as each frame is finished, the rest at Finish, and
+// nothing is put in place before then. Begin, Frame and Finish throw platform::IoError; the
+// temporary files go when the writer does unless Finish put them in place.
+class StreamedWriter {
+ public:
+  StreamedWriter(const platform::DosFileSystem& fs, const DocumentFiles& files);
+  ~StreamedWriter();
+  void Begin();
+  void Frame(int32_t number, const docstore::FrameRecord& record,
+             const std::vector<std::string>& group);
+  // `doc` gives the header, the empty link file's form and the index lines.
+  void Finish(const CompiledDocument& doc, int32_t frames);
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
 
 struct DecompileResult {
   std::string source;

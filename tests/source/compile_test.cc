@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "docstore/catalogue.h"
@@ -169,6 +170,102 @@ TEST(CompileTest, AnIndexThatIsGoneFromTheSourceIsRemoved) {
   ASSERT_EQ(Fvdoc(tp, {"compile", "n.fvs"}), 0);
   EXPECT_FALSE(tp.Exists("n.ndx"));
   EXPECT_FALSE(tp.Exists("n.doc~"));
+}
+
+// What fvdoc compile writes a frame at a time is what the whole source read at once gives:
+// the four files byte for byte, or every diagnostic of a bad source, forward references to
+// frames by number and by name included.
+TEST(CompileTest, AFrameAtATimeGivesTheFilesAndErrorsOfTheWholeSource) {
+  const std::string sources[] = {
+      "@description D\n@start last\n@frame 1 first\n{On|last} {Two|2} {Run|!ls -l}\n"
+      "@index one\n@frame 2\n{=Other Doc} {Back|first}\n@index two\n@index-line ZZ:9\n"
+      "@frame 3 last\n{Start|1}\n@index one\n",
+      "@header\nhead\n@frame\nno links\n@hidden\nkept\n@line-count 3\n@prev 1\n@next 1\n",
+      "@empty-link-file #\n@frame\na\n@frame\nb\n",
+      "@frame\n{x}\n@link 1@\\x11x|2\n@frame\n@links\n",
+      "\xEF\xBB\xBF@frame\r\n{Intro|2} {Introduction|2}\n@frame\nlast line\r\n",
+      "@raw link-file\n#\n1@\\x11A|1\n@end\n@frame\n{A}\n",
+      // Bad sources: each error where the whole reading puts it.
+      "@frame 1 a\n{Go|b} {Far|9}\n@frame 2 a\n@frame 3 b\n{Back|nowhere}\n@start c\n",
+      "@frame\n@frame 5\n@header\n{x|!}\n",
+      "@empty-link-file #\n@frame\n{A|1}\n",
+  };
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source);
+    TestPlatform tp;
+    tp.WriteFile("s.fvs", source);
+    std::string out, err;
+    const int rc = Fvdoc(tp, {"compile", "s.fvs", "-o", "OUT"}, &out, &err);
+    const ParseResult whole = ParseSource(source);
+    if (!whole.errors.empty()) {
+      EXPECT_EQ(rc, 1);
+      std::string expected;
+      for (const Diagnostic& d : whole.errors) {
+        expected += "s.fvs:" + std::to_string(d.line) + ":" + std::to_string(d.col) + ": " +
+                    d.message + "\n";
+      }
+      EXPECT_EQ(err, expected);
+      EXPECT_FALSE(std::filesystem::exists(tp.Path("OUT")));
+      continue;
+    }
+    ASSERT_EQ(rc, 0) << err;
+    EXPECT_EQ(out, "fvdoc: OUT/s.doc: " + std::to_string(whole.doc.frames.size()) + " frames\n");
+    std::filesystem::create_directories(tp.Path("WHOLE"));
+    WriteCompiled(tp.platform().fs, whole.doc, FilesFor("WHOLE\\", "s"));
+    for (const char* ext : {".doc", ".lnk", ".loc", ".ndx"}) {
+      EXPECT_EQ(tp.Exists(std::string("OUT/s") + ext), tp.Exists(std::string("WHOLE/s") + ext))
+          << ext;
+      if (tp.Exists(std::string("WHOLE/s") + ext)) {
+        EXPECT_TRUE(tp.ReadFile(std::string("OUT/s") + ext) ==
+                    tp.ReadFile(std::string("WHOLE/s") + ext))
+            << ext;
+      }
+    }
+  }
+}
+
+// The files are written as the frames are read: a write that fails at any point leaves the
+// document compiled before whole and no temporary file.
+TEST(CompileTest, AWriteFailingAnywhereLeavesTheEarlierDocumentWhole) {
+  TestPlatform tp;
+  tp.WriteFile("s.fvs", "@frame\nold {Two|2}\n@index old\n@frame\nback {One|1}\n");
+  ASSERT_EQ(Fvdoc(tp, {"compile", "s.fvs"}), 0);
+  std::map<std::string, std::string> before;
+  for (const char* name : {"s.doc", "s.lnk", "s.loc", "s.ndx"}) before[name] = tp.ReadFile(name);
+  std::string source;
+  for (int k = 1; k <= 30; ++k) {
+    source += "@frame\nnew " + std::to_string(k) + " {Next|" + std::to_string(k % 30 + 1) +
+              "}\n@index new\n";
+  }
+  tp.WriteFile("s.fvs", source);
+  bool succeeded = false;
+  for (int fail_at = 1; fail_at < 500 && !succeeded; ++fail_at) {
+    SCOPED_TRACE(fail_at);
+    int writes = 0;
+    tp.platform().fs.SetFaultHook([&](platform::FileOperation op, const std::string&) {
+      platform::FileFault f;
+      if (op == platform::FileOperation::kWrite && ++writes == fail_at) {
+        f.error = 28;  // no space left
+        f.half = true;
+      }
+      return f;
+    });
+    std::string err;
+    const int rc = Fvdoc(tp, {"compile", "s.fvs"}, nullptr, &err);
+    tp.platform().fs.SetFaultHook(nullptr);
+    for (const char* name : {"s.doc~", "s.lnk~", "s.loc~", "s.ndx~", "s.lnk~~"}) {
+      EXPECT_FALSE(tp.Exists(name)) << name;
+    }
+    if (rc == 0) {
+      succeeded = true;
+      EXPECT_EQ(tp.ReadFile("s.ndx").substr(0, 7), "NEW:1\r\n");
+      break;
+    }
+    EXPECT_EQ(rc, 2) << err;
+    // Nothing is put in place before every file is written: the old document stays whole.
+    for (const auto& [name, bytes] : before) EXPECT_TRUE(tp.ReadFile(name) == bytes) << name;
+  }
+  EXPECT_TRUE(succeeded);
 }
 
 TEST(InitTest, MakesAnEmptyInstallationWithTheHelpDocumentsOnce) {
