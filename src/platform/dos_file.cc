@@ -126,7 +126,7 @@ int CreateHost(const DosFileSystem& fs, const std::string& host, const std::stri
 }  // namespace
 
 FileFault DosFile::Fault(FileOperation op) const {
-  return fs_ != nullptr ? fs_->Fault(op, name_) : FileFault{};
+  return hooks_ && hooks_->fault ? hooks_->fault(op, name_) : FileFault{};
 }
 
 DosFile::~DosFile() {
@@ -150,7 +150,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     }
     close(fd_);
   }
-  fs_ = other.fs_;
+  hooks_ = std::move(other.hooks_);
   fd_ = other.fd_;
   readable_ = other.readable_;
   writable_ = other.writable_;
@@ -199,7 +199,7 @@ int DosFile::Open(const DosFileSystem& fs, std::string_view dos_path, OpenMode m
   if (int rc = OpenHost(host, flags, kind == OpenKind::kDevicesToo, &fd); rc != dos::kOk) {
     return rc;
   }
-  fs_ = &fs;
+  hooks_ = fs.hooks();
   fd_ = fd;
   readable_ = mode != OpenMode::kWrite;
   writable_ = mode != OpenMode::kRead;
@@ -216,7 +216,7 @@ int DosFile::Create(const DosFileSystem& fs, std::string_view dos_path, int reco
   if (int rc = fs.ToHost(dos_path, &host); rc != dos::kOk) return rc;
   int fd = -1;
   if (int rc = CreateHost(fs, host, name_, &fd); rc != dos::kOk) return rc;
-  fs_ = &fs;
+  hooks_ = fs.hooks();
   fd_ = fd;
   readable_ = writable_ = true;
   return dos::kOk;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,8 +92,8 @@ class DosFile {
   void Reset();
   void CutToWholeRecords(int64_t write_start, int64_t write_end);
 
-  // The file system it was opened through, whose fault hook its writes and close ask.
-  const DosFileSystem* fs_ = nullptr;
+  // The hooks of the file system it was opened through, which its writes and close ask.
+  std::shared_ptr<const FileHooks> hooks_;
   int fd_ = -1;
   bool readable_ = false, writable_ = false;
   std::string name_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,10 @@ using FileFaultHook = std::function<FileFault(FileOperation operation, const std
 // Called with the name of each step of a multi-file rewrite (the link files' session end)
 // just before it runs, when set. Tests throw from it to stop the rewrite at that step.
 using StepHook = std::function<void(std::string_view step)>;
+struct FileHooks {
+  FileFaultHook fault;
+  StepHook step;
+};
 
 class DosFileSystem {
  public:
@@ -55,21 +60,21 @@ class DosFileSystem {
   static PathParts SplitPath(std::string_view path);
 
   // Test hooks, empty unless a test sets them; every file operation and rewrite step made
-  // through this file system asks them.
-  void SetFaultHook(FileFaultHook hook) { fault_hook_ = std::move(hook); }
-  void SetStepHook(StepHook hook) { step_hook_ = std::move(hook); }
+  // through this file system, or through a file opened with it, asks them.
+  void SetFaultHook(FileFaultHook hook) { hooks_->fault = std::move(hook); }
+  void SetStepHook(StepHook hook) { hooks_->step = std::move(hook); }
   FileFault Fault(FileOperation operation, const std::string& name) const {
-    return fault_hook_ ? fault_hook_(operation, name) : FileFault{};
+    return hooks_->fault ? hooks_->fault(operation, name) : FileFault{};
   }
   void Step(std::string_view name) const {
-    if (step_hook_) step_hook_(name);
+    if (hooks_->step) hooks_->step(name);
   }
-  // A second file system over the same disk (host paths as they are) takes the first one's
+  // Held by each open file as well, so that a file may outlive the file system it was opened
+  // with.
+  std::shared_ptr<const FileHooks> hooks() const { return hooks_; }
+  // A second file system over the same disk (host paths as they are) asks the first one's
   // hooks, so a test's faults reach the files it writes too.
-  void ShareHooks(const DosFileSystem& other) {
-    fault_hook_ = other.fault_hook_;
-    step_hook_ = other.step_hook_;
-  }
+  void ShareHooks(const DosFileSystem& other) { hooks_ = other.hooks_; }
 
  private:
   // A resolved location: a drive letter (0 for the host's own root) and the components below
@@ -86,9 +91,9 @@ class DosFileSystem {
   static std::string Format(const Location& location);
 
   const Environment& env_;
-  char current_drive_ = 0;
-  FileFaultHook fault_hook_;
-  StepHook step_hook_;  // the drive last made current, preferred when roots overlap
+  char current_drive_ = 0;  // the drive last made current, preferred when roots overlap
+  // Shared with the files opened through it and with a file system that shares them.
+  std::shared_ptr<FileHooks> hooks_ = std::make_shared<FileHooks>();
 };
 
 }  // namespace fv::platform
