@@ -517,8 +517,7 @@ TEST(LinkSessionTest, ALinkFileThatDoesNotStartWithHashIsReportedAndTheEndGoesOn
                      "a|2\r\n");
     });
     bool shown = false;
-    tp.on_present = [&] {
-      shown = shown || tp.ScreenHas("ERROR in Link File - Press A Key"); };
+    tp.on_present = [&] { shown = shown || tp.ScreenHas("ERROR in Link File - Press A Key"); };
     if (hang_up) {
       tp.hang_up_when_done = true;
       tp.Keys("1 Enter F9 y");
