@@ -1,12 +1,11 @@
 #include "docstore/registration.h"
 
-#include <dirent.h>
-
 #include <cctype>
 #include <string>
 #include <vector>
 
 #include "docstore/catalogue.h"
+#include "docstore/marker_files.h"
 #include "docstore/renaming.h"
 #include "platform/dos_file.h"
 
@@ -27,44 +26,10 @@ bool IsPassingName(std::string_view name) {
   return true;
 }
 
-// The records of the markers beside the catalogue.
-std::vector<int32_t> MarkedRecords(const platform::DosFileSystem& fs) {
-  std::vector<int32_t> records;
-  std::string host;
-  if (fs.ToHost(kCatalogueName, &host) != 0) return records;
-  const size_t slash = host.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : host.substr(0, slash + 1);
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return records;
-  while (const dirent* d = readdir(dir)) {
-    const std::string_view name = d->d_name;
-    if (!name.starts_with(kMarkerPrefix)) continue;
-    const std::string_view digits = name.substr(sizeof kMarkerPrefix - 1);
-    if (digits.empty() || digits.size() > 9) continue;
-    int32_t record = 0;
-    bool number = true;
-    for (const char c : digits) {
-      if (c < '0' || c > '9') number = false;
-      record = record * 10 + (c - '0');
-    }
-    if (number && record >= 1) records.push_back(record);
-  }
-  closedir(dir);
-  return records;
-}
-
 bool ReadMarker(const platform::DosFileSystem& fs, const std::string& name,
                 MarkerContent* content) {
-  platform::DosFile file;
-  if (file.Open(fs, name, platform::OpenMode::kRead) != 0) return false;
-  std::string bytes(kMarkerMax, '\0');
-  try {
-    bytes.resize(file.ReadBytes(bytes.data(), bytes.size()));
-    file.Close();
-  } catch (const platform::IoError&) {
-    return false;
-  }
-  return DecodeMarker(bytes, content);
+  const std::optional<std::string> bytes = ReadMarkerBytes(fs, name, kMarkerMax);
+  return bytes && DecodeMarker(*bytes, content);
 }
 
 // One marker whose maker is gone; under the catalogue lock.
@@ -151,7 +116,7 @@ void RegistrationMarker::Drop(const platform::DosFileSystem& fs) {
 int WithdrawAbandonedDocuments(const platform::DosFileSystem& fs, bool locked) {
   // A rename cut short is finished first, so that every entry names its files again.
   FinishAbandonedRenames(fs, locked);
-  const std::vector<int32_t> records = MarkedRecords(fs);
+  const std::vector<int32_t> records = MarkedRecords(fs, kMarkerPrefix);
   if (records.empty()) return 0;
   platform::FileLock lock;
   if (!locked) lock = LockCatalogue(fs);

@@ -1,10 +1,9 @@
 #include "docstore/renaming.h"
 
-#include <dirent.h>
-
 #include <string>
 #include <vector>
 
+#include "docstore/marker_files.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/file_lock.h"
@@ -18,44 +17,10 @@ constexpr char kMarkerPrefix[] = "FVREN.";
 constexpr char kMoveLetters[] = "FLONJ";
 constexpr size_t kMarkerMax = 2 * kCatalogueRecordSize + 16;
 
-// The records of the markers beside the catalogue.
-std::vector<int32_t> MarkedRecords(const platform::DosFileSystem& fs) {
-  std::vector<int32_t> records;
-  std::string host;
-  if (fs.ToHost(kCatalogueName, &host) != 0) return records;
-  const size_t slash = host.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : host.substr(0, slash + 1);
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return records;
-  while (const dirent* d = readdir(dir)) {
-    const std::string_view name = d->d_name;
-    if (!name.starts_with(kMarkerPrefix)) continue;
-    const std::string_view digits = name.substr(sizeof kMarkerPrefix - 1);
-    if (digits.empty() || digits.size() > 9) continue;
-    int32_t record = 0;
-    bool number = true;
-    for (const char c : digits) {
-      if (c < '0' || c > '9') number = false;
-      record = record * 10 + (c - '0');
-    }
-    if (number && record >= 1) records.push_back(record);
-  }
-  closedir(dir);
-  return records;
-}
-
 bool ReadMarker(const platform::DosFileSystem& fs, const std::string& name,
                 RenameMarkerContent* content) {
-  platform::DosFile file;
-  if (file.Open(fs, name, platform::OpenMode::kRead) != 0) return false;
-  std::string bytes(kMarkerMax, '\0');
-  try {
-    bytes.resize(file.ReadBytes(bytes.data(), bytes.size()));
-    file.Close();
-  } catch (const platform::IoError&) {
-    return false;
-  }
-  return DecodeRenameMarker(bytes, content);
+  const std::optional<std::string> bytes = ReadMarkerBytes(fs, name, kMarkerMax);
+  return bytes && DecodeRenameMarker(*bytes, content);
 }
 
 // The entry as the record holds it, its fields cut to their capacities.
@@ -262,7 +227,7 @@ int ChangeDocumentEntry(const platform::DosFileSystem& fs, Catalogue& catalogue,
 }
 
 int FinishAbandonedRenames(const platform::DosFileSystem& fs, bool locked) {
-  const std::vector<int32_t> records = MarkedRecords(fs);
+  const std::vector<int32_t> records = MarkedRecords(fs, kMarkerPrefix);
   if (records.empty()) return 0;
   platform::FileLock lock;
   if (!locked) lock = LockCatalogue(fs);
