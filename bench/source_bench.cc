@@ -3,7 +3,8 @@
 //                                                iconv -f UTF-8 -t CP437 of the source
 //   fvdoc decompile of that document         vs  the same cp, and iconv -f CP437 -t UTF-8 of
 //                                                the frame file
-// and the peak memory of the fvdoc program for each, at this size and at 100,000 frames
+// and the peak memory of the fvdoc program for each (and for fvdoc check), at this size and at
+// 100,000 frames
 // (FV_BENCH_SOURCE_BIG_FRAMES).
 // Every frame has 20 lines, a text link to the next frame and one back; every tenth frame an
 // index term. FV_BENCH_SOURCE_FRAMES sets the number of frames.
@@ -71,6 +72,8 @@ void PeakRows(int64_t frames, const std::string& name) {
   const double decompile = PeakMegabytes("decompile PEAK/" + name + ".doc");
   fvbench::ValueRow("fvdoc compile peak memory at " + n + " frames", compile, "MB", 1, 16);
   fvbench::ValueRow("fvdoc decompile peak memory at " + n + " frames", decompile, "MB", 1, 16);
+  const double check = PeakMegabytes("check PEAK/" + name + ".doc");
+  fvbench::ValueRow("fvdoc check peak memory at " + n + " frames", check, "MB", 1, 16);
 }
 
 int Fvdoc(const fv::platform::Args& args, std::ostream& out) {

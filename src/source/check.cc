@@ -66,6 +66,18 @@ bool OpenSideFile(const platform::DosFileSystem& fs, const std::string& path,
   return true;
 }
 
+// The link file's lines held compactly: their texts one after another, where each begins in
+// the file, and their source frames; a document of many frames keeps a few bytes a line.
+struct LinkLines {
+  std::string texts;
+  std::vector<size_t> starts;  // of each text in `texts`, and its end
+  std::vector<int64_t> offsets;
+  size_t size() const { return offsets.size(); }
+  std::string_view text(size_t i) const {
+    return std::string_view(texts).substr(starts[i], starts[i + 1] - starts[i]);
+  }
+};
+
 std::vector<std::string> CheckFiles(const platform::DosFileSystem& fs, const DocumentFiles& files,
                                     const std::vector<std::string>* descriptions) {
   std::vector<std::string> findings;
@@ -74,18 +86,15 @@ std::vector<std::string> CheckFiles(const platform::DosFileSystem& fs, const Doc
     throw platform::IoError(rc, files.frame);
   }
   const int32_t last = frame_file.LastFrame();
-  std::vector<docstore::FrameRecord> frames;  // frames[n - 1] is frame n
-  frames.reserve(static_cast<size_t>(std::max(last, 0)));
-  for (int32_t n = 1; n <= last; ++n) frames.push_back(frame_file.Read(n));
-  frame_file.Close();
   if (last < 1) {
+    frame_file.Close();
     findings.push_back("the document has no frames");
     return findings;
   }
 
-  // The ring.
+  // The ring, the frames read one at a time.
   for (int32_t n = 1; n <= last; ++n) {
-    const docstore::FrameRecord& f = frames[static_cast<size_t>(n - 1)];
+    const docstore::FrameRecord f = frame_file.Read(n);
     const int32_t prev = n == 1 ? last : n - 1, next = n == last ? 1 : n + 1;
     if (f.prev_frame != prev) {
       findings.push_back(FrameAt(n) + "the ring goes back to frame " + NumberText(f.prev_frame) +
@@ -98,27 +107,51 @@ std::vector<std::string> CheckFiles(const platform::DosFileSystem& fs, const Doc
   }
 
   // The link file's lines, with where each begins, by the one line rule of link files.
-  std::vector<LinkLine> lines;
+  LinkLines lines;
+  lines.starts.push_back(0);
   platform::DosFile link_file;
   const bool has_links = OpenSideFile(fs, files.link, &link_file);
   if (has_links) {
     docstore::LinkLineReader reader(link_file);
     std::string text;
     int64_t at = 0;
-    while (reader.Next(&text, &at)) lines.push_back({text, at});
+    while (reader.Next(&text, &at)) {
+      lines.texts += text;
+      lines.starts.push_back(lines.texts.size());
+      lines.offsets.push_back(at);
+    }
     link_file.Close();
-    if (lines.size() == 1 && lines[0].text == "0") lines.clear();
+    if (lines.size() == 1 && lines.text(0) == "0") {
+      lines.texts.clear();
+      lines.starts.resize(1);
+      lines.offsets.clear();
+    }
   } else {
     findings.push_back("there is no link file " + files.link + ": the reader shows no links");
   }
-  std::map<int32_t, std::vector<std::string>> by_frame;  // definition lines by source frame
-  std::map<int32_t, int64_t> group_at;                   // where each frame's first group begins
+  // The definition lines by source frame (each frame's in file order), and where each
+  // frame's first group begins.
+  std::vector<std::pair<int32_t, uint32_t>> by_frame;
+  std::vector<std::pair<int32_t, int64_t>> group_at;
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].text == "#") continue;
-    const int32_t f = docstore::SourceFrame(lines[i].text);
-    by_frame[f].push_back(lines[i].text);
-    if (i > 0 && lines[i - 1].text == "#" && !group_at.count(f)) group_at[f] = lines[i].offset;
+    if (lines.text(i) == "#") continue;
+    const int32_t f = docstore::SourceFrame(std::string(lines.text(i)));
+    by_frame.emplace_back(f, static_cast<uint32_t>(i));
+    if (i > 0 && lines.text(i - 1) == "#") group_at.emplace_back(f, lines.offsets[i]);
   }
+  auto by_first = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::stable_sort(by_frame.begin(), by_frame.end(), by_first);
+  std::stable_sort(group_at.begin(), group_at.end(), by_first);
+  group_at.erase(std::unique(group_at.begin(), group_at.end(),
+                             [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 group_at.end());
+  auto lines_of = [&](int32_t f) {
+    const auto [from, to] = std::equal_range(by_frame.begin(), by_frame.end(),
+                                             std::pair<int32_t, uint32_t>{f, 0}, by_first);
+    std::vector<std::string> out;
+    for (auto it = from; it != to; ++it) out.emplace_back(lines.text(it->second));
+    return out;
+  };
 
   // The location file.
   if (has_links) {
@@ -138,8 +171,9 @@ std::vector<std::string> CheckFiles(const platform::DosFileSystem& fs, const Doc
       }
       for (int32_t n = 1; n <= last && n < records; ++n) {
         const int32_t actual = locations.Read(n);
-        const auto it = group_at.find(n);
-        const int64_t expected = it == group_at.end() ? 0 : it->second;
+        const auto it = std::lower_bound(group_at.begin(), group_at.end(),
+                                         std::pair<int32_t, int64_t>{n, 0}, by_first);
+        const int64_t expected = it == group_at.end() || it->first != n ? 0 : it->second;
         if (actual == expected) continue;
         findings.push_back(FrameAt(n) + "the location offset is " + NumberText(actual) +
                            (expected == 0 ? ", but the frame has no links"
@@ -149,58 +183,78 @@ std::vector<std::string> CheckFiles(const platform::DosFileSystem& fs, const Doc
     }
   }
 
-  // Links in the frames and their definition lines.
-  std::map<int32_t, std::set<std::string>> marked_in_frame;
+  // Links in the frames and their definition lines, the frames read again one at a time. The
+  // definition lines' findings follow all of the links', in the order of their frames.
+  std::vector<std::string> definition_findings;
+  auto check_definitions = [&](int32_t f, const std::vector<std::string>& defs,
+                               const std::set<std::string>& marked_in_frame) {
+    for (const std::string& def : defs) {
+      if (f < 1 || f > last) {
+        definition_findings.push_back("the definition line " + Quoted(def) + " belongs to frame " +
+                                      NumberText(f) + ", which does not exist");
+        continue;
+      }
+      const std::string marked = docstore::DefinitionMarkedText(def);
+      if (marked.empty()) {
+        definition_findings.push_back(FrameAt(f) + "the line " + Quoted(def) +
+                                      " is no definition line");
+        continue;
+      }
+      const auto marker = static_cast<uint8_t>(marked[0]);
+      if (!marked_in_frame.count(marked)) {
+        definition_findings.push_back(FrameAt(f) + "the definition line " + Quoted(def) +
+                                      " is for a link the frame does not show");
+      }
+      if (marker == docstore::kTextLinkStart) {
+        const int32_t target = strings::TextToNumber(docstore::LinkTarget(def));
+        if (target < 1 || target > last) {
+          definition_findings.push_back(FrameAt(f) + "the link " + Quoted(marked.substr(1)) +
+                                        " leads to frame " + NumberText(target) +
+                                        ", which does not exist");
+        }
+      } else if (marker == docstore::kDocumentLinkMarker) {
+        const std::string description = docstore::DocumentDescription(def);
+        if (descriptions == nullptr) {
+          definition_findings.push_back(FrameAt(f) + "the document link " + Quoted(description) +
+                                        " has no catalogue (docfiles.fv) to name a document in");
+        } else if (std::find(descriptions->begin(), descriptions->end(), description) ==
+                   descriptions->end()) {
+          definition_findings.push_back(FrameAt(f) + "the document link " + Quoted(description) +
+                                        " names no document of the catalogue");
+        }
+      }
+    }
+  };
+  const std::set<std::string> none;
+  auto outside = [&](bool below) {
+    for (size_t i = 0; i < by_frame.size();) {
+      const int32_t f = by_frame[i].first;
+      size_t j = i;
+      while (j < by_frame.size() && by_frame[j].first == f) ++j;
+      if (below ? f < 1 : f > last) check_definitions(f, lines_of(f), none);
+      i = j;
+    }
+  };
+  outside(true);
   for (int32_t n = 1; n <= last; ++n) {
-    const docstore::FrameRecord& f = frames[static_cast<size_t>(n - 1)];
-    const auto defs = by_frame.find(n);
+    const docstore::FrameRecord f = frame_file.Read(n);
+    const std::vector<std::string> defs = lines_of(n);
+    std::set<std::string> marked_in_frame;
     for (int k = 0; k < docstore::LineCount(f); ++k) {
       for (const std::string& marked : MarkedTexts(f.lines[static_cast<size_t>(k)])) {
-        marked_in_frame[n].insert(marked);
+        marked_in_frame.insert(marked);
         if (!has_links) continue;
-        if (defs == by_frame.end() || docstore::FindDefinitionLine(defs->second, marked) < 0) {
+        if (defs.empty() || docstore::FindDefinitionLine(defs, marked) < 0) {
           findings.push_back(FrameAt(n, k + 1) + "the link " + Quoted(marked.substr(1)) +
                              " has no definition line");
         }
       }
     }
+    check_definitions(n, defs, marked_in_frame);
   }
-  for (const auto& [f, defs] : by_frame) {
-    for (const std::string& def : defs) {
-      if (f < 1 || f > last) {
-        findings.push_back("the definition line " + Quoted(def) + " belongs to frame " +
-                           NumberText(f) + ", which does not exist");
-        continue;
-      }
-      const std::string marked = docstore::DefinitionMarkedText(def);
-      if (marked.empty()) {
-        findings.push_back(FrameAt(f) + "the line " + Quoted(def) + " is no definition line");
-        continue;
-      }
-      const auto marker = static_cast<uint8_t>(marked[0]);
-      if (!marked_in_frame[f].count(marked)) {
-        findings.push_back(FrameAt(f) + "the definition line " + Quoted(def) +
-                           " is for a link the frame does not show");
-      }
-      if (marker == docstore::kTextLinkStart) {
-        const int32_t target = strings::TextToNumber(docstore::LinkTarget(def));
-        if (target < 1 || target > last) {
-          findings.push_back(FrameAt(f) + "the link " + Quoted(marked.substr(1)) +
-                             " leads to frame " + NumberText(target) + ", which does not exist");
-        }
-      } else if (marker == docstore::kDocumentLinkMarker) {
-        const std::string description = docstore::DocumentDescription(def);
-        if (descriptions == nullptr) {
-          findings.push_back(FrameAt(f) + "the document link " + Quoted(description) +
-                             " has no catalogue (docfiles.fv) to name a document in");
-        } else if (std::find(descriptions->begin(), descriptions->end(), description) ==
-                   descriptions->end()) {
-          findings.push_back(FrameAt(f) + "the document link " + Quoted(description) +
-                             " names no document of the catalogue");
-        }
-      }
-    }
-  }
+  frame_file.Close();
+  outside(false);
+  for (std::string& f : definition_findings) findings.push_back(std::move(f));
 
   // The index.
   platform::DosFile index;

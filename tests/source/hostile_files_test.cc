@@ -136,13 +136,14 @@ TEST(HostileFilesTest, ALocationFileFarLongerThanItsFramesNeedIsReadForThemOnly)
 
 TEST(HostileFilesTest, ADocumentTooLargeForMemoryIsRefusedWithOneLine) {
   if (kSanitized) GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address limit";
-  for (const char* command : {"decompile", "check"}) {
-    SCOPED_TRACE(command);
+  {
     TestPlatform tp;
     Install(tp);
-    // A frame file of holes: 650,000 frames of empty lines, which the source holds in memory.
+    // A frame file of holes: 650,000 frames of empty lines. Its side files are not what its
+    // frames give, so decompile holds the whole source in memory. (Check reads a frame at a
+    // time: it is not refused, and its memory stays flat.)
     std::filesystem::resize_file(tp.Path("G.DOC"), uintmax_t{650000} * docstore::kFrameRecordSize);
-    const ChildRun run = FvdocInChild(tp, {command, "G.DOC"}, 256u << 20);
+    const ChildRun run = FvdocInChild(tp, {"decompile", "G.DOC"}, 256u << 20);
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.status, 2) << run.err_text;
     EXPECT_EQ(Lines(run.err_text), 1) << run.err_text;
