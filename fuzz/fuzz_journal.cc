@@ -28,26 +28,9 @@ constexpr std::string_view kMagic = "FVJOURNAL1\r\n";
 // worth of lines, far below this.
 constexpr uintmax_t kMaxFileBytes = 4u << 20;
 
-uint32_t Checksum(std::string_view bytes) {
-  uint32_t h = 2166136261u;
-  for (const char c : bytes) {
-    h ^= static_cast<uint8_t>(c);
-    h *= 16777619u;
-  }
-  return h;
-}
-
-void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 std::string AsJournal(std::string_view input) {
   if (input.starts_with(kMagic)) return std::string(input);
-  std::string out(kMagic);
-  PutU32(out, static_cast<uint32_t>(input.size()));
-  PutU32(out, Checksum(input));
-  out += input;
-  return out;
+  return fv::docstore::JournalOfBody(input);
 }
 
 FixtureDocument SmallDocument() {

@@ -145,6 +145,10 @@ std::string EncodeJournal(const SessionJournal& j) {
   for (const int32_t f : j.taken_frames) PutI32(body, f);
   PutStrings(body, j.index_entries);
 
+  return JournalOfBody(body);
+}
+
+std::string JournalOfBody(std::string_view body) {
   std::string out(kMagic, kMagicSize);
   PutU32(out, static_cast<uint32_t>(body.size()));
   PutU32(out, Checksum(body));

@@ -48,6 +48,8 @@ struct SessionJournal {
 std::string JournalTempPath(const CatalogueEntry& e);  // directory + base name + ".JNT"
 
 std::string EncodeJournal(const SessionJournal& journal);
+// A whole journal of the encoded `body` (what follows the header): the header put in front.
+std::string JournalOfBody(std::string_view body);
 // Nothing for bytes that are not a whole journal (damaged, cut, another kind of file).
 std::optional<SessionJournal> DecodeJournal(std::string_view bytes);
 
