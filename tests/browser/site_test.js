@@ -236,16 +236,33 @@ async function main() {
 
   // PgDn and PgUp through the ring, from the start frame, with the page's own few lines.
   await open(siteUrl + 'fixture.html');
+  // A move changes the hash a moment after the key: wait for it (a loaded machine is slow),
+  // and for a hash navigation to have arrived before the next key.
+  const hashAfter = async (before) => {
+    for (let i = 0; i < 100; ++i) {
+      const now = await evaluate('location.hash');
+      if (now !== before) return now;
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    return before;
+  };
+  const waitForHash = async (want) => {
+    for (let i = 0; i < 100 && (await evaluate('location.hash')) !== want; ++i) {
+      await new Promise((r) => setTimeout(r, 20));
+    }
+  };
   const key = async (k, code) => {
+    const before = await evaluate('location.hash');
     for (const type of ['keyDown', 'keyUp']) {
       await s('Input.dispatchKeyEvent', {type, key: k, code: k, windowsVirtualKeyCode: code});
     }
-    return evaluate('location.hash');
+    return hashAfter(before);
   };
   if ((await key('PageDown', 34)) !== '#f2') fail('PgDn from the start frame');
   if ((await key('PageDown', 34)) !== '#f3') fail('PgDn again');
   if ((await key('PageUp', 33)) !== '#f2') fail('PgUp');
   await open(siteUrl + 'fixture.html#f1');
+  await waitForHash('#f1');
   if ((await key('PageUp', 33)) !== '#f12') fail('PgUp on frame 1 goes round to the last');
   if ((await key('Home', 36)) !== '#f1') fail('Home goes to the start frame');
 
