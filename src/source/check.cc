@@ -66,13 +66,12 @@ bool OpenSideFile(const platform::DosFileSystem& fs, const std::string& path,
   return true;
 }
 
-// The link file's lines held compactly: their texts one after another, where each begins in
-// the file, and their source frames; a document of many frames keeps a few bytes a line.
+// The definition lines of the link file held compactly: their texts one after another; a
+// document of many frames keeps a few bytes a line.
 struct LinkLines {
   std::string texts;
-  std::vector<size_t> starts;  // of each text in `texts`, and its end
-  std::vector<int64_t> offsets;
-  size_t size() const { return offsets.size(); }
+  std::vector<uint32_t> starts = {0};  // of each text in `texts`, and its end
+  size_t size() const { return starts.size() - 1; }
   std::string_view text(size_t i) const {
     return std::string_view(texts).substr(starts[i], starts[i + 1] - starts[i]);
   }
@@ -106,38 +105,45 @@ std::vector<std::string> CheckFiles(const platform::DosFileSystem& fs, const Doc
     }
   }
 
-  // The link file's lines, with where each begins, by the one line rule of link files.
+  // The link file's lines by the one line rule of link files: the definition lines by source
+  // frame (each frame's in file order), and where each frame's first group begins.
   LinkLines lines;
-  lines.starts.push_back(0);
+  std::vector<std::pair<int32_t, uint32_t>> by_frame;
+  std::vector<std::pair<int32_t, int64_t>> group_at;
   platform::DosFile link_file;
   const bool has_links = OpenSideFile(fs, files.link, &link_file);
   if (has_links) {
+    // The texts take at most the file's bytes: reserved, they never grow by doubling.
+    lines.texts.reserve(static_cast<size_t>(std::min<int64_t>(link_file.ByteSize(), UINT32_MAX)));
     docstore::LinkLineReader reader(link_file);
     std::string text;
     int64_t at = 0;
+    bool after_hash = false, only_zero = false;
+    size_t count = 0;
     while (reader.Next(&text, &at)) {
+      only_zero = ++count == 1 && text == "0";
+      if (text == "#") {
+        after_hash = true;
+        continue;
+      }
+      const int32_t f = docstore::SourceFrame(text);
+      if (after_hash) group_at.emplace_back(f, at);
+      after_hash = false;
+      by_frame.emplace_back(f, static_cast<uint32_t>(lines.size()));
       lines.texts += text;
-      lines.starts.push_back(lines.texts.size());
-      lines.offsets.push_back(at);
+      if (lines.texts.size() > UINT32_MAX) {
+        throw platform::IoError(platform::dos::kOutOfMemory, files.link);
+      }
+      lines.starts.push_back(static_cast<uint32_t>(lines.texts.size()));
     }
     link_file.Close();
-    if (lines.size() == 1 && lines.text(0) == "0") {
-      lines.texts.clear();
-      lines.starts.resize(1);
-      lines.offsets.clear();
+    if (count == 1 && only_zero) {
+      lines = LinkLines();
+      by_frame.clear();
+      group_at.clear();
     }
   } else {
     findings.push_back("there is no link file " + files.link + ": the reader shows no links");
-  }
-  // The definition lines by source frame (each frame's in file order), and where each
-  // frame's first group begins.
-  std::vector<std::pair<int32_t, uint32_t>> by_frame;
-  std::vector<std::pair<int32_t, int64_t>> group_at;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines.text(i) == "#") continue;
-    const int32_t f = docstore::SourceFrame(std::string(lines.text(i)));
-    by_frame.emplace_back(f, static_cast<uint32_t>(i));
-    if (i > 0 && lines.text(i - 1) == "#") group_at.emplace_back(f, lines.offsets[i]);
   }
   auto by_first = [](const auto& a, const auto& b) { return a.first < b.first; };
   std::stable_sort(by_frame.begin(), by_frame.end(), by_first);
