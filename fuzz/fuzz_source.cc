@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -41,11 +42,41 @@ void RoundTrip(TestPlatform& tp, std::string_view base, std::string_view again, 
   auto& fs = tp.platform().fs;
   const fv::source::DecompileResult r =
       fv::source::Decompile(fs, fv::source::FilesFor("", base), nullptr);
+  std::ostringstream streamed;
+  Check(fv::source::DecompileTo(fs, fv::source::FilesFor("", base), nullptr, streamed) ==
+                r.warnings &&
+            streamed.str() == r.source,
+        "decompiling a frame at a time gives another source");
   if (!r.warnings.empty() && need_clean) return;
   const fv::source::ParseResult parsed = fv::source::ParseSource(r.source);
   Check(parsed.errors.empty(), "a decompiled source does not compile");
   fv::source::WriteCompiled(fs, parsed.doc, fv::source::FilesFor("", again));
   if (r.warnings.empty()) CheckSameFiles(tp, base, again, "a round trip changed the files");
+}
+
+// Compiles `text` as fvdoc compile does a source without a @raw block, a frame at a time into
+// `base`: its errors are the whole reading's, and without errors it writes the files.
+void CompileAFrameAtATime(TestPlatform& tp, std::string_view text,
+                          const fv::source::ParseResult& whole, std::string_view base) {
+  std::istringstream in{std::string(text)};
+  const fv::source::SourceOutline outline = fv::source::OutlineSource(in);
+  if (outline.frames == 0 || outline.has_raw) return;
+  std::istringstream again{std::string(text)};
+  fv::source::StreamedWriter writer(tp.platform().fs, fv::source::FilesFor("", base));
+  writer.Begin();
+  const fv::source::ParseResult parsed = fv::source::ParseSourceStream(
+      again, outline, {},
+      [&](int32_t n, const fv::docstore::FrameRecord& r, const std::vector<std::string>& group) {
+        writer.Frame(n, r, group);
+      });
+  bool same = parsed.errors.size() == whole.errors.size();
+  for (size_t i = 0; same && i < parsed.errors.size(); ++i) {
+    same = parsed.errors[i].line == whole.errors[i].line &&
+           parsed.errors[i].col == whole.errors[i].col &&
+           parsed.errors[i].message == whole.errors[i].message;
+  }
+  Check(same, "compiling a frame at a time gives other errors");
+  if (parsed.errors.empty()) writer.Finish(parsed.doc, outline.frames);
 }
 
 }  // namespace
@@ -64,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     if (sections.size() == 1) {
       const fv::source::ParseResult parsed = fv::source::ParseSource(input);
+      if (!parsed.errors.empty()) CompileAFrameAtATime(tp, input, parsed, "C");
       // Near forms only stand for characters the plain compile refuses: where it refuses none,
       // --translit compiles the same document and writes no near form.
       const fv::source::ParseResult near = fv::source::ParseSource(input, {.translit = true});
@@ -73,6 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 near.doc.index_lines == parsed.doc.index_lines,
             "--translit changes a source that needs no near form");
       fv::source::WriteCompiled(fs, parsed.doc, fv::source::FilesFor("", "A"));
+      CompileAFrameAtATime(tp, input, parsed, "C");
+      CheckSameFiles(tp, "A", "C", "compiling a frame at a time gives other files");
       RoundTrip(tp, "A", "B", false);
     } else {
       const char* names[] = {"A.DOC", "A.LNK", "A.LOC", "A.NDX"};

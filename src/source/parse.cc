@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "docstore/frame_file.h"
 #include "docstore/links.h"
@@ -318,6 +319,7 @@ void Parser::Directive(std::string_view raw) {
     if (sink_ != nullptr && !frames_.empty()) FinishFrame();
     const int32_t number = FirstNumber() + finished_ + static_cast<int32_t>(frames_.size());
     std::string_view rest = arg;
+    std::set<std::string> named_here;
     int col = arg_col;
     while (!rest.empty()) {
       const size_t sp = rest.find(' ');
@@ -330,8 +332,10 @@ void Parser::Directive(std::string_view raw) {
         }
       } else if (IsName(word)) {
         if (outline_ != nullptr) {
-          // The outline holds each name's first frame.
-          if (outline_->names.at(std::string(word)) != static_cast<size_t>(number)) {
+          // The outline holds each name's first frame; a name given twice on this line was
+          // taken by its first.
+          if (outline_->names.at(std::string(word)) != static_cast<size_t>(number) ||
+              !named_here.insert(std::string(word)).second) {
             Error(line_no_, col, "another frame is already named " + std::string(word));
           } else {
             nf.name = word;

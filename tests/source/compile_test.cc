@@ -189,6 +189,7 @@ TEST(CompileTest, AFrameAtATimeGivesTheFilesAndErrorsOfTheWholeSource) {
       "@frame 1 a\n{Go|b} {Far|9}\n@frame 2 a\n@frame 3 b\n{Back|nowhere}\n@start c\n",
       "@frame\n@frame 5\n@header\n{x|!}\n",
       "@empty-link-file #\n@frame\n{A|1}\n",
+      "@frame at b at\n{x|at}\n@frame\n{y|b}\n",
   };
   for (const std::string& source : sources) {
     SCOPED_TRACE(source);
