@@ -498,6 +498,8 @@ void Parser::TextLine(std::string_view raw) {
   const std::vector<Unit> units = Scan(raw, 1);
   std::string out;
   std::vector<int> cols;
+  out.reserve(units.size());
+  cols.reserve(units.size());
   auto put = [&](uint8_t b, int col) {
     out.push_back(static_cast<char>(b));
     cols.push_back(col);
@@ -566,7 +568,7 @@ void Parser::TextLine(std::string_view raw) {
               " columns long once its links are marked (at most 80)");
   }
   std::vector<std::string>& target = hidden ? f.hidden : f.visible;
-  target.push_back(out);
+  target.push_back(std::move(out));
   if (f.visible.size() + f.hidden.size() > static_cast<size_t>(docstore::kFrameLines) &&
       !f.too_long_reported) {
     f.too_long_reported = true;

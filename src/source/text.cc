@@ -17,12 +17,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::string Hex(uint8_t b) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "\\x%02X", b);
-  return buf;
-}
-
 std::string CodePoint(char32_t c) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
@@ -139,13 +133,45 @@ std::string Bytes(const std::vector<Unit>& units) {
   return out;
 }
 
+namespace {
+
+// The UTF-8 form of each code page byte, made once: converting byte by byte through the
+// generic converter cost more than the rest of rendering.
+struct Glyphs {
+  std::array<std::string, 256> utf8;
+};
+const Glyphs& GlyphTable() {
+  static const Glyphs table = [] {
+    Glyphs g;
+    for (int b = 0; b < 256; ++b) {
+      const char ch = static_cast<char>(b);
+      g.utf8[static_cast<size_t>(b)] = platform::Cp437ToUtf8(std::string_view(&ch, 1));
+    }
+    return g;
+  }();
+  return table;
+}
+
+void AppendHex(std::string& out, uint8_t b) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const char hex[4] = {'\\', 'x', kDigits[b >> 4], kDigits[b & 15]};
+  out.append(hex, 4);
+}
+
+}  // namespace
+
 std::string Render(std::string_view bytes, Context context) {
+  const Glyphs& glyphs = GlyphTable();
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 4);
   for (const char ch : bytes) {
     const auto b = static_cast<uint8_t>(ch);
+    if (b >= 0x20 && b < 0x7F && b != '\\' && b != '{' && b != '}' && b != '|') {
+      out += ch;
+      continue;
+    }
     if (b == 0 || b == 255) {
-      out += Hex(b);
+      AppendHex(out, b);
       continue;
     }
     if (b == '\\') {
@@ -159,7 +185,7 @@ std::string Render(std::string_view bytes, Context context) {
         continue;
       }
       if (IsLinkByte(b)) {
-        out += Hex(b);
+        AppendHex(out, b);
         continue;
       }
       if (context == Context::kLinkText && b == '|') {
@@ -170,7 +196,7 @@ std::string Render(std::string_view bytes, Context context) {
     if (b >= 0x20 && b < 0x7F) {
       out += ch;
     } else {
-      out += platform::Cp437ToUtf8(std::string_view(&ch, 1));
+      out += glyphs.utf8[b];
     }
   }
   return out;
