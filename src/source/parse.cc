@@ -137,18 +137,25 @@ class Parser {
 
   // Scans a piece of the current line; near forms, when asked for, are counted by line.
   std::vector<Unit> Scan(std::string_view piece, int col) {
-    if (!options_.translit) return text::Scan(piece, line_no_, col, &result_.errors);
+    std::vector<Unit> units;
+    ScanInto(piece, col, &units);
+    return units;
+  }
+  void ScanInto(std::string_view piece, int col, std::vector<Unit>* units) {
+    if (!options_.translit) {
+      text::ScanInto(piece, line_no_, col, &result_.errors, nullptr, units);
+      return;
+    }
     const int64_t before = result_.near_forms;
-    std::vector<Unit> units =
-        text::Scan(piece, line_no_, col, &result_.errors, &result_.near_forms);
+    text::ScanInto(piece, line_no_, col, &result_.errors, &result_.near_forms, units);
     std::vector<int>& lines = result_.near_form_lines;
     if (result_.near_forms > before && lines.size() < kNearFormLines &&
         (lines.empty() || lines.back() != line_no_)) {
       lines.push_back(line_no_);
     }
-    return units;
   }
   static constexpr size_t kNearFormLines = 5;
+  std::vector<Unit> units_;  // the text line being read, kept for the next one
 
   const ParseOptions options_;
   ParseResult result_;
@@ -495,16 +502,25 @@ std::optional<Link> Parser::ParseLinkBody(const std::vector<Unit>& body, int col
 void Parser::TextLine(std::string_view raw) {
   FrameBuild& f = *Current();
   const bool hidden = f.in_hidden;
-  const std::vector<Unit> units = Scan(raw, 1);
+  ScanInto(raw, 1, &units_);
+  const std::vector<Unit>& units = units_;
   std::string out;
-  std::vector<int> cols;
   out.reserve(units.size());
-  cols.reserve(units.size());
+  // Most lines hold no markup: their bytes are the units' as they stand.
+  const bool plain = std::none_of(units.begin(), units.end(), [](const Unit& u) {
+    return u.literal && (u.byte == '{' || u.byte == '}' || text::IsLinkByte(u.byte));
+  });
+  std::vector<int> cols;
+  if (plain) {
+    for (const Unit& u : units) out.push_back(static_cast<char>(u.byte));
+  } else {
+    cols.reserve(units.size());
+  }
   auto put = [&](uint8_t b, int col) {
     out.push_back(static_cast<char>(b));
     cols.push_back(col);
   };
-  for (size_t i = 0; i < units.size(); ++i) {
+  for (size_t i = 0; i < (plain ? 0 : units.size()); ++i) {
     const Unit& u = units[i];
     if (u.literal && u.byte == '{') {
       size_t j = i + 1;
@@ -563,7 +579,7 @@ void Parser::TextLine(std::string_view raw) {
     put(u.byte, u.col);
   }
   if (out.size() > static_cast<size_t>(docstore::kLineWidth)) {
-    Error(line_no_, cols[docstore::kLineWidth],
+    Error(line_no_, plain ? units[docstore::kLineWidth].col : cols[docstore::kLineWidth],
           "the line is " + std::to_string(out.size()) +
               " columns long once its links are marked (at most 80)");
   }

@@ -34,6 +34,14 @@ std::string_view TrimLineEnd(std::string_view line) {
 std::vector<Unit> Scan(std::string_view line, int line_no, int first_col,
                        std::vector<Diagnostic>* errors, int64_t* near_forms) {
   std::vector<Unit> units;
+  ScanInto(line, line_no, first_col, errors, near_forms, &units);
+  return units;
+}
+
+void ScanInto(std::string_view line, int line_no, int first_col, std::vector<Diagnostic>* errors,
+              int64_t* near_forms, std::vector<Unit>* out) {
+  std::vector<Unit>& units = *out;
+  units.clear();
   units.reserve(line.size());
   size_t i = 0;
   int col = first_col;
@@ -123,7 +131,6 @@ std::vector<Unit> Scan(std::string_view line, int line_no, int first_col,
     }
     units.push_back({*b, here, true});
   }
-  return units;
 }
 
 std::string Bytes(const std::vector<Unit>& units) {

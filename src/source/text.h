@@ -28,6 +28,10 @@ struct Unit {
 // in it (its bytes count as escaped, never as markup) and counted there.
 std::vector<Unit> Scan(std::string_view line, int line_no, int first_col,
                        std::vector<Diagnostic>* errors, int64_t* near_forms = nullptr);
+// The same into `units` (cleared first), so that a caller scanning line after line reuses one
+// buffer.
+void ScanInto(std::string_view line, int line_no, int first_col, std::vector<Diagnostic>* errors,
+              int64_t* near_forms, std::vector<Unit>* out);
 std::string Bytes(const std::vector<Unit>& units);
 
 // Where a byte is written; each context escapes what would otherwise be read as markup.
