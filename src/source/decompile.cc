@@ -179,18 +179,26 @@ std::string RenderLink(const FrameLink& l, bool with_target) {
   return out + "}";
 }
 
-std::string RenderLine(const std::string& line, std::vector<FrameLink>* links, bool with_targets) {
-  std::string out;
+// Appends the source line of `line` to `out`.
+void RenderLineTo(std::string& out, const std::string& line, const std::vector<FrameLink>* links,
+                  bool with_targets) {
+  const size_t start = out.size();
+  const std::string_view whole(line);
   size_t pos = 0;
   if (links != nullptr) {
     for (const FrameLink& l : *links) {
-      out += Render(line.substr(pos, l.start - pos), Context::kText);
+      text::RenderTo(out, whole.substr(pos, l.start - pos), Context::kText);
       out += RenderLink(l, with_targets);
       pos = l.end + 1;
     }
   }
-  out += Render(line.substr(pos), Context::kText);
-  return text::FinishLine(out, true);
+  text::RenderTo(out, whole.substr(pos), Context::kText);
+  // As FinishLine: a leading "@" and the last trailing blank escaped.
+  if (out.size() > start && out[start] == '@') out.insert(start, "\\");
+  if (out.size() > start && out.back() == ' ') {
+    out.pop_back();
+    out += "\\s";
+  }
 }
 
 struct FrameModel {
@@ -293,9 +301,9 @@ void RenderFrameBody(std::string& out, const docstore::FrameRecord& r, int32_t n
     }
   }
   for (int k = 0; k < visible; ++k) {
-    out += RenderLine(r.lines[static_cast<size_t>(k)],
-                      fm ? &links[static_cast<size_t>(k)] : nullptr, with_targets);
-    out += "\n";
+    RenderLineTo(out, r.lines[static_cast<size_t>(k)],
+                 fm ? &links[static_cast<size_t>(k)] : nullptr, with_targets);
+    out += '\n';
   }
   int last_hidden = -1;
   for (int k = visible; k < docstore::kFrameLines; ++k) {
@@ -304,7 +312,8 @@ void RenderFrameBody(std::string& out, const docstore::FrameRecord& r, int32_t n
   if (last_hidden >= 0) {
     out += "@hidden\n";
     for (int k = visible; k <= last_hidden; ++k) {
-      out += RenderLine(r.lines[static_cast<size_t>(k)], nullptr, false) + "\n";
+      RenderLineTo(out, r.lines[static_cast<size_t>(k)], nullptr, false);
+      out += '\n';
     }
   }
   if (r.line_count != std::max(visible, 1)) {
@@ -756,7 +765,9 @@ class StreamedDecompile {
         for (; term < terms_.size() && terms_[term].first == number; ++term) {
           fm.terms.push_back(terms_[term].second);
         }
-        piece = "@frame " + strings::NumberText(number) + "\n";
+        piece.assign("@frame ");  // keeps the buffer of the frame before
+        piece += strings::NumberText(number);
+        piece += '\n';
         RenderFrameBody(piece, fm.record, number, last_, &fm, LinkMode::kGroups);
         if (!f(number, fm, piece)) return false;
       }

@@ -168,9 +168,14 @@ void AppendHex(std::string& out, uint8_t b) {
 }  // namespace
 
 std::string Render(std::string_view bytes, Context context) {
-  const Glyphs& glyphs = GlyphTable();
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 4);
+  RenderTo(out, bytes, context);
+  return out;
+}
+
+void RenderTo(std::string& out, std::string_view bytes, Context context) {
+  const Glyphs& glyphs = GlyphTable();
   for (const char ch : bytes) {
     const auto b = static_cast<uint8_t>(ch);
     if (b >= 0x20 && b < 0x7F && b != '\\' && b != '{' && b != '}' && b != '|') {
@@ -206,7 +211,6 @@ std::string Render(std::string_view bytes, Context context) {
       out += glyphs.utf8[b];
     }
   }
-  return out;
 }
 
 std::string FinishLine(std::string rendered, bool escape_at) {

@@ -45,6 +45,8 @@ enum class Context {
 // 0 and 255 (a blank and a no-break space on screen) are always escaped so that they stay
 // visible.
 std::string Render(std::string_view bytes, Context context);
+// The same appended to `out`.
+void RenderTo(std::string& out, std::string_view bytes, Context context);
 // A whole source line: a leading "@" and the last trailing blank are escaped so that the
 // line reads back as written.
 std::string FinishLine(std::string rendered, bool escape_at);
