@@ -176,10 +176,18 @@ std::string Render(std::string_view bytes, Context context) {
 
 void RenderTo(std::string& out, std::string_view bytes, Context context) {
   const Glyphs& glyphs = GlyphTable();
-  for (const char ch : bytes) {
+  auto plain = [](uint8_t b) {
+    return b >= 0x20 && b < 0x7F && b != '\\' && b != '{' && b != '}' && b != '|';
+  };
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char ch = bytes[i];
     const auto b = static_cast<uint8_t>(ch);
-    if (b >= 0x20 && b < 0x7F && b != '\\' && b != '{' && b != '}' && b != '|') {
-      out += ch;
+    if (plain(b)) {
+      // Most of a line is plain text: one append for the run instead of a byte at a time.
+      size_t end = i + 1;
+      while (end < bytes.size() && plain(static_cast<uint8_t>(bytes[end]))) ++end;
+      out.append(bytes.data() + i, end - i);
+      i = end - 1;
       continue;
     }
     if (b == 0 || b == 255) {
