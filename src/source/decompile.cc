@@ -164,19 +164,26 @@ bool InlineTargets(std::vector<FrameLink>& links, const std::vector<std::string>
   return true;
 }
 
-std::string RenderLink(const FrameLink& l, bool with_target) {
-  std::string out = "{";
-  if (l.kind == Kind::kDocument) return out + "=" + Render(l.text, Context::kCommand) + "}";
-  std::string t = Render(l.text, Context::kLinkText);
-  if (!t.empty() && (t[0] == '=')) t.insert(0, "\\");
-  out += t;
+// Appends the link as the source writes it, straight into the line being built.
+void RenderLinkTo(std::string& out, const FrameLink& l, bool with_target) {
+  out += '{';
+  if (l.kind == Kind::kDocument) {
+    out += '=';
+    text::RenderTo(out, l.text, Context::kCommand);
+    out += '}';
+    return;
+  }
+  const size_t text_at = out.size();
+  text::RenderTo(out, l.text, Context::kLinkText);
+  if (out.size() > text_at && out[text_at] == '=') out.insert(text_at, "\\");
   if (l.kind == Kind::kProgram) {
     out += "|!";
-    if (with_target) out += Render(l.target, Context::kCommand);
+    if (with_target) text::RenderTo(out, l.target, Context::kCommand);
   } else if (with_target) {
-    out += "|" + l.target;
+    out += '|';
+    out += l.target;
   }
-  return out + "}";
+  out += '}';
 }
 
 // Appends the source line of `line` to `out`.
@@ -188,7 +195,7 @@ void RenderLineTo(std::string& out, const std::string& line, const std::vector<F
   if (links != nullptr) {
     for (const FrameLink& l : *links) {
       text::RenderTo(out, whole.substr(pos, l.start - pos), Context::kText);
-      out += RenderLink(l, with_targets);
+      RenderLinkTo(out, l, with_targets);
       pos = l.end + 1;
     }
   }
