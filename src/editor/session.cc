@@ -277,8 +277,8 @@ bool TryAgainAfter(EditorState& s, const platform::IoError& e) {
   const std::string why = " (" + platform::DosErrorText(e.code()) + ") - Try Again (y/n) ? ";
   std::string file = e.file();
   if (file.size() + why.size() + 12 > 79) {
-    file = platform::DosFileSystem::SplitPath(file).name +
-           platform::DosFileSystem::SplitPath(file).ext;
+    const platform::PathParts parts = platform::DosFileSystem::SplitPath(file);
+    file = parts.name + parts.ext;
   }
   s.ui.FullWindow();
   s.ui.GotoXY(1, 1);

@@ -23,14 +23,7 @@ using testing::TestPlatform;
 constexpr char kNoIndex[] = "No Index File In Use - Press A Key To Continue";
 
 TEST(HostileFilesTest, AFileThatIsADeviceOrAPipeIsNeverReadForEver) {
-  const struct {
-    const char* kind;
-    std::function<void(const std::string&)> make;
-  } kinds[] = {
-      {"a link to /dev/zero",
-       [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
-      {"a pipe", [](const std::string& p) { mkfifo(p.c_str(), 0600); }},
-  };
+  const std::vector<testing::HostileFileKind> kinds = testing::HostileFileKinds();
   // What the author is told: the refusal's end report, the run-time error, or a message.
   const struct {
     const char* file;

@@ -43,14 +43,7 @@ std::string RowAfter(TestPlatform& tp, const std::string& keys, const platform::
 }
 
 TEST(HostileFilesTest, AFileThatIsADeviceOrAPipeIsNeverReadForEver) {
-  const struct {
-    const char* kind;
-    std::function<void(const std::string&)> make;
-  } kinds[] = {
-      {"a link to /dev/zero",
-       [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
-      {"a pipe", [](const std::string& p) { mkfifo(p.c_str(), 0600); }},
-  };
+  const std::vector<testing::HostileFileKind> kinds = testing::HostileFileKinds();
   const struct {
     const char* file;
     const char* keys;

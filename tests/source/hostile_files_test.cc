@@ -18,6 +18,7 @@
 #include "docstore/records.h"
 #include "source/source.h"
 #include "support/docstore_fixtures.h"
+#include "support/guarded_run.h"
 #include "support/test_platform.h"
 
 namespace fv::source {
@@ -96,14 +97,7 @@ int Lines(const std::string& text) {
 
 TEST(HostileFilesTest, AFileThatIsADeviceOrAPipeEndsDecompileAndCheckAtOnce) {
   const char* const files[] = {"G.DOC", "G.LNK", "G.LOC", "G.NDX"};
-  const struct {
-    const char* kind;
-    std::function<void(const std::string&)> make;
-  } kinds[] = {
-      {"a link to /dev/zero",
-       [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
-      {"a pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
-  };
+  const std::vector<testing::HostileFileKind> kinds = testing::HostileFileKinds();
   for (const char* file : files) {
     for (const auto& kind : kinds) {
       for (const char* command : {"decompile", "check"}) {
@@ -111,7 +105,7 @@ TEST(HostileFilesTest, AFileThatIsADeviceOrAPipeEndsDecompileAndCheckAtOnce) {
         TestPlatform tp;
         Install(tp);
         std::filesystem::remove(tp.Path(file));
-        kind.make(tp.Path(file));
+        ASSERT_TRUE(kind.make(tp.Path(file)));
         const ChildRun run = FvdocInChild(tp, {command, "G.DOC"});
         EXPECT_EQ(run.signal, 0) << "killed (SIGALRM is " << SIGALRM << ")";
         EXPECT_EQ(run.status, 2) << run.err_text;

@@ -2,11 +2,14 @@
 // fails its test instead of hanging the whole run.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace fv::testing {
 
@@ -49,6 +52,24 @@ inline std::string RunGuarded(const std::function<std::string()>& body, unsigned
     return "the child was killed by signal " + std::to_string(WTERMSIG(status)) + answer;
   }
   return answer;
+}
+
+// The files no reader may read for ever, each made at a host path: a link to /dev/zero and
+// a pipe.
+struct HostileFileKind {
+  const char* kind;
+  std::function<bool(const std::string&)> make;  // false when it could not be made
+};
+inline std::vector<HostileFileKind> HostileFileKinds() {
+  return {
+      {"a link to /dev/zero",
+       [](const std::string& p) {
+         std::error_code ec;
+         std::filesystem::create_symlink("/dev/zero", p, ec);
+         return !ec;
+       }},
+      {"a pipe", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }},
+  };
 }
 
 }  // namespace fv::testing
