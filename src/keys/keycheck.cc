@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/keys.h"
+#include "platform/mouse_option.h"
 
 namespace fv::keys {
 namespace {
@@ -24,9 +25,23 @@ std::string KeyLine(const Key& key) {
   return line + "   " + platform::KeyName(key);
 }
 
+// "mouse left   press     column  10   row   5   shift   0": the event on the screen model.
+std::string MouseLine(const Key& key) {
+  static const char* const kButtons[] = {"none", "left", "middle", "right", "up", "down"};
+  static const char* const kActions[] = {"press", "release", "drag"};
+  char line[96];
+  std::snprintf(line, sizeof line, "mouse %-6s %-7s   column %3d   row %3d   shift %3d",
+                kButtons[static_cast<int>(key.mouse.button)],
+                kActions[static_cast<int>(key.mouse.action)], key.mouse.col, key.mouse.row,
+                key.shift);
+  return line;
+}
+
 }  // namespace
 
-int RunKeyCheck(platform::Platform& platform, const platform::Args& /*args*/) {
+int RunKeyCheck(platform::Platform& platform, const platform::Args& all_args) {
+  const platform::Args args = platform::TakeMouse(platform, all_args);
+  (void)args;
   TextScreen& screen = platform.screen;
   screen.Window(1, 1, TextScreen::kCols, TextScreen::kRows);
   screen.SetTextAttr(0x07);
@@ -36,6 +51,7 @@ int RunKeyCheck(platform::Platform& platform, const platform::Args& /*args*/) {
   screen.Write(std::string(TextScreen::kCols, '\xC4'));
   screen.GotoXY(1, 3);
   screen.Write("Hold Alt and type digits to enter a character by its code.");
+  if (platform.console.MouseEnabled()) screen.Write(" Mouse shown too.");
   screen.Window(1, kListTop, TextScreen::kCols, TextScreen::kRows);
 
   bool first = true;
@@ -45,7 +61,7 @@ int RunKeyCheck(platform::Platform& platform, const platform::Args& /*args*/) {
     Key key = platform.console.ReadKey();
     if (!first) screen.Write("\r\n");
     first = false;
-    screen.WriteGlyphs(KeyLine(key));
+    screen.WriteGlyphs(platform::IsMouse(key) ? MouseLine(key) : KeyLine(key));
     bool esc = key.ch == 27 && key.scan == 0;
     if (esc && last_was_esc) break;
     last_was_esc = esc;

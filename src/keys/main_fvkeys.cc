@@ -4,7 +4,9 @@
 int main(int argc, char** argv) {
   return fv::platform::RunProgram(
       argc, argv,
-      {"fvkeys", "Shows the character and scan code of each key pressed; Esc twice ends.",
-       "fvkeys"},
+      {.name = "fvkeys",
+       .summary = "Shows the character and scan code of each key pressed; Esc twice ends.",
+       .usage = "fvkeys",
+       .mouse = true},
       fv::keys::RunKeyCheck);
 }

@@ -22,6 +22,10 @@ class Console {
   // Present redraws everything.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+  // Mouse reports (IsMouse keys, with cells of the screen model) while on; off at start, and
+  // while off the terminal keeps its own selection. A console without a mouse ignores it.
+  virtual void EnableMouse(bool on) { (void)on; }
+  virtual bool MouseEnabled() const { return false; }
 };
 
 }  // namespace fv::platform

@@ -333,6 +333,68 @@ std::optional<Named> TildeKey(int64_t n, const DecoderOptions& options, int* mod
   }
 }
 
+// Mouse reports. The button code: 0 left, 1 middle, 2 right, 3 released (X10: which one
+// is not said), plus 4 Shift, 8 Alt (Meta), 16 Ctrl, 32 motion, 64 the wheel (0 up, 1 down).
+constexpr int kMouseShift = 4, kMouseAlt = 8, kMouseCtrl = 16, kMouseMotion = 32, kMouseWheel = 64;
+// Buttons 6 and 7 (wheel left and right) and those of 128 and up are not reported to programs.
+constexpr int kMouseOther = 128;
+
+Decoded MouseReport(int64_t code, int64_t col, int64_t row, bool release, size_t length) {
+  if (code < 0 || col < 1 || row < 1 || col > 0xFFFF || row > 0xFFFF) return NoMatch(length);
+  const int c = static_cast<int>(code);
+  uint8_t shift = 0;
+  if (c & kMouseShift) shift |= kFlagShift;
+  if (c & kMouseCtrl) shift |= kFlagCtrl;
+  if (c & kMouseAlt) shift |= kShiftAlt;
+  const int button = c & 3;
+  MouseButton b = MouseButton::kNone;
+  MouseAction a = release ? MouseAction::kRelease : MouseAction::kPress;
+  if (c & kMouseOther) return NoMatch(length);
+  if (c & kMouseWheel) {
+    // A notch of the wheel: no release, and no drag even with a button held.
+    if (button > 1 || release) return NoMatch(length);
+    b = button == 0 ? MouseButton::kWheelUp : MouseButton::kWheelDown;
+    a = MouseAction::kPress;
+  } else if (button == 3) {
+    // Motion with no button held is never asked for; the X10 release names no button.
+    if ((c & kMouseMotion) || !release) return NoMatch(length);
+  } else {
+    b = static_cast<MouseButton>(static_cast<int>(MouseButton::kLeft) + button);
+    if ((c & kMouseMotion) && !release) a = MouseAction::kDrag;
+  }
+  Key key{0, scan::kMouse, shift,
+          MouseEvent{b, a, static_cast<uint16_t>(col), static_cast<uint16_t>(row)}};
+  return MakeKey(key, length);
+}
+
+// ESC [ M b x y, each of b, x, y a byte of 32 + its value (coordinates up to 223).
+Decoded DecodeX10Mouse(std::string_view s, bool timed_out) {
+  constexpr size_t kLength = 6;
+  for (size_t k = 3; k < kLength; ++k) {
+    if (k == s.size()) return timed_out ? NoMatch(k) : Incomplete();
+    // A control byte (the Esc of the next key) cannot be part of the report.
+    if (static_cast<uint8_t>(s[k]) < 32) return NoMatch(k);
+  }
+  auto value = [&](size_t k) { return static_cast<int64_t>(static_cast<uint8_t>(s[k])) - 32; };
+  const int64_t code = value(3);
+  return MouseReport(code, value(4), value(5), (code & 3) == 3 && !(code & kMouseWheel), kLength);
+}
+
+// ESC [ < b ; x ; y M (press, motion) or m (release): the SGR form, any coordinates.
+Decoded DecodeSgrMouse(std::string_view params, char final, size_t length) {
+  // Only digits and separators after the '<'.
+  for (char c : params.substr(1)) {
+    if (c != ';' && (c < '0' || c > '9')) return NoMatch(length);
+  }
+  const std::vector<int64_t> p = Params(params.substr(1));
+  if (p.size() != 3) return NoMatch(length);
+  // The SGR form names the button on release; the 3 of a release is never sent.
+  if ((p[0] & 3) == 3 && !(p[0] & kMouseWheel) && !(p[0] & kMouseOther)) {
+    return NoMatch(length);
+  }
+  return MouseReport(p[0], p[1], p[2], final == 'm', length);
+}
+
 // ESC [ ... at the start of `s`.
 Decoded DecodeCsi(std::string_view s, bool timed_out, const DecoderOptions& options,
                   int extra_mods = 0) {
@@ -344,6 +406,7 @@ Decoded DecodeCsi(std::string_view s, bool timed_out, const DecoderOptions& opti
     if (s[3] >= 'A' && s[3] <= 'E') return MakeKey(NamedKey(FKey(s[3] - 'A' + 1), 0), 4);
     return NoMatch(3);
   }
+  if (s[2] == 'M') return DecodeX10Mouse(s, timed_out);
   size_t i = 2;
   while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
   size_t params_end = i;
@@ -363,6 +426,10 @@ Decoded DecodeCsi(std::string_view s, bool timed_out, const DecoderOptions& opti
   // Too long to have been waited for: noise, whether it arrived whole or in pieces.
   if (i >= kMaxSequence) return NoMatch(length);
   std::string_view param_text = s.substr(2, params_end - 2);
+  if (!param_text.empty() && param_text[0] == '<' && params_end == i &&
+      (final == 'M' || final == 'm')) {
+    return DecodeSgrMouse(param_text, static_cast<char>(final), length);
+  }
   bool private_marker = !param_text.empty() && param_text[0] >= 0x3C;  // < = > ?
   if (private_marker || params_end != i) return NoMatch(length);       // reports, mouse, ...
   std::vector<int64_t> p = Params(param_text);
@@ -520,6 +587,17 @@ Key KeyReader::TakeAltCode() {
   return k;
 }
 
+void KeyReader::NoteMouse(Key* key) {
+  MouseEvent& m = key->mouse;
+  if (m.action == MouseAction::kRelease) {
+    if (m.button == MouseButton::kNone) m.button = held_;
+    held_ = MouseButton::kNone;
+  } else if (m.action == MouseAction::kPress && m.button != MouseButton::kWheelUp &&
+             m.button != MouseButton::kWheelDown) {
+    held_ = m.button;
+  }
+}
+
 std::optional<Key> KeyReader::Next(int64_t now_ms) {
   while (true) {
     if (!ready_.empty()) {
@@ -548,6 +626,7 @@ std::optional<Key> KeyReader::Next(int64_t now_ms) {
         break;
       case Decoded::Kind::kKey:
         bytes_.erase(0, d.length);
+        if (IsMouse(d.key)) NoteMouse(&d.key);
         if (alt_pending_) {
           ready_.push_back(d.key);
           return TakeAltCode();

@@ -24,7 +24,7 @@ struct DecoderOptions {
 
 struct Decoded {
   enum class Kind {
-    kKey,         // `key`, from the first `length` bytes
+    kKey,         // `key`, from the first `length` bytes; a mouse report too (IsMouse)
     kAltDigit,    // Alt held with digit `digit`: part of an Alt-keypad code
     kIncomplete,  // a proper prefix of a sequence: wait for more bytes
     kNoMatch,     // the first `length` bytes are no key (unknown sequence, broken UTF-8)
@@ -35,6 +35,11 @@ struct Decoded {
   size_t length = 0;
 };
 
+// Mouse reports come in the SGR form (ESC [ < b ; x ; y M, m for a release) and the X10
+// form (ESC [ M and three bytes of 32 + value), as keys with terminal cell coordinates;
+// reports programs never ask for (motion without a button, the side wheel, extra buttons)
+// are kNoMatch over their whole length. An X10 release names no button (MouseButton::kNone).
+//
 // Decodes the key at the start of `bytes` (not empty). `idle_ms` is the time since the last
 // of these bytes arrived: once it reaches kEscTimeoutMs nothing more is expected, and a
 // prefix is taken for what it is on its own (ESC alone is Esc, ESC [ is Alt-[).
@@ -42,7 +47,8 @@ Decoded DecodeKey(std::string_view bytes, int64_t idle_ms, const DecoderOptions&
 
 // Bytes in, keys out, with the Alt-keypad entry kept across keys: Alt-digits build a code
 // (value * 10 + digit, modulo 256) that comes out as a character with shift flags 8 when a
-// key that is not an Alt-digit arrives (before that key) or after kAltEntryPauseMs.
+// key that is not an Alt-digit arrives (before that key) or after kAltEntryPauseMs. An X10
+// mouse release gets the button of the press before it.
 class KeyReader {
  public:
   explicit KeyReader(DecoderOptions options = {}) : options_(options) {}
@@ -56,6 +62,7 @@ class KeyReader {
 
  private:
   Key TakeAltCode();
+  void NoteMouse(Key* key);
 
   DecoderOptions options_;
   std::string bytes_;
@@ -64,6 +71,7 @@ class KeyReader {
   bool alt_pending_ = false;
   int alt_code_ = 0;
   int64_t alt_ms_ = 0;
+  MouseButton held_ = MouseButton::kNone;  // the mouse button pressed last and not released
 };
 
 }  // namespace fv::platform

@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <iterator>
 
 namespace fv::platform {
 
@@ -217,9 +218,113 @@ std::optional<Key> NamedKey(std::string_view token) {
   return PlainName(lower);
 }
 
+constexpr const char* kButtonNames[] = {"none", "left", "middle", "right", "up", "down"};
+constexpr const char* kActionNames[] = {"press", "release", "drag"};
+// Where the wheel turns when a script does not say: the middle of the body rows.
+constexpr int kWheelCol = 40, kWheelRow = 12;
+
+// "3,4" or "1,2,3,4": `count` numbers of 1 to 999 separated by commas.
+bool ParseNumbers(std::string_view text, size_t count, int* out) {
+  for (size_t k = 0; k < count; ++k) {
+    const size_t comma = text.find(',');
+    if ((comma == std::string_view::npos) != (k + 1 == count)) return false;
+    if (!ParseInt(text.substr(0, comma), &out[k]) || out[k] < 1 || out[k] > 999) return false;
+    if (comma != std::string_view::npos) text.remove_prefix(comma + 1);
+  }
+  return true;
+}
+
+template <typename Names>
+std::optional<int> IndexOf(const Names& names, std::string_view name) {
+  for (size_t i = 0; i < std::size(names); ++i) {
+    if (name == names[i]) return static_cast<int>(i);
+  }
+  return std::nullopt;
+}
+
+// A mouse token ("click(3,4)", "shift-drag(1,2,3,4)", "mouse(left,press,3,4)"), in lower
+// case: the events it stands for, or nullopt when it is none.
+std::optional<std::vector<Key>> MouseEvents(std::string_view lower) {
+  uint8_t shift = 0;
+  while (true) {
+    if (StripPrefix(&lower, "shift-", "s-")) {
+      shift |= 2;
+    } else if (StripPrefix(&lower, "ctrl-", "c-")) {
+      shift |= 4;
+    } else if (StripPrefix(&lower, "alt-", "a-")) {
+      shift |= kShiftAlt;
+    } else {
+      break;
+    }
+  }
+  const size_t open = lower.find('(');
+  const std::string_view name = lower.substr(0, open);
+  std::string_view inner;
+  if (open != std::string_view::npos) {
+    if (lower.back() != ')') return std::nullopt;
+    inner = lower.substr(open + 1, lower.size() - open - 2);
+  }
+  auto event = [&](MouseButton b, MouseAction a, int col, int row) {
+    return MouseKey(b, a, col, row, shift);
+  };
+  int n[4] = {};
+  if (name == "wheelup" || name == "wheeldown") {
+    if (open == std::string_view::npos) {
+      n[0] = kWheelCol;
+      n[1] = kWheelRow;
+    } else if (!ParseNumbers(inner, 2, n)) {
+      return std::nullopt;
+    }
+    const MouseButton b = name == "wheelup" ? MouseButton::kWheelUp : MouseButton::kWheelDown;
+    return std::vector<Key>{event(b, MouseAction::kPress, n[0], n[1])};
+  }
+  if (open == std::string_view::npos) return std::nullopt;
+  if (name == "click" || name == "rightclick" || name == "middleclick") {
+    if (!ParseNumbers(inner, 2, n)) return std::nullopt;
+    const MouseButton b = name == "click"        ? MouseButton::kLeft
+                          : name == "rightclick" ? MouseButton::kRight
+                                                 : MouseButton::kMiddle;
+    return std::vector<Key>{event(b, MouseAction::kPress, n[0], n[1]),
+                            event(b, MouseAction::kRelease, n[0], n[1])};
+  }
+  if (name == "drag") {
+    if (!ParseNumbers(inner, 4, n)) return std::nullopt;
+    return std::vector<Key>{event(MouseButton::kLeft, MouseAction::kPress, n[0], n[1]),
+                            event(MouseButton::kLeft, MouseAction::kDrag, n[2], n[3]),
+                            event(MouseButton::kLeft, MouseAction::kRelease, n[2], n[3])};
+  }
+  if (name == "mouse") {
+    const size_t c1 = inner.find(',');
+    if (c1 == std::string_view::npos) return std::nullopt;
+    const size_t c2 = inner.find(',', c1 + 1);
+    if (c2 == std::string_view::npos) return std::nullopt;
+    const auto b = IndexOf(kButtonNames, inner.substr(0, c1));
+    const auto a = IndexOf(kActionNames, inner.substr(c1 + 1, c2 - c1 - 1));
+    if (!b || !a || !ParseNumbers(inner.substr(c2 + 1), 2, n)) return std::nullopt;
+    return std::vector<Key>{
+        event(static_cast<MouseButton>(*b), static_cast<MouseAction>(*a), n[0], n[1])};
+  }
+  return std::nullopt;
+}
+
+std::string MouseName(const Key& key) {
+  std::string name;
+  if (key.shift & 2) name += "Shift-";
+  if (key.shift & 4) name += "Ctrl-";
+  if (key.shift & kShiftAlt) name += "Alt-";
+  const auto b = static_cast<size_t>(key.mouse.button);
+  const auto a = static_cast<size_t>(key.mouse.action);
+  name += "Mouse(";
+  name += b < std::size(kButtonNames) ? kButtonNames[b] : "?";
+  name += ",";
+  name += a < std::size(kActionNames) ? kActionNames[a] : "?";
+  return name + "," + std::to_string(key.mouse.col) + "," + std::to_string(key.mouse.row) + ")";
+}
+
 }  // namespace
 
 std::string KeyName(const Key& key) {
+  if (IsMouse(key)) return MouseName(key);
   if (key.ch != 0) {
     for (const CharName& c : kCharNames) {
       if (key.ch == c.ch) return c.name;
@@ -299,6 +404,13 @@ std::optional<std::vector<ScriptedKey>> ParseKeyScript(std::string_view script,
     size_t j = i;
     while (j < script.size() && script[j] != ' ' && script[j] != '\t' && script[j] != '\n') ++j;
     const std::string_view token = script.substr(i, j - i);
+    if (token.size() > 1) {
+      if (auto events = MouseEvents(Lower(token))) {
+        for (const Key& k : *events) keys.push_back({k, typeahead});
+        i = j;
+        continue;
+      }
+    }
     const auto key = NamedKey(token);
     if (!key) return fail(script.substr(start, j - start), "unknown key");
     keys.push_back({*key, typeahead});

@@ -10,12 +10,32 @@
 
 namespace fv::platform {
 
+// A mouse report: which button, what it did, and where (1-based column and row).
+enum class MouseButton : uint8_t { kNone, kLeft, kMiddle, kRight, kWheelUp, kWheelDown };
+enum class MouseAction : uint8_t {
+  kPress,    // a button went down; the wheel turned one notch (wheels have no release)
+  kRelease,  // a button came up
+  kDrag,     // the pointer moved to another cell while the button is held
+};
+struct MouseEvent {
+  MouseButton button = MouseButton::kNone;
+  MouseAction action = MouseAction::kPress;
+  // Cells of the terminal as the decoder delivers them; cells of the 80 x 25 screen model
+  // once the console hands the event to the program.
+  uint16_t col = 0;
+  uint16_t row = 0;
+  bool operator==(const MouseEvent&) const = default;
+};
+
 // A key: a character code, or ch 0 and a scan code for an extended key. shift is the
-// keyboard shift-state byte as it stood just before the key arrived (8 = Alt).
+// keyboard shift-state byte as it stood just before the key arrived (8 = Alt). A mouse
+// event travels as a key too: ch 0, scan::kMouse, the modifiers held in shift (2 Shift,
+// 4 Ctrl, 8 Alt), and the event in `mouse` (all zero for every other key).
 struct Key {
   uint8_t ch = 0;
   uint8_t scan = 0;
   uint8_t shift = 0;
+  MouseEvent mouse = {};
   bool operator==(const Key&) const = default;
 };
 
@@ -45,18 +65,37 @@ inline constexpr std::array<uint8_t, 26> kAltLetters = {
     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N..Z
 };
 constexpr uint8_t kAltMinus = 130, kAltEquals = 131;
+// No key of the keyboard has it: the mark of a mouse event.
+constexpr uint8_t kMouse = 255;
 }  // namespace scan
+
+// Whether a key is a mouse event; code that does not act on the mouse skips these.
+constexpr bool IsMouse(const Key& key) { return key.ch == 0 && key.scan == scan::kMouse; }
+// A mouse event as a key.
+constexpr Key MouseKey(MouseButton button, MouseAction action, int col, int row,
+                       uint8_t shift = 0) {
+  return Key{0, scan::kMouse, shift,
+             MouseEvent{button, action, static_cast<uint16_t>(col), static_cast<uint16_t>(row)}};
+}
 
 constexpr uint8_t kShiftAlt = 8;
 
 // The name of a key in the system's key table ("F1", "Shift-F1", "Ctrl-PgUp", "Enter",
 // "Ctrl-Enter", "Ctrl-Q", "Esc", "A", "Alt-X" ...); a printable character is named by itself.
+// A mouse event is named in the key-script form below ("Shift-Mouse(left,press,3,4)").
 std::string KeyName(const Key& key);
 
 // Parses a key script: tokens separated by blanks. A token is a key name ("F4", "Shift-Tab",
 // "S-Tab", "C-Enter", "Ctrl-Q", "C-q", "Alt-F10", "A-F10", "Enter", "Esc", "Backspace", "Ins"
 // ...), a single character ("y"), a quoted text ("'setup'" gives one key per character),
 // "Alt+179" (character 179 with the Alt shift flag), or "Key(0,59)" for raw codes.
+// Mouse events, with columns and rows of the screen (a "Shift-", "Ctrl-" or "Alt-" before
+// them, or several, holds those keys): "Click(10,5)" (left press and release there),
+// "RightClick(c,r)", "MiddleClick(c,r)", "Drag(c1,r1,c2,r2)" (press at the first cell, drag
+// to the second, release there), "WheelUp" and "WheelDown" (at column 40, row 12) or
+// "WheelUp(c,r)", and the single event "Mouse(button,action,c,r)" with button left, middle,
+// right, none, up or down and action press, release or drag ("Mouse(left,press,3,4)"),
+// which is also how KeyName names a mouse event.
 // A token prefixed with "~" is type-ahead: it is already waiting while the program works
 // (KeyAvailable sees it). Returns nullopt and sets *error on an unknown token.
 struct ScriptedKey {

@@ -38,6 +38,11 @@ constexpr char kAltEscOff[] = "\x1b[?1036r";
 constexpr char kModKeysOn[] = "\x1b[>4;1m\x1b[>1u";
 constexpr char kModKeysOff[] = "\x1b[>4m\x1b[<u";
 
+// Mouse reporting: press and release (1000), drag (1002), coordinates in the SGR form
+// (1006); a terminal without the SGR form sends the X10 one, which the decoder reads too.
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+
 constexpr int64_t kPollIntervalMs = 5;
 // Questions answered "no" by a count alone before the clock is read again.
 constexpr int kQuickAnswers = 256;
@@ -55,6 +60,8 @@ struct Emergency {
   size_t length = 0;
 };
 Emergency g_emergency;
+// Mouse reporting is on at the terminal: a signal handler turns it off.
+volatile sig_atomic_t g_mouse_on = 0;
 
 // Resize notices from SIGWINCH, through a pipe so that a waiting poll wakes up.
 volatile sig_atomic_t g_resized = 0;
@@ -257,17 +264,58 @@ NcursesConsole::NcursesConsole() {
 
 NcursesConsole::~NcursesConsole() { Shutdown(); }
 
-void NcursesConsole::SendModes(bool on) {
-  if (linux_console_) return;  // the console knows none of them
+void NcursesConsole::SendMouse(bool on) {
+  if (on == mouse_sent_) return;
+  // On before the handler may turn it off; off before the handler no longer needs to.
+  if (on) g_mouse_on = 1;
   if (on) {
-    WriteAll(kAltEscOn, sizeof kAltEscOn - 1);
-    WriteAll(kModKeysOn, sizeof kModKeysOn - 1);
+    WriteAll(kMouseOn, sizeof kMouseOn - 1);
   } else {
-    WriteAll(kModKeysOff, sizeof kModKeysOff - 1);
-    WriteAll(kAltEscOff, sizeof kAltEscOff - 1);
-    if (sent_shape_ >= 0 && !reset_shape_.empty()) WriteAll(reset_shape_);
-    sent_shape_ = -1;
+    WriteAll(kMouseOff, sizeof kMouseOff - 1);
   }
+  if (!on) g_mouse_on = 0;
+  mouse_sent_ = on;
+}
+
+void NcursesConsole::SendModes(bool on) {
+  if (!on) SendMouse(false);
+  // The Linux console knows none of the key modes (it takes the mouse ones it knows, from
+  // gpm, in the X10 form).
+  if (!linux_console_) {
+    if (on) {
+      WriteAll(kAltEscOn, sizeof kAltEscOn - 1);
+      WriteAll(kModKeysOn, sizeof kModKeysOn - 1);
+    } else {
+      WriteAll(kModKeysOff, sizeof kModKeysOff - 1);
+      WriteAll(kAltEscOff, sizeof kAltEscOff - 1);
+      if (sent_shape_ >= 0 && !reset_shape_.empty()) WriteAll(reset_shape_);
+      sent_shape_ = -1;
+    }
+  }
+  if (on && mouse_wanted_) SendMouse(true);
+}
+
+void NcursesConsole::EnableMouse(bool on) {
+  mouse_wanted_ = on;
+  if (!on && pending_ && IsMouse(*pending_)) pending_.reset();
+  if (started_ && !suspended_) SendMouse(on);
+}
+
+std::optional<Key> MouseOnModel(Key key, int term_rows, int term_cols, int view_top) {
+  if (term_rows < kMinRows || term_cols < TextScreen::kCols) return std::nullopt;
+  // Terminal row 1 shows model row view_top + 1.
+  const int first = view_top + 1;
+  const int last = std::min(view_top + std::min(term_rows, TextScreen::kRows), TextScreen::kRows);
+  int col = key.mouse.col;
+  int row = key.mouse.row + view_top;
+  if (col < 1 || col > TextScreen::kCols || row < first || row > last) {
+    if (key.mouse.action == MouseAction::kPress) return std::nullopt;
+    col = std::clamp(col, 1, TextScreen::kCols);
+    row = std::clamp(row, first, last);
+  }
+  key.mouse.col = static_cast<uint16_t>(col);
+  key.mouse.row = static_cast<uint16_t>(row);
+  return key;
 }
 
 void NcursesConsole::Start() {
@@ -415,6 +463,10 @@ void NcursesConsole::AllocatePairs() {
 void NcursesConsole::EmergencyRestore() {
   if (!g_emergency.active) return;
   g_emergency.active = 0;
+  if (g_mouse_on) {
+    g_mouse_on = 0;
+    WriteAll(kMouseOff, sizeof kMouseOff - 1);
+  }
   WriteAll(g_emergency.bytes, g_emergency.length);
   tcsetattr(STDIN_FILENO, TCSANOW, &g_emergency.saved);
 }
@@ -553,10 +605,18 @@ void NcursesConsole::Fill(int timeout_ms) {
   }
 }
 
-bool NcursesConsole::Accept(const Key& key) {
+bool NcursesConsole::Accept(Key& key) {
+  // Reports still on their way when the mouse was turned off are not the program's.
+  if (IsMouse(key) && !mouse_wanted_) return false;
   TakeResize();
   // Keys typed while the screen cannot be shown are not acted on unseen.
   if (TooSmall()) return false;
+  if (IsMouse(key)) {
+    const std::optional<Key> on_model = MouseOnModel(key, LINES, COLS, ViewTop());
+    if (!on_model) return false;
+    key = *on_model;
+    return true;
+  }
   if (redraw_key_ && key.ch == kRedrawKey && key.scan == 0) {
     Redraw();
     return false;

@@ -116,6 +116,13 @@ struct CharShiftCodes {
   std::string For(int count) const;
 };
 
+// Where a mouse event on a terminal cell falls on the screen model as Draw shows it on a
+// terminal of `term_rows` x `term_cols` (columns 1 to 80 on the left, rows from view_top + 1 on the
+// top line): the event in model cells, or nullopt when a press or the wheel is outside the
+// model or the terminal is too small to show it. A drag or release outside is put on the
+// nearest cell, so that a drag always ends.
+std::optional<Key> MouseOnModel(Key key, int term_rows, int term_cols, int view_top);
+
 // The terminal is taken over at the first Present, ReadKey or KeyAvailable, so a program
 // that only prints lines never switches the screen. Shutdown (also run by the destructor)
 // gives it back; it may be called any number of times.
@@ -132,6 +139,10 @@ class NcursesConsole : public Console {
   void Bell() override;
   void Suspend() override;
   void Resume() override;
+  // Turns the terminal's mouse reporting (press and release, drag, SGR coordinates) on or
+  // off; it is off while suspended and given back off at every end.
+  void EnableMouse(bool on) override;
+  bool MouseEnabled() const override { return mouse_wanted_; }
 
   // With `on`, Ctrl-L paints the whole terminal anew and is not delivered as a key (for
   // programs that have no use for the character).
@@ -160,7 +171,8 @@ class NcursesConsole : public Console {
   int ViewTop() const;
   // Whether a decoded key goes to the program (keys behind the size notice and the redraw
   // key do not).
-  bool Accept(const Key& key);
+  // A mouse event gets the model's cells, or is not delivered.
+  bool Accept(Key& key);
   std::optional<Key> NextKey();
   // KeyAvailable's look at what has come (and, every few milliseconds, at the terminal).
   bool LookForKey();
@@ -169,6 +181,7 @@ class NcursesConsole : public Console {
   // Waits up to timeout_ms (-1: no limit) for input or a resize; feeds what arrives.
   void Fill(int timeout_ms);
   void SendModes(bool on);
+  void SendMouse(bool on);
 
   ::screen* screen_ = nullptr;
   bool started_ = false;
@@ -185,6 +198,8 @@ class NcursesConsole : public Console {
   std::string reset_shape_;
   bool linux_console_ = false;
   bool redraw_key_ = false;
+  bool mouse_wanted_ = false;
+  bool mouse_sent_ = false;  // reporting is on at the terminal
   bool alternate_screen_ = true;
   std::string clear_;  // terminfo clear
   CharShiftCodes shift_codes_;

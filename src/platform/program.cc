@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <iterator>
 
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
@@ -44,10 +45,31 @@ void OnEndingSignal(int sig) {
   std::raise(sig);
 }
 
+// Faults: the terminal is given back, and the fault then ends the program as it would have
+// (a core dump, or a sanitizer's report): the handler before ours is put back, a fault of
+// the code recurs by itself when the handler returns, and a signal sent by kill is sent again.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+struct sigaction g_crash_before[std::size(kCrashSignals)];
+
+void OnCrash(int sig, siginfo_t* info, void* /*context*/) {
+  NcursesConsole::EmergencyRestore();
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    if (kCrashSignals[i] == sig) sigaction(sig, &g_crash_before[i], nullptr);
+  }
+  if (info == nullptr || info->si_code <= 0) raise(sig);
+}
+
 void InstallSignalHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    struct sigaction sa {};
+    sa.sa_sigaction = OnCrash;
+    sa.sa_flags = SA_SIGINFO;
+    sigemptyset(&sa.sa_mask);
+    sigaction(kCrashSignals[i], &sa, &g_crash_before[i]);
+  }
   for (int sig : kEndingSignals) {
     struct sigaction sa {};
     sa.sa_handler = OnEndingSignal;
@@ -89,6 +111,8 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const EntryFuncti
               << info.summary << "\n\n"
               << "  --help     show this help and exit\n"
               << "  --version  show the version and exit\n"
+              << (info.mouse ? "  --no-mouse leave the mouse to the terminal (its own selection)\n"
+                             : "")
               << (info.details.empty() ? "" : "\n") << info.details;
     return 0;
   }

@@ -17,6 +17,8 @@ struct ProgramInfo {
   std::string details = {};
   // Ctrl-L paints the terminal anew instead of reaching the program as a key.
   bool redraw_key = false;
+  // The program takes the mouse (TakeMouse, mouse_option.h): --help tells of --no-mouse.
+  bool mouse = false;
 };
 
 using EntryFunction = std::function<int(Platform&, const Args&)>;
@@ -27,7 +29,8 @@ using EntryFunction = std::function<int(Platform&, const Args&)>;
 // one line on standard error naming the program, the DOS code and the file; the code is the
 // exit status. SIGTERM, SIGHUP and SIGINT restore the terminal before the program ends; while
 // the program allows its orderly end (orderly_end.h) they ask for that end instead, and the
-// program then ends as the first of them would once its entry function has returned.
+// program then ends as the first of them would once its entry function has returned. A crash
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL) restores the terminal too, then ends as it would have.
 int RunProgram(int argc, char** argv, const ProgramInfo& info, const EntryFunction& entry);
 
 // Why a program ended, for the shell: RunProgram prints each line on standard error, after

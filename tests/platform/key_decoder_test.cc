@@ -263,10 +263,10 @@ TEST(KeyDecoder, UnknownInputIsSkippedWhole) {
     size_t length;
   };
   const Case cases[] = {
-      {"\x1B[200~", 6},     // bracketed paste start
-      {"\x1B[I", 3},        // focus in
-      {"\x1B[?1;2c", 7},    // device attributes report
-      {"\x1B[<0;3;4M", 9},  // mouse report
+      {"\x1B[200~", 6},       // bracketed paste start
+      {"\x1B[I", 3},          // focus in
+      {"\x1B[?1;2c", 7},      // device attributes report
+      {"\x1B[<35;3;4M", 10},  // motion with no button held, never asked for
       {"\x1B[99~", 5},
       {"\xE2\x82\xAC", 3},  // a character the code page lacks
       {"\xFF", 1},          // not UTF-8
@@ -281,12 +281,134 @@ TEST(KeyDecoder, UnknownInputIsSkippedWhole) {
   }
 }
 
-// KeyReader: the decoder over time.
 std::vector<Key> Drain(KeyReader& reader, int64_t now) {
   std::vector<Key> keys;
   while (auto k = reader.Next(now)) keys.push_back(*k);
   return keys;
 }
+
+// Mouse reports: the SGR form (any coordinates) and the X10 form (bytes of 32 + value).
+TEST(KeyDecoder, MouseReportsInBothForms) {
+  using B = MouseButton;
+  using A = MouseAction;
+  struct Case {
+    std::string bytes;
+    Key key;
+  };
+  const Case cases[] = {
+      {"\x1B[<0;10;5M", MouseKey(B::kLeft, A::kPress, 10, 5)},
+      {"\x1B[<0;10;5m", MouseKey(B::kLeft, A::kRelease, 10, 5)},
+      {"\x1B[<1;1;1M", MouseKey(B::kMiddle, A::kPress, 1, 1)},
+      {"\x1B[<2;80;25M", MouseKey(B::kRight, A::kPress, 80, 25)},
+      {"\x1B[<2;80;25m", MouseKey(B::kRight, A::kRelease, 80, 25)},
+      {"\x1B[<32;11;5M", MouseKey(B::kLeft, A::kDrag, 11, 5)},
+      {"\x1B[<34;12;6M", MouseKey(B::kRight, A::kDrag, 12, 6)},
+      {"\x1B[<64;40;12M", MouseKey(B::kWheelUp, A::kPress, 40, 12)},
+      {"\x1B[<65;40;12M", MouseKey(B::kWheelDown, A::kPress, 40, 12)},
+      // Shift 4, Alt 8, Ctrl 16 become the keyboard's shift flags.
+      {"\x1B[<4;3;4M", MouseKey(B::kLeft, A::kPress, 3, 4, kS)},
+      {"\x1B[<8;3;4M", MouseKey(B::kLeft, A::kPress, 3, 4, kA)},
+      {"\x1B[<16;3;4M", MouseKey(B::kLeft, A::kPress, 3, 4, kC)},
+      {"\x1B[<84;3;4M", MouseKey(B::kWheelUp, A::kPress, 3, 4, kS | kC)},
+      {"\x1B[<48;3;4M", MouseKey(B::kLeft, A::kDrag, 3, 4, kC)},
+      // Past what the X10 form can say, and as many digits as the terminal likes.
+      {"\x1B[<0;224;300M", MouseKey(B::kLeft, A::kPress, 224, 300)},
+      {"\x1B[<0;1234;999M", MouseKey(B::kLeft, A::kPress, 1234, 999)},
+      {"\x1B[<0;0010;05M", MouseKey(B::kLeft, A::kPress, 10, 5)},
+      // X10: ESC [ M, then 32 + button code, 32 + column, 32 + row.
+      {"\x1B[M *%", MouseKey(B::kLeft, A::kPress, 10, 5)},
+      {"\x1B[M#*%", MouseKey(B::kNone, A::kRelease, 10, 5)},
+      {"\x1B[M@+%", MouseKey(B::kLeft, A::kDrag, 11, 5)},
+      {"\x1B[M`!!", MouseKey(B::kWheelUp, A::kPress, 1, 1)},
+      {"\x1B[Ma!!", MouseKey(B::kWheelDown, A::kPress, 1, 1)},
+      {"\x1B[M$!!", MouseKey(B::kLeft, A::kPress, 1, 1, kS)},
+      {"\x1B[M\x22\xFF\xFF", MouseKey(B::kRight, A::kPress, 223, 223)},
+  };
+  for (const Case& c : cases) {
+    ExpectSequence(c.bytes, c.key);
+    EXPECT_TRUE(IsMouse(DecodeKey(c.bytes, 0).key)) << Show(c.bytes);
+  }
+  // No key of the keyboard passes for a mouse event.
+  for (const std::string bytes : {"a", "\x1B[A", "\x1B[1;5D", "\x1BOP", "\x1B[24~"}) {
+    EXPECT_FALSE(IsMouse(DecodeKey(bytes, 0).key)) << Show(bytes);
+  }
+}
+
+TEST(KeyDecoder, BrokenMouseReportsLeaveTheNextKeyAlone) {
+  constexpr size_t kWhole = 0;  // all of the report's bytes
+  struct Case {
+    std::string bytes;
+    size_t length;  // of the report that is dropped; what follows is decoded as usual
+  };
+  const Case cases[] = {
+      {"\x1B[<0;10M", kWhole},       // a coordinate short
+      {"\x1B[<0;10;5;1M", kWhole},   // one too many
+      {"\x1B[<0;0;5M", kWhole},      // column 0
+      {"\x1B[<0;;5M", kWhole},       // an empty parameter
+      {"\x1B[<0;70000;5M", kWhole},  // past any terminal
+      {"\x1B[<3;10;5m", kWhole},     // the X10 release in the SGR form
+      {"\x1B[<66;10;5M", kWhole},    // the side wheel
+      {"\x1B[<128;10;5M", kWhole},   // a button of the extended range
+      {"\x1B[<0;1:2;5M", kWhole},    // a sub-parameter
+      {"\x1B[<0;10;5x", kWhole},     // not M or m
+      {"\x1B[M\x1B[A", 3},           // the next key's Esc inside the report
+      {"\x1B[M \x0D", 4},            // a control byte as the column
+      {"\x1B[M *\x1BOP", 5},         // ... as the row
+      {"\x1B[Mc!!", 6},              // the side wheel in the X10 form
+      {"\x1B[MC!!", 6},              // motion with no button held
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Show(c.bytes));
+    const std::string next = "\x1B[B";
+    const Decoded d = DecodeKey(c.bytes + next, 0);
+    EXPECT_EQ(d.kind, Kind::kNoMatch);
+    EXPECT_EQ(d.length, c.length == kWhole ? c.bytes.size() : c.length);
+    KeyReader reader;
+    reader.Feed(c.bytes + next, 0);
+    const std::vector<Key> keys = Drain(reader, kEscTimeoutMs);
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.back(), (Key{0, 80})) << "the Down after the report";
+    for (const Key& k : keys) EXPECT_FALSE(IsMouse(k));
+  }
+  // A report cut off by a quiet terminal is dropped, not left waiting.
+  for (const std::string bytes : {"\x1B[<0;10", "\x1B[<", "\x1B[M", "\x1B[M *"}) {
+    EXPECT_EQ(DecodeKey(bytes, 0).kind, Kind::kIncomplete) << Show(bytes);
+    const Decoded d = DecodeKey(bytes, kEscTimeoutMs);
+    EXPECT_EQ(d.kind, Kind::kNoMatch) << Show(bytes);
+    EXPECT_EQ(d.length, bytes.size()) << Show(bytes);
+  }
+}
+
+TEST(KeyReader, MouseReportsSplitAcrossReadsAndMixedWithKeys) {
+  using B = MouseButton;
+  using A = MouseAction;
+  KeyReader reader;
+  // A press cut at every place joins when the rest comes; the release in the same read as
+  // a key and the start of the next report.
+  const std::string press = "\x1B[<0;300;12M";
+  for (size_t cut = 1; cut < press.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    reader.Feed(press.substr(0, cut), 1000);
+    EXPECT_TRUE(Drain(reader, 1000 + kEscTimeoutMs - 1).empty());
+    reader.Feed(press.substr(cut) + "x\x1B[<0;3", 1020);
+    EXPECT_EQ(Drain(reader, 1020),
+              (std::vector<Key>{MouseKey(B::kLeft, A::kPress, 300, 12), Key{'x'}}));
+    reader.Feed("00;12m", 1030);
+    EXPECT_EQ(Drain(reader, 1030), (std::vector<Key>{MouseKey(B::kLeft, A::kRelease, 300, 12)}));
+  }
+  // The X10 release names no button: the reader gives it the button pressed before.
+  reader.Feed("\x1B[M\x22*%\x1B[M#*%\x1B[M#*%", 2000);
+  EXPECT_EQ(Drain(reader, 2000), (std::vector<Key>{MouseKey(B::kRight, A::kPress, 10, 5),
+                                                   MouseKey(B::kRight, A::kRelease, 10, 5),
+                                                   MouseKey(B::kNone, A::kRelease, 10, 5)}));
+  // A wheel notch between press and release does not change which button is held.
+  reader.Feed("\x1B[M **\x1B[M`**\x1B[M#**", 3000);
+  EXPECT_EQ(Drain(reader, 3000), (std::vector<Key>{MouseKey(B::kLeft, A::kPress, 10, 10),
+                                                   MouseKey(B::kWheelUp, A::kPress, 10, 10),
+                                                   MouseKey(B::kLeft, A::kRelease, 10, 10)}));
+}
+
+// KeyReader: the decoder over time.
 
 TEST(KeyReader, LoneEscWaitsForTheTimeoutAndSplitSequencesJoin) {
   KeyReader reader;
@@ -343,8 +465,9 @@ TEST(KeyReader, AltKeypadEntry) {
 TEST(KeyReader, AnyInputIsUsedUpOnceTheTerminalIsQuiet) {
   // Random bytes rich in the pieces of sequences, fed in random pieces: every decode makes
   // progress within the input, and nothing is left over after the timeouts.
-  const std::string alphabet = std::string("\x1B\x1B\x1B[[O;;~u^$@0123456789ABCDHFPZpqy\r\n\t") +
-                               "\x7F\xC3\xA9\xE2\x94\x80\xFF" + std::string(1, '\0');
+  const std::string alphabet =
+      std::string("\x1B\x1B\x1B[[O;;~u^$@0123456789ABCDHFPZpqy\r\n\t<<MMm ") +
+      "\x7F\xC3\xA9\xE2\x94\x80\xFF" + std::string(1, '\0');
   std::mt19937 rng(20240601);
   for (int round = 0; round < 3000; ++round) {
     std::string input;

@@ -106,11 +106,55 @@ TEST(KeyScriptTest, EveryKeyNameParsesBackToItsKey) {
   for (int scan = 1; scan < 256; ++scan) {
     const Key key = Ext(static_cast<uint8_t>(scan));
     const std::string name = KeyName(key);
-    if (name.rfind("scan ", 0) == 0) continue;
+    if (name.rfind("scan ", 0) == 0 || IsMouse(key)) continue;
     auto keys = ParseKeyScript(name);
     ASSERT_TRUE(keys && keys->size() == 1) << scan << " " << name;
     EXPECT_EQ((*keys)[0].key.ch, 0) << name;
     EXPECT_EQ((*keys)[0].key.scan, scan) << name;
+  }
+}
+
+TEST(KeyScriptTest, MouseTokensGiveTheirEventsAndNamesReadBack) {
+  using B = MouseButton;
+  using A = MouseAction;
+  struct Case {
+    const char* script;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"Click(10,5)",
+       {MouseKey(B::kLeft, A::kPress, 10, 5), MouseKey(B::kLeft, A::kRelease, 10, 5)}},
+      {"rightclick(80,25)",
+       {MouseKey(B::kRight, A::kPress, 80, 25), MouseKey(B::kRight, A::kRelease, 80, 25)}},
+      {"MiddleClick(1,1)",
+       {MouseKey(B::kMiddle, A::kPress, 1, 1), MouseKey(B::kMiddle, A::kRelease, 1, 1)}},
+      {"Drag(3,4,20,6)",
+       {MouseKey(B::kLeft, A::kPress, 3, 4), MouseKey(B::kLeft, A::kDrag, 20, 6),
+        MouseKey(B::kLeft, A::kRelease, 20, 6)}},
+      {"WheelUp", {MouseKey(B::kWheelUp, A::kPress, 40, 12)}},
+      {"WheelDown(2,3)", {MouseKey(B::kWheelDown, A::kPress, 2, 3)}},
+      {"S-C-Click(2,3)",
+       {MouseKey(B::kLeft, A::kPress, 2, 3, 6), MouseKey(B::kLeft, A::kRelease, 2, 3, 6)}},
+      {"Alt-Mouse(right,drag,7,8)", {MouseKey(B::kRight, A::kDrag, 7, 8, kShiftAlt)}},
+      {"F1 Click(1,2) Enter",
+       {Key{0, 59}, MouseKey(B::kLeft, A::kPress, 1, 2), MouseKey(B::kLeft, A::kRelease, 1, 2),
+        Key{13}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const auto keys = ParseKeyScript(c.script);
+    ASSERT_TRUE(keys);
+    ASSERT_EQ(keys->size(), c.keys.size());
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      EXPECT_EQ((*keys)[i].key, c.keys[i]) << KeyName((*keys)[i].key);
+      // Each event's name is a script of that one event.
+      const auto again = ParseKeyScript(KeyName(c.keys[i]));
+      ASSERT_TRUE(again && again->size() == 1) << KeyName(c.keys[i]);
+      EXPECT_EQ((*again)[0].key, c.keys[i]) << KeyName(c.keys[i]);
+    }
+  }
+  for (const char* bad : {"Click(0,5)", "Click(5)", "Click(1,2,3)", "Drag(1,2)", "Click(a,b)",
+                          "Mouse(left,hover,1,1)", "Mouse(left,press,1)", "Clack(1,1)"}) {
+    EXPECT_FALSE(ParseKeyScript(bad)) << bad;
   }
 }
 

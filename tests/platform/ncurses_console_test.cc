@@ -1,7 +1,14 @@
 #include "platform/ncurses_console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -140,6 +147,198 @@ TEST(RowShift, TerminalStringsForEachCount) {
   EXPECT_EQ(single.For(1), "\x1b[@");
   EXPECT_EQ(single.For(2), "");
   EXPECT_EQ(single.For(-1), "");
+}
+
+TEST(MouseOnTheScreen, TerminalCellsBecomeCellsOfTheModelAsItIsShown) {
+  using B = MouseButton;
+  using A = MouseAction;
+  struct Case {
+    const char* what;
+    int rows, cols, view_top;
+    Key event;
+    std::optional<std::pair<int, int>> cell;
+  } cases[] = {
+      {"the model's corner", 25, 80, 0, MouseKey(B::kLeft, A::kPress, 80, 25), {{80, 25}}},
+      {"the top left", 25, 80, 0, MouseKey(B::kLeft, A::kPress, 1, 1), {{1, 1}}},
+      {"a bigger terminal, beside the model", 40, 120, 0, MouseKey(B::kLeft, A::kPress, 81, 5),
+       std::nullopt},
+      {"a bigger terminal, below the model", 40, 120, 0, MouseKey(B::kWheelUp, A::kPress, 5, 26),
+       std::nullopt},
+      {"a bigger terminal, on the model",
+       40,
+       120,
+       0,
+       MouseKey(B::kRight, A::kPress, 79, 24),
+       {{79, 24}}},
+      // 24 rows show rows 1 to 24, or 2 to 25 when the last row holds text.
+      {"24 rows", 24, 80, 0, MouseKey(B::kLeft, A::kPress, 3, 24), {{3, 24}}},
+      {"24 rows shown one higher", 24, 80, 1, MouseKey(B::kLeft, A::kPress, 3, 24), {{3, 25}}},
+      {"24 rows shown one higher, top line",
+       24,
+       80,
+       1,
+       MouseKey(B::kLeft, A::kPress, 3, 1),
+       {{3, 2}}},
+      {"the too-small notice", 23, 80, 0, MouseKey(B::kLeft, A::kPress, 3, 3), std::nullopt},
+      {"too narrow", 25, 79, 0, MouseKey(B::kLeft, A::kRelease, 3, 3), std::nullopt},
+      // A drag and its release outside keep to the edge, so that the drag ends.
+      {"a drag beside", 40, 120, 0, MouseKey(B::kLeft, A::kDrag, 100, 10), {{80, 10}}},
+      {"a release below", 40, 120, 0, MouseKey(B::kLeft, A::kRelease, 100, 30), {{80, 25}}},
+      {"a release below, 24 rows shown one higher",
+       24,
+       80,
+       1,
+       MouseKey(B::kLeft, A::kRelease, 10, 30),
+       {{10, 25}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<Key> got = MouseOnModel(c.event, c.rows, c.cols, c.view_top);
+    ASSERT_EQ(got.has_value(), c.cell.has_value());
+    if (!got) continue;
+    EXPECT_EQ(got->mouse.col, c.cell->first);
+    EXPECT_EQ(got->mouse.row, c.cell->second);
+    EXPECT_EQ(got->mouse.button, c.event.mouse.button);
+    EXPECT_EQ(got->mouse.action, c.event.mouse.action);
+  }
+}
+
+// Runs `body` in a child process whose terminal is a pseudo-terminal of 80 x 25, and gives
+// back every byte the child wrote to it.
+std::string OnPseudoTerminal(const std::function<void()>& body) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return {};
+  }
+  struct winsize ws {};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  ioctl(master, TIOCSWINSZ, &ws);
+  const std::string slave_name = ptsname(master);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    const int slave = open(slave_name.c_str(), O_RDWR);
+    if (slave < 0) _exit(2);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    close(master);
+    setenv("TERM", "xterm-256color", 1);
+    body();
+    std::fflush(stdout);
+    _exit(0);
+  }
+  std::string out;
+  char buf[4096];
+  while (true) {
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n > 0) {
+      out.append(buf, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // EIO once the child has gone
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  return out;
+}
+
+constexpr char kOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char kOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+
+// The mode switches in the order they were written: "+" on, "-" off.
+std::string MouseSwitches(const std::string& bytes) {
+  std::string out;
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    if (bytes.compare(at, sizeof kOn - 1, kOn) == 0) out += '+';
+    if (bytes.compare(at, sizeof kOff - 1, kOff) == 0) out += '-';
+  }
+  // Half of a switch would leave a mode on.
+  EXPECT_EQ(bytes.find("1000h") == std::string::npos, out.find('+') == std::string::npos);
+  return out;
+}
+
+TEST(MouseReporting, OnWhileAskedForOffForChildrenAndAtEveryEnd) {
+  const TextScreen screen;
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    const char* switches;
+  } cases[] = {
+      {"never asked for",
+       [&] {
+         NcursesConsole console;
+         console.Present(screen);
+         console.Suspend();
+         console.Resume();
+         console.Shutdown();
+       },
+       ""},
+      {"asked for before the start, a child, the end",
+       [&] {
+         NcursesConsole console;
+         console.EnableMouse(true);
+         console.Present(screen);
+         console.Suspend();
+         console.Resume();
+         console.Present(screen);
+         console.Shutdown();
+       },
+       "+-+-"},
+      {"asked for while running, then given up",
+       [&] {
+         NcursesConsole console;
+         console.Present(screen);
+         console.EnableMouse(true);
+         console.EnableMouse(true);
+         console.Present(screen);
+         console.EnableMouse(false);
+         console.Suspend();
+         console.Resume();
+         console.Shutdown();
+       },
+       "+-"},
+      {"given up while a child runs",
+       [&] {
+         NcursesConsole console;
+         console.EnableMouse(true);
+         console.Present(screen);
+         console.Suspend();
+         console.EnableMouse(false);
+         console.Resume();
+         console.Shutdown();
+       },
+       "+-"},
+      {"the emergency restore of a signal or a crash",
+       [&] {
+         static NcursesConsole* console = new NcursesConsole;  // never shut down
+         console->EnableMouse(true);
+         console->Present(screen);
+         NcursesConsole::EmergencyRestore();
+         NcursesConsole::EmergencyRestore();
+       },
+       "+-"},
+      {"the emergency restore after a child",
+       [&] {
+         static NcursesConsole* console = new NcursesConsole;
+         console->EnableMouse(true);
+         console->Present(screen);
+         console->Suspend();
+         console->Resume();
+         NcursesConsole::EmergencyRestore();
+       },
+       "+-+-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = OnPseudoTerminal(c.run);
+    EXPECT_EQ(MouseSwitches(bytes), c.switches);
+  }
 }
 
 }  // namespace

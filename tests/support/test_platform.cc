@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 
 #include "platform/cp437.h"
@@ -29,6 +30,7 @@ class TestPlatform::ScriptConsole : public platform::Console {
   }
   platform::Key ReadKey() override {
     CollectBells();
+    while (!mouse && !keys.empty() && platform::IsMouse(keys.front().key)) keys.pop_front();
     if (keys.empty() && owner_.hang_up_when_done) {
       // As a terminal closing under the program would, once its orderly end is allowed.
       throw platform::EndRequested();
@@ -45,8 +47,11 @@ class TestPlatform::ScriptConsole : public platform::Console {
   void Bell() override { ++owner_.beeps_; }
   void Suspend() override { ++owner_.suspends_; }
   void Resume() override { ++owner_.resumes_; }
+  void EnableMouse(bool on) override { mouse = on; }
+  bool MouseEnabled() const override { return mouse; }
 
   std::deque<platform::ScriptedKey> keys;
+  bool mouse = false;
 
  private:
   // Bell characters written to the screen sound like any other beep.
@@ -124,6 +129,24 @@ void TestPlatform::RawKeys(const std::vector<platform::ScriptedKey>& keys) {
 }
 
 size_t TestPlatform::KeysLeft() const { return console_->keys.size(); }
+
+namespace {
+std::string Cells(std::initializer_list<int> numbers) {
+  std::string out;
+  for (int n : numbers) out += (out.empty() ? "(" : ",") + std::to_string(n);
+  return out + ")";
+}
+}  // namespace
+
+void TestPlatform::Click(int col, int row) { Keys("Click" + Cells({col, row})); }
+void TestPlatform::RightClick(int col, int row) { Keys("RightClick" + Cells({col, row})); }
+void TestPlatform::Drag(int from_col, int from_row, int to_col, int to_row) {
+  Keys("Drag" + Cells({from_col, from_row, to_col, to_row}));
+}
+void TestPlatform::Wheel(bool up, int col, int row) {
+  Keys((up ? "WheelUp" : "WheelDown") + Cells({col, row}));
+}
+bool TestPlatform::mouse_enabled() const { return console_->mouse; }
 
 std::string TestPlatform::Row(int row) const {
   std::string text = RowRaw(row);

@@ -39,6 +39,15 @@ class TestPlatform {
   // Appends keys as given, codes unchecked (fuzzed key scripts).
   void RawKeys(const std::vector<platform::ScriptedKey>& keys);
   size_t KeysLeft() const;
+  // Mouse events, on cells of the screen (the key-script tokens Click, Drag, WheelUp ... of
+  // platform/keys.h say the same in a script). Events are read only while the program has
+  // the mouse on (TakeMouse, Console::EnableMouse); while it is off they are skipped, as a
+  // terminal would not send them.
+  void Click(int col, int row);
+  void RightClick(int col, int row);
+  void Drag(int from_col, int from_row, int to_col, int to_row);
+  void Wheel(bool up, int col = 40, int row = 12);
+  bool mouse_enabled() const;
   // When the script has run out, the next key read throws platform::EndRequested, as a
   // hang-up of the terminal does for a program that ends in order.
   bool hang_up_when_done = false;
