@@ -1,12 +1,14 @@
 // The removal of marked frames from a document: the remaining frames are numbered 1, 2, 3, ...
-// again in a new frame file and location file, and the files as they were before are kept as
-// "OLDHDOC" and "OLDLOC" in the document's directory.
+// again, with the links and index terms that name them (frame_renumbering.h), and the frame
+// and location files as they were before are kept as "OLDHDOC" and "OLDLOC" in the
+// document's directory.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "docstore/records.h"
 #include "platform/dos_fs.h"
@@ -28,16 +30,14 @@ struct FrameDeletionHooks {
   std::function<void(std::string_view operation)> after_operation;
 };
 
-// Rewrites the document named by `e` without its marked frames. The header frame is copied
-// unchanged; frame n of the result has previous frame n - 1 (1 for frame 1) and next frame
-// n + 1, and every location record is 0 (a document whose frames may be deleted has no
-// links). Returns the number of frames left. When every frame is marked nothing is changed
-// and 0 is returned.
-//
-// The new files are written completely under temporary names and then take the document's
-// names in one step each, the frame file first; so a failure or a kill at any moment leaves
-// the old frames or the new ones under the document's names, each with a location file that
-// covers every frame. Throws IoError when a file cannot be read, written or renamed.
+// Which frames of the document are marked (index = frame number; frame 0 never is).
+std::vector<bool> MarkedFrames(const platform::DosFileSystem& fs, const CatalogueEntry& e);
+
+// Rewrites the document named by `e` without its marked frames, by RenumberFrames: the header
+// frame is copied unchanged, the ring closed over the frames left, and the links and index
+// lines renumbered with them. Returns the number of frames left. When every frame is marked
+// nothing is changed and 0 is returned. A kill or a failure at any moment leaves the old
+// document or the new one (the next program start completes it). Throws IoError.
 int32_t DeleteMarkedFrameRecords(const platform::DosFileSystem& fs, const CatalogueEntry& e,
                                  const FrameDeletionHooks& hooks = {});
 

@@ -5,6 +5,7 @@
 
 #include "docstore/catalogue.h"
 #include "docstore/frame_file.h"
+#include "docstore/frame_renumbering.h"
 #include "docstore/index_file.h"
 #include "docstore/links.h"
 #include "platform/dos_file.h"
@@ -218,7 +219,8 @@ void WriteJournal(const DosFileSystem& fs, const CatalogueEntry& e, const Sessio
 }
 
 bool JournalExists(const DosFileSystem& fs, const CatalogueEntry& e) {
-  return platform::FileExists(fs, JournalFilePath(e));
+  // A renumbering of the frames cut short is finished on the same way in.
+  return platform::FileExists(fs, JournalFilePath(e)) || RenumberingLeft(fs, e);
 }
 
 std::optional<SessionJournal> ReadJournal(const DosFileSystem& fs, const CatalogueEntry& e) {
@@ -329,6 +331,9 @@ DeletionResult FinishSession(const DosFileSystem& fs, const CatalogueEntry& e,
 }
 
 bool CompleteInterruptedSession(const DosFileSystem& fs, const CatalogueEntry& e) {
+  // A renumbering runs between sessions (its session's changes are on the files first), so
+  // it is completed before any journal written after it is read.
+  CompleteRenumbering(fs, e);
   const std::string path = JournalFilePath(e);
   if (!platform::FileExists(fs, path)) {
     if (const std::string temp = JournalTempPath(e); platform::FileExists(fs, temp)) {

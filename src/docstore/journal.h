@@ -60,6 +60,7 @@ void WriteJournal(const platform::DosFileSystem& fs, const CatalogueEntry& e,
 // The journal beside the document, if there is a whole one.
 std::optional<SessionJournal> ReadJournal(const platform::DosFileSystem& fs,
                                           const CatalogueEntry& e);
+// Also true when a renumbering of the frames left its marker or passing files.
 bool JournalExists(const platform::DosFileSystem& fs, const CatalogueEntry& e);
 
 // Carries the journal out on the document's files: the frames it holds, the frames it
@@ -73,7 +74,8 @@ DeletionResult FinishSession(const platform::DosFileSystem& fs, const CatalogueE
 // What an interrupted session left, completed by the program that opens the document next.
 // The caller holds the document's lock (no editor lives on it). A link-file rewrite stopped
 // half way is finished first; a journal that is not whole is removed. True when a journal
-// was carried out. Throws IoError.
+// was carried out. A renumbering of the frames cut short is completed (or its passing files
+// removed) first. Throws IoError.
 bool CompleteInterruptedSession(const platform::DosFileSystem& fs, const CatalogueEntry& e);
 
 // Takes the markers of a text link still waiting for its target (its definition line up to

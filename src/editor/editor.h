@@ -20,6 +20,7 @@
 #include "editor/blocks.h"
 #include "editor/drawing.h"
 #include "editor/frame_view.h"
+#include "editor/frames.h"
 #include "editor/index_terms.h"
 #include "editor/journal.h"
 #include "editor/links.h"
@@ -82,6 +83,7 @@ struct EditorState {
   IndexSession index_session;
   TextSearchState text_search;
   DrawingState drawing;
+  FrameMarks frame_marks;
   JournalStatus journal;
 
   // Set when the session must end without questions (the terminal closed, the system

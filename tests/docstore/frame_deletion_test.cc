@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "docstore/frame_file.h"
+#include "docstore/frame_renumbering.h"
 #include "docstore/records.h"
 #include "platform/dos_error.h"
 #include "support/docstore_fixtures.h"
@@ -48,7 +49,7 @@ std::vector<std::string> Operations() {
   return ops;
 }
 
-TEST(FrameDeletionTest, RemainingFramesRenumberedWithZeroLocations) {
+TEST(FrameDeletionTest, RemainingFramesRenumberedInAClosedRing) {
   TestPlatform tp;
   const CatalogueEntry e = InstallFiveFrames(tp);
   const std::string old_frames = tp.ReadFile("1.DOC"), old_locations = tp.ReadFile("1.LOC");
@@ -63,8 +64,9 @@ TEST(FrameDeletionTest, RemainingFramesRenumberedWithZeroLocations) {
   const char* texts[] = {"Frame 1", "Frame 3", "Frame 5"};
   for (int n = 1; n <= 3; ++n) {
     EXPECT_EQ(FrameOf(frames, n).lines[0], texts[n - 1]);
-    EXPECT_EQ(FrameOf(frames, n).prev_frame, n == 1 ? 1 : n - 1);
-    EXPECT_EQ(FrameOf(frames, n).next_frame, n + 1);
+    // The ring closed over the frames left.
+    EXPECT_EQ(FrameOf(frames, n).prev_frame, n == 1 ? 3 : n - 1);
+    EXPECT_EQ(FrameOf(frames, n).next_frame, n == 3 ? 1 : n + 1);
   }
   EXPECT_EQ(tp.ReadFile("1.LOC"), std::string(16, '\0'));
   EXPECT_EQ(tp.ReadFile("OLDHDOC"), old_frames);
@@ -120,6 +122,8 @@ TEST(FrameDeletionTest, KilledAfterAnyOperationLeavesTheOldOrTheNewDocument) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << ops[k];
+    // The next program start completes or discards what the kill left.
+    CompleteRenumbering(tp.platform().fs, e);
 
     const std::string frames = tp.ReadFile("1.DOC");
     const bool is_old = frames == old_frames, is_new = frames == new_frames;
@@ -149,7 +153,7 @@ TEST(FrameDeletionTest, FailureBeforeTheDocumentsNamesAreReplacedLeavesItWhole) 
   EXPECT_THROW(DeleteMarkedFrameRecords(tp.platform().fs, e), platform::IoError);
   EXPECT_EQ(tp.ReadFile("1.DOC"), frames);
   EXPECT_EQ(tp.ReadFile("1.LOC"), locations);
-  for (const char* temp : {"NEWHDOC", "NEWLOC", "OLDHDOC.TMP", "OLDLOC.TMP"}) {
+  for (const char* temp : {"1.RNF", "1.RNL", "1.RNM", "1.RNT", "OLDHDOC.TMP", "OLDLOC.TMP"}) {
     EXPECT_FALSE(tp.Exists(temp)) << temp;
   }
 }

@@ -141,7 +141,7 @@ TEST(MarkFrameTest, HeaderFrameIsNotMarked) {
 }
 
 TEST(DeleteFramesTest, FramesTwoAndFourOfFive) {
-  // Until the session ends: the new numbering, an open ring, all location records 0.
+  // The new numbering with the ring closed on the disk, all location records 0.
   TestPlatform tp;
   InstallDocument(tp, Frames(5), {}, 5);
   const std::string old_frames = tp.ReadFile("1.DOC");
@@ -158,8 +158,8 @@ TEST(DeleteFramesTest, FramesTwoAndFourOfFive) {
   for (int n = 1; n <= 3; ++n) {
     const docstore::FrameRecord f = StoredFrame(tp, n);
     EXPECT_EQ(f.lines[0], expected[n - 1]);
-    EXPECT_EQ(f.prev_frame, n == 1 ? 1 : n - 1);
-    EXPECT_EQ(f.next_frame, n + 1);
+    EXPECT_EQ(f.prev_frame, n == 1 ? 3 : n - 1);
+    EXPECT_EQ(f.next_frame, n == 3 ? 1 : n + 1);
   }
   // The header frame is copied as it was.
   EXPECT_EQ(tp.ReadFile("1.DOC").substr(0, docstore::kFrameRecordSize),
@@ -172,8 +172,8 @@ TEST(DeleteFramesTest, FramesTwoAndFourOfFive) {
     EXPECT_EQ(line, f == 2 || f == 4 ? kMark : "Frame " + std::to_string(f) + " text");
   }
   EXPECT_EQ(tp.ReadFile("OLDLOC"), old_locations);
-  // The catalogue's start frame 5 names no frame any more.
-  EXPECT_EQ(CatalogueStartFrame(tp, 1), 1);
+  // The catalogue's start frame follows its frame: 5 is now 3.
+  EXPECT_EQ(CatalogueStartFrame(tp, 1), 3);
 
   // After the key frame 1 is edited from its top left, wherever the cursor stood before.
   TestPlatform after_key;
@@ -195,11 +195,12 @@ TEST(DeleteFramesTest, FramesTwoAndFourOfFive) {
   EXPECT_EQ(StoredFrame(tp2, 3).prev_frame, 2);
   EXPECT_EQ(StoredFrame(tp2, 3).next_frame, 1);
   EXPECT_EQ(StoredLocations(tp2), std::vector<int32_t>(4, 0));
-  // Start frame 3 still exists; the catalogue keeps it.
-  EXPECT_EQ(CatalogueStartFrame(tp2, 1), 3);
+  // Start frame 3 is now frame 2.
+  EXPECT_EQ(CatalogueStartFrame(tp2, 1), 2);
   // No temporary file stays behind.
-  EXPECT_FALSE(tp2.Exists("NEWHDOC"));
-  EXPECT_FALSE(tp2.Exists("NEWLOC"));
+  for (const char* temp : {"1.RNF", "1.RNL", "1.RNK", "1.RNM", "1.RNT", "1.JNL"}) {
+    EXPECT_FALSE(tp2.Exists(temp)) << temp;
+  }
   EXPECT_FALSE(tp2.Exists("OLDHDOC.TMP"));
   EXPECT_FALSE(tp2.Exists("OLDLOC.TMP"));
 }
@@ -270,7 +271,7 @@ TEST(DeleteFramesTest, EveryFrameMarkedIsRefusedAndNothingChanges) {
   EXPECT_FALSE(tp.Exists("NEWHDOC"));
 }
 
-TEST(DeleteFramesTest, FramesWithLinksAreNeitherMarkedNorDeleted) {
+TEST(DeleteFramesTest, AFrameWithLinksIsNotMarkedButItsLinksFollowItsNewNumber) {
   std::vector<FixtureFrame> frames = Frames(4);
   frames[2].lines = {"See " + testing::TextLinkMarkup("Intro")};
   const std::map<int32_t, std::vector<std::string>> links = {
@@ -281,27 +282,44 @@ TEST(DeleteFramesTest, FramesWithLinksAreNeitherMarkedNorDeleted) {
   EditUntilIdle(tp, "PgDn PgDn C-F6 y");
   EXPECT_EQ(tp.Row(1), "Frame Has Links, Cannot Mark For Deletion - Press A Key");
 
+  // Frame 2 goes: the link of frame 3 is now frame 2's.
   TestPlatform tp2;
   InstallDocument(tp2, frames, links);
-  const std::string before = tp2.ReadFile("1.DOC");
-  EditUntilIdle(tp2, "PgDn C-F6 y Enter C-F7 y");
-  EXPECT_EQ(tp2.Row(1), "Frame 3 Has Links, Cannot Delete Frames - Press A Key");
-  EXPECT_FALSE(tp2.Exists("OLDHDOC"));
-  // Only the marked frame was saved; the numbering is as before.
-  EXPECT_EQ(tp2.ReadFile("1.DOC").size(), before.size());
-  EXPECT_EQ(StoredFrame(tp2, 3).lines[0], frames[2].lines[0]);
+  EditToEnd(tp2, "PgDn C-F6 y Enter C-F7 y Enter F10 y");
+  EXPECT_EQ(tp2.ReadFile("1.DOC").size(), 4u * docstore::kFrameRecordSize);
+  EXPECT_EQ(StoredFrame(tp2, 2).lines[0], frames[2].lines[0]);
+  EXPECT_EQ(tp2.ReadFile("1.LNK"), "#\r\n2@\x11Intro|1\r\n");
+  EXPECT_EQ(StoredLocations(tp2), (std::vector<int32_t>{0, 0, 3, 0}));
+
+  // A mark typed over the first line of a frame that holds links: refused, nothing changed.
+  TestPlatform tp3;
+  InstallDocument(tp3, frames, links);
+  const std::string before = tp3.ReadFile("1.DOC");
+  EditUntilIdle(tp3, "PgDn PgDn Alt+20 C-F7 y");
+  EXPECT_EQ(tp3.Row(1), "Frame 3 Has Links, Cannot Delete Frames - Press A Key");
+  EXPECT_FALSE(tp3.Exists("OLDHDOC"));
+  EXPECT_EQ(tp3.ReadFile("1.DOC").size(), before.size());
+  EXPECT_EQ(tp3.ReadFile("1.LNK"), testing::LinkFileBytes(links));
 }
 
-TEST(DeleteFramesTest, PendingTextLinkCountsAsALinkOfItsSourceFrame) {
-  // The pending link names frame 2 by number; renumbering would give F5 a wrong source.
+TEST(DeleteFramesTest, APendingTextLinkOrAHeldMovedBlockIsFinishedFirst) {
+  // The pending link and a cut block's lines name frames by number.
   TestPlatform tp;
   InstallDocument(tp, Frames(4));
-  EditUntilIdle(tp, "PgDn F4 y Right Right F4 PgDn C-F7 y");
-  EXPECT_EQ(tp.Row(1), "Frame 2 Has Links, Cannot Delete Frames - Press A Key");
+  EditUntilIdle(tp, "PgDn F4 y Right Right F4 PgDn C-F6 y Enter C-F7 y");
+  EXPECT_EQ(tp.Row(1), "Finish The Text Link With F5 First - Press A Key");
+  EXPECT_FALSE(tp.Exists("OLDHDOC"));
   TestPlatform tp2;
   InstallDocument(tp2, Frames(4));
   EditUntilIdle(tp2, "PgDn F4 y Right Right F4 C-F6 y");
   EXPECT_EQ(tp2.Row(1), "Frame Has Links, Cannot Mark For Deletion - Press A Key");
+  for (const char* command : {"C-F7 y", "C-k i y", "PgDn C-k f '1' Enter"}) {
+    TestPlatform tp3;
+    InstallDocument(tp3, Frames(4));
+    EditUntilIdle(tp3, std::string("C-k b C-k k m ") + command);
+    EXPECT_EQ(tp3.Row(1), "Insert The Moved Block With Ctrl-K V First - Press A Key") << command;
+    EXPECT_FALSE(tp3.Exists("OLDHDOC")) << command;
+  }
 }
 
 TEST(DeleteFramesTest, NewDocumentWithADocumentLinkOnFrameThree) {
@@ -312,11 +330,16 @@ TEST(DeleteFramesTest, NewDocumentWithADocumentLinkOnFrameThree) {
   EXPECT_THROW(RunNew(tp.platform(), {}), testing::ScriptExhausted) << tp.Screen();
   EXPECT_EQ(tp.Row(1), "Frame Has Links, Cannot Mark For Deletion - Press A Key");
 
+  // Frame 2 deleted: the session's link is written first and follows its frame.
   TestPlatform tp2;
   testing::WriteCatalogue(tp2, {testing::MakeEntry("Manual", "", "MAN")});
-  tp2.Keys("'Notes' Enter Enter C-Enter C-Enter C-F5 y '1' Enter Enter PgUp C-F7 y");
-  EXPECT_THROW(RunNew(tp2.platform(), {}), testing::ScriptExhausted) << tp2.Screen();
-  EXPECT_EQ(tp2.Row(1), "Frame 3 Has Links, Cannot Delete Frames - Press A Key");
+  tp2.Keys("'Notes' Enter Enter C-Enter C-Enter C-F5 y '1' Enter Enter PgUp C-F6 y Enter ");
+  tp2.Keys("C-F7 y Enter F10 y");
+  EXPECT_EQ(RunNew(tp2.platform(), {}), 0) << tp2.Screen();
+  EXPECT_EQ(tp2.ReadFile("2.DOC").size(), 3u * docstore::kFrameRecordSize);
+  EXPECT_EQ(StoredFrame(tp2, 2, "2.DOC").lines[0], "\xF0Manual\xF0");
+  EXPECT_EQ(tp2.ReadFile("2.LNK"), "#\r\n2@\xF0Manual\r\n");
+  EXPECT_EQ(StoredLocations(tp2, "2.LOC"), (std::vector<int32_t>{0, 0, 3}));
 }
 
 TEST(DeleteFramesTest, NewDocumentWithATextLinkOnFrameThree) {
@@ -328,14 +351,16 @@ TEST(DeleteFramesTest, NewDocumentWithATextLinkOnFrameThree) {
   EXPECT_THROW(RunNew(tp.platform(), {}), testing::ScriptExhausted) << tp.Screen();
   EXPECT_EQ(tp.Row(1), "Frame Has Links, Cannot Mark For Deletion - Press A Key");
 
+  // Frame 1 is the link's target: refused wherever Ctrl-F7 is pressed.
   for (const char* where : {"", "PgDn ", "PgDn PgDn "}) {
     TestPlatform tp2;
-    tp2.Keys(make + where + "C-F7 y");
+    tp2.Keys(make + "C-F6 y Enter " + where + "C-F7 y");
     EXPECT_THROW(RunNew(tp2.platform(), {}), testing::ScriptExhausted) << tp2.Screen();
-    EXPECT_EQ(tp2.Row(1), "Frame 3 Has Links, Cannot Delete Frames - Press A Key") << where;
+    EXPECT_EQ(tp2.Row(1), "Frame 1 Is The Target Of A Link On Frame 3 - Press A Key") << where;
+    EXPECT_FALSE(tp2.Exists("OLDHDOC")) << where;
   }
 
-  // Refused, nothing changed: the three frames and the link reach the files.
+  // Nothing marked: the frames are written as they are, then frame 2 is marked.
   TestPlatform tp3;
   tp3.Keys(make + "C-F7 y Enter PgDn C-F6 y Enter F10 y");
   EXPECT_EQ(RunNew(tp3.platform(), {}), 0) << tp3.Screen();
@@ -347,6 +372,15 @@ TEST(DeleteFramesTest, NewDocumentWithATextLinkOnFrameThree) {
             "bc");
   EXPECT_EQ(tp3.ReadFile("1.LNK"),
             "#\r\n3@\x11"
+            "a|1\r\n");
+
+  // Frame 2 deleted: the link is frame 2's and still leads to frame 1.
+  TestPlatform tp4;
+  tp4.Keys(make + "PgDn C-F6 y Enter C-F7 y Enter F10 y");
+  EXPECT_EQ(RunNew(tp4.platform(), {}), 0) << tp4.Screen();
+  EXPECT_EQ(tp4.ReadFile("1.DOC").size(), 3u * docstore::kFrameRecordSize);
+  EXPECT_EQ(tp4.ReadFile("1.LNK"),
+            "#\r\n2@\x11"
             "a|1\r\n");
 }
 
