@@ -39,7 +39,7 @@ int RunDemo(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
     }
   }
   if (folders.size() != 1) {
-    err << "usage: fvdemo [--force] FOLDER\n";
+    err << "Usage: fvdemo [--force] FOLDER\n";
     return 2;
   }
   const std::string& folder = folders[0];

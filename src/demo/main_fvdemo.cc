@@ -7,15 +7,18 @@
 
 int main(int argc, char** argv) {
   const fv::platform::Args args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "--version")) {
-    if (args[0] == "--version") {
-      std::cout << "fvdemo " << FV_VERSION << "\n";
-    } else {
-      std::cout << "usage: fvdemo [--force] FOLDER\n"
-                   "Writes a demo installation (catalogue, documents, reader help) into FOLDER.\n"
-                   "A FOLDER that holds a catalogue already is left alone unless --force is\n"
-                   "given.\n";
-    }
+  // The same --help and --version as every other program of the system.
+  if (!args.empty() && args[0] == "--version") {
+    std::cout << "fvdemo " << FV_VERSION << "\n";
+    return 0;
+  }
+  if (!args.empty() && args[0] == "--help") {
+    std::cout << "Usage: fvdemo [--force] FOLDER\n"
+                 "Writes a demo installation (catalogue, documents, reader help) into FOLDER.\n"
+                 "\n"
+                 "  --help     show this help and exit\n"
+                 "  --version  show the version and exit\n"
+                 "  --force    write into a FOLDER that holds a catalogue already\n";
     return 0;
   }
   const fv::platform::Environment env = fv::platform::Environment::FromProcess();

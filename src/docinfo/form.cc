@@ -27,6 +27,9 @@ constexpr int kDescriptionMax = 60, kPathMax = 60, kDiskNameMax = 12, kNameOnlyM
               kFirstFrameMax = 10;
 constexpr int kDirectoryField = 128, kBaseNameField = 8, kFramePathCut = 79;
 constexpr char kFrameExtension[] = ".DOC";
+// How to move and save, below the box.
+constexpr int kHintRow = 15;
+constexpr char kHint[] = "Enter: next field \xFA Esc: leave without saving";
 
 constexpr const char* kLabels[] = {
     "Description : ", "Path        : ", "Disk Name   : ", "Name Only   : ", "First Frame : "};
@@ -71,12 +74,19 @@ void FieldMessage(toolkit::Ui& ui, int row, const std::string& text) {
   ClearField(ui, row);
 }
 
-// ReadField at the field's place. A field left with Esc comes back empty, also when Esc was
-// the first key (ReadField then hands back the value it was given).
-std::string EditField(toolkit::Ui& ui, int row, std::string value, int max_length) {
+// ReadField at the field's place. A field left with Esc, or emptied, leaves the form without
+// saving (`*left`), as an empty description always did; Esc as the first key counts too
+// (ReadField then hands back the value it was given). A field that was empty (a document in
+// the installation's own folder has an empty path) may stay so.
+std::string EditField(toolkit::Ui& ui, int row, std::string value, int max_length, bool* left) {
+  const bool was_empty = value.empty();
   ui.GotoXY(kFieldCol, row);
   ui.ReadField(value, max_length, toolkit::FieldMode::kShown);
-  if (ui.key_ch() == platform::ch::kEsc) value.clear();
+  if (ui.key_ch() == platform::ch::kEsc) {
+    value.clear();
+    *left = true;
+  }
+  if (value.empty() && !was_empty) *left = true;
   ui.ClearKey();
   return value;
 }
@@ -93,6 +103,7 @@ void DrawForm(toolkit::Ui& ui, const CatalogueEntry& e) {
     ui.PutText(kLabelCol, kDescriptionRow + i, std::string(kLabels[i]) + values[i]);
   }
   ui.PutText(kLabelCol, kFirstFrameRow + 1, strings::Spaces(15));
+  ui.PutText(kBoxCol, kHintRow, kHint);
 }
 
 }  // namespace
@@ -128,12 +139,14 @@ FormResult EditEntry(toolkit::Ui& ui, CatalogueEntry& entry, const FormTarget& t
   FormResult result;
   DrawForm(ui, entry);
 
+  bool left = false;
   const std::string description =
-      EditField(ui, kDescriptionRow, entry.description, kDescriptionMax);
-  if (description.empty()) return result;
+      EditField(ui, kDescriptionRow, entry.description, kDescriptionMax, &left);
+  if (description.empty() || left) return result;
 
   std::string directory = entry.directory;
-  const std::string path = EditField(ui, kPathRow, entry.directory, kPathMax);
+  const std::string path = EditField(ui, kPathRow, entry.directory, kPathMax, &left);
+  if (left) return result;
   if (!path.empty()) {
     std::string typed = strings::UpperCase(path);
     if (typed.back() != '\\') typed += '\\';
@@ -150,7 +163,8 @@ FormResult EditEntry(toolkit::Ui& ui, CatalogueEntry& entry, const FormTarget& t
   std::string disk_name = entry.frame_file;
   platform::PathParts parts;
   while (true) {
-    disk_name = EditField(ui, kDiskNameRow, disk_name, kDiskNameMax);
+    disk_name = EditField(ui, kDiskNameRow, disk_name, kDiskNameMax, &left);
+    if (left) return result;
     parts =
         DosFileSystem::SplitPath(strings::LeftText(strings::UpperCase(disk_name), kFramePathCut));
     if (parts.ext == kFrameExtension && !parts.name.empty()) break;
@@ -185,10 +199,12 @@ FormResult EditEntry(toolkit::Ui& ui, CatalogueEntry& entry, const FormTarget& t
 
   // Name Only is edited on the base name the entry held, like every field, but the entry
   // always takes the frame file's name; what is typed here is not kept.
-  EditField(ui, kNameOnlyRow, entry.base_name, kNameOnlyMax);
+  EditField(ui, kNameOnlyRow, entry.base_name, kNameOnlyMax, &left);
+  if (left) return result;
 
   const std::string first_frame =
-      EditField(ui, kFirstFrameRow, strings::NumberText(entry.start_frame), kFirstFrameMax);
+      EditField(ui, kFirstFrameRow, strings::NumberText(entry.start_frame), kFirstFrameMax, &left);
+  if (left) return result;
   if (!first_frame.empty()) renamed_entry.start_frame = strings::TextToNumber(first_frame);
   renamed_entry.description = description;
 

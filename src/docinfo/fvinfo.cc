@@ -24,12 +24,27 @@ constexpr int kMenuCol = 10;
 constexpr int kListPage = 16;
 constexpr int kImportDescriptionMax = 65, kImportPathMax = 60;
 constexpr int kImportPathCut = 79, kDirectoryField = 128, kFrameFileField = 12, kBaseNameField = 8;
-constexpr int kOpenRecordSize = 128;  // the open only proves the file is there
+constexpr int kDeleteQuestionText = 63;  // 79 columns less "Delete " and " (y/n) ? "
+constexpr int kOpenRecordSize = 128;     // the open only proves the file is there
 // Start frame 1 needs a header frame and a frame 1.
 constexpr int64_t kSmallestFrameFile = 2 * docstore::kFrameRecordSize;
 // A file named without a folder lies in the installation folder, which is every program's
 // current folder; stored relative, the entry moves with the installation.
 constexpr char kInstallationDir[] = ".\\";
+
+// What to type, on row 24 below the body window, for every screen of the run.
+constexpr int kHintRow = 24;
+constexpr char kMenuHint[] = "Type 1, 2 or 3 \xFA Esc: leave";
+constexpr char kListHint[] =
+    "Type the document's number, then Enter \xFA PgDn PgUp: more \xFA Esc: leave";
+
+void Hint(toolkit::Ui& ui, std::string_view text) {
+  ui.FullWindow();
+  ui.GotoXY(1, kHintRow);
+  ui.ClrEol();
+  ui.PutText(1, kHintRow, text);
+  ui.BodyWindow();
+}
 
 void ClearWholeScreen(toolkit::Ui& ui) {
   ui.FullWindow();
@@ -87,6 +102,7 @@ void InfoMain(InfoState& s) {
   ui.Write("2. Import A Document");
   ui.GotoXY(kMenuCol, 4);
   ui.Write("3. Delete A Document");
+  Hint(ui, kMenuHint);
   ui.GotoXY(1, 6);
   ui.Write("Select : ");
 
@@ -118,44 +134,51 @@ std::optional<int32_t> ChooseCatalogueEntry(InfoState& s, std::string_view title
   ui.BodyWindow();
   ui.ClrScr();
   const int32_t count = s.catalogue.Count();
+  Hint(ui, kListHint);
+  // Text that is no number would pick the header record 0; neither it, a number past the end
+  // nor a deleted entry names a document to work on: it is asked for again.
+  auto refusal = [&s, count](const std::string& typed) -> std::string {
+    const int32_t record = strings::TextToNumber(typed);
+    if (record < 1 || record >= count) return toolkit::kNoSuchDocument;
+    if (docstore::IsDeleted(s.catalogue.Read(record))) return toolkit::kDeletedDocument;
+    return {};
+  };
   const toolkit::ListChoice choice = toolkit::ChooseFromCatalogue(
       ui, count,
       [&s](int32_t n) { return toolkit::CatalogueRowText(n, s.catalogue.Read(n).description); },
-      toolkit::ListPageStyle{kListPage, "Select : ", /*echo_selection=*/true});
+      toolkit::ListPageStyle{kListPage, "Select : ", /*echo_selection=*/true,
+                             /*backspace_erases=*/true, refusal});
   if (choice.cancelled || choice.selection.empty()) return std::nullopt;
-
-  // Text that is no number would pick the header record 0; neither it nor a number past the
-  // end names a document.
-  const int32_t record = strings::TextToNumber(choice.selection);
-  if (record < 1 || record >= count) {
-    ui.TextMessageAndWait("Document " + choice.selection + " Does Not Exist - Press A Key", true);
-    return std::nullopt;
-  }
-  return record;
+  return strings::TextToNumber(choice.selection);
 }
 
 void ChangeDocument(InfoState& s) {
   const std::optional<int32_t> record = ChooseCatalogueEntry(s, "Change Document Information");
   if (!record) return;
   const docstore::CatalogueEntry entry = s.catalogue.Read(*record);
-  if (docstore::IsDeleted(entry)) {
-    s.ui.MessageAndWait("Cannot change information for a deleted document - Press A Key", true);
-    return;
-  }
   // An editor that has the document open would end its session on files renamed under it.
   platform::FileLock editing;
   if (docstore::LockDocument(s.ui.platform().fs, entry, &editing) == platform::LockResult::kHeld) {
     s.ui.MessageAndWait("Document Is Being Edited Elsewhere - Press A Key", true);
     return;
   }
-  s.ui.BodyWindow();
+  // The form says itself how to move and save.
+  Hint(s.ui, "");
   s.ui.ClrScr();
-  DocumentInfoForm(s.ui, s.catalogue, *record);
+  docstore::CatalogueEntry edited = entry;
+  if (EditEntry(s.ui, edited, FormTarget{s.catalogue, *record}).changed) {
+    s.ui.MessageAndWait("Document Information Saved - Press A Key");
+  }
 }
 
 void DeleteDocument(InfoState& s) {
   const std::optional<int32_t> record = ChooseCatalogueEntry(s, "Delete Document");
   if (!record) return;
+  // The question stays whole on its row: a long description is cut.
+  const std::string description =
+      strings::LeftText(s.catalogue.Read(*record).description, kDeleteQuestionText);
+  s.ui.ShowTextMessage("Delete " + description + " (y/n) ? ");
+  if (const char answer = s.ui.ReadChoice(); answer != 'y' && answer != 'Y') return;
   // Only the description changes; the document's files stay where they are.
   s.catalogue.MarkDeleted(*record);
 }

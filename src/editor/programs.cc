@@ -76,15 +76,6 @@ void MessageAt(EditorState& s, int col, int row, const std::string& text) {
 constexpr char kNotADocument[] = "Not A Folivane Document - Press A Key";
 constexpr char kEditedElsewhere[] = "Document Is Being Edited Elsewhere - Press A Key";
 
-// The reason a program ends without a session, also for the shell after the screen is gone:
-// the message without its "- Press A Key".
-void ReportEnd(std::string_view message) {
-  std::string line(message);
-  const size_t press = line.find(" - Press A Key");
-  if (press != std::string::npos) line.resize(press);
-  if (!line.empty()) platform::ReportAtEnd(line);
-}
-
 // Whether the session may start on the opened frame file: it must be a frame file, and no
 // other editor may have the document. Otherwise the message for it.
 std::string RefusalToEdit(EditorState& s) {
@@ -165,7 +156,8 @@ int RunNew(platform::Platform& p, const platform::Args&) {
     docstore::WithdrawAbandonedDocuments(fs, /*locked=*/true);
     code = s.catalogue.Open(fs);
     if (code == dos::kFileNotFound) {
-      if (s.catalogue.Create(fs) != 0) {
+      if (const int created = s.catalogue.Create(fs); created != 0) {
+        toolkit::ReasonAtEnd(s.ui, toolkit::FileReason(docstore::kCatalogueName, created));
         MessageAt(s, field_col, field_row, "Can't Write DOCFILES.FV - Press A Key");
         break;
       }
@@ -173,6 +165,7 @@ int RunNew(platform::Platform& p, const platform::Args&) {
     } else if (code == dos::kPathNotFound) {
       continue;
     } else if (code != 0) {
+      toolkit::ReasonAtEnd(s.ui, toolkit::FileReason(docstore::kCatalogueName, code));
       MessageAt(s, field_col, field_row, NewDocumentFailure(code));
       break;
     } else {
@@ -190,9 +183,10 @@ int RunNew(platform::Platform& p, const platform::Args&) {
     try {
       s.catalogue.Write(record, s.entry);
       s.catalogue.Flush();
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& e) {
       // A catalogue on a read-only medium opens for reading only.
       s.catalogue.Close();
+      toolkit::ReasonAtEnd(s.ui, toolkit::FileReason(docstore::kCatalogueName, e.code()));
       MessageAt(s, field_col, field_row, "Can't Write DOCFILES.FV - Press A Key");
       break;
     }
@@ -212,8 +206,10 @@ int RunNew(platform::Platform& p, const platform::Args&) {
       } else {
         s.frames.Close();
         s.catalogue.Close();
+        toolkit::ReasonAtEnd(
+            s.ui, frame_path + (refusal == kNotADocument ? " is not a Folivane document"
+                                                         : " is being edited elsewhere"));
         MessageAt(s, field_col, field_row, refusal);
-        ReportEnd(refusal);
       }
     } else if (code == dos::kPathNotFound) {
       s.catalogue.Close();
@@ -221,6 +217,7 @@ int RunNew(platform::Platform& p, const platform::Args&) {
       directory.clear();
     } else {
       s.catalogue.Close();
+      toolkit::ReasonAtEnd(s.ui, toolkit::FileReason(frame_path, code));
       MessageAt(s, field_col, field_row, NewDocumentFailure(code));
     }
   }
@@ -247,64 +244,61 @@ int RunEdit(platform::Platform& p, const platform::Args&) {
 
   Title(s, "Choose a Document to Edit");
   docstore::WithdrawAbandonedDocuments(fs);
-  if (s.catalogue.Open(fs) != 0) {
+  if (const int code = s.catalogue.Open(fs); code != 0) {
     s.ui.Beep();
     s.ui.GotoXY(1, 3);
     s.ui.WriteLn("Can't find DOCFILES.FV");
-    ReportEnd("Can't find DOCFILES.FV");
-    // The message stays on the screen.
+    toolkit::ReasonAtEnd(
+        s.ui, toolkit::FileReason(docstore::kCatalogueName, code) + " in " + fs.CurrentDir());
+    // The message stays on the screen; the shell's prompt comes below the reason.
+    s.ui.GotoXY(1, 25);
     return 0;
   }
   const int32_t count = s.catalogue.Count();
   if (count <= 1) {
     s.ui.ShowMessage("No Documents In DOCFILES.FV - Press A Key", true);
+    toolkit::ReasonAtEnd(
+        s.ui, std::string(docstore::kCatalogueName) + ": no documents in " + fs.CurrentDir());
     s.ui.WaitKey();
-    ReportEnd("No Documents In DOCFILES.FV");
     EndOnClearScreen(s);
     return 0;
   }
 
   s.ui.BodyWindow();
+  // A choice that names no live document is asked for again.
+  auto refusal_of_choice = [&s, count](const std::string& typed) -> std::string {
+    const int32_t record = strings::TextToNumber(typed);
+    if (record < 1 || record >= count) return toolkit::kNoSuchDocument;
+    if (docstore::IsDeleted(s.catalogue.Read(record))) return toolkit::kDeletedDocument;
+    return {};
+  };
   const toolkit::ListChoice choice = toolkit::ChooseFromCatalogue(
       s.ui, count,
       [&](int32_t n) { return toolkit::CatalogueRowText(n, s.catalogue.Read(n).description); },
-      toolkit::ListPageStyle{kEditListPage, "Select: ", false});
+      toolkit::ListPageStyle{kEditListPage, "Select: ", false, false, refusal_of_choice});
   if (choice.cancelled || choice.selection.empty()) {
     EndOnClearScreen(s);
     return 0;
   }
 
-  // Any text that is not a number selects record 0, the header, as a number would.
   const int32_t record = strings::TextToNumber(choice.selection);
-  if (record < 0 || record >= count) {
-    const std::string message = "Document " + NumberText(record) + " Does Not Exist - Press A Key";
-    s.ui.ShowMessage(message, true);
-    s.ui.WaitKey();
-    ReportEnd(message);
-    EndOnClearScreen(s);
-    return 0;
-  }
   s.entry = s.catalogue.Read(record);
   s.entry_record = record;
-  if (docstore::IsDeleted(s.entry)) {
-    s.ui.ShowMessage("Cannot edit a deleted document - Press A Key", true);
-    s.ui.WaitKey();
-    ReportEnd("Cannot edit a deleted document");
-    EndOnClearScreen(s);
-    return 0;
-  }
 
   const std::string frame_path = docstore::FrameFilePath(s.entry);
   const int code = s.frames.Open(fs, frame_path, true);
-  std::string refusal;
+  std::string refusal, reason;
   if (code != 0) {
     refusal = toolkit::MessageForCode(toolkit::kEditorFrameOpenMessages, code);
-    if (refusal.empty()) ReportEnd(frame_path + ": " + platform::DosErrorText(code));
+    reason = toolkit::FileReason(frame_path, code);
   } else {
     refusal = RefusalToEdit(s);
+    reason = frame_path + ": " +
+             (refusal == kNotADocument ? "not a Folivane document" : "being edited elsewhere");
   }
   if (code != 0 || !refusal.empty()) {
     s.frames.Close();
+    toolkit::ReasonAtEnd(s.ui, reason);
     s.ui.BodyWindow();
     s.ui.GotoXY(choice.end_col, choice.end_row);
     s.ui.Beep();
@@ -312,7 +306,6 @@ int RunEdit(platform::Platform& p, const platform::Args&) {
     s.ui.WaitKey();
     s.ui.GotoXY(choice.end_col, choice.end_row);
     s.ui.ClrEol();
-    ReportEnd(refusal);
     EndOnClearScreen(s);
     return 0;
   }

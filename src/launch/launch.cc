@@ -5,6 +5,7 @@
 namespace fv::launch {
 
 const char kReaderCommand[] = "/Cfvread";
+const char kNoFolvReason[] = "FOLV is not set: set it to the folder of docfiles.fv";
 
 std::optional<std::string> FindInstallString(const platform::Environment& env) {
   for (const std::string& s : env.Strings()) {
@@ -23,13 +24,14 @@ std::string InstallDirectory(std::string_view env_string) {
 int RunLauncher(platform::Platform& p, const platform::Args& /*args*/) {
   const std::optional<std::string> found = FindInstallString(p.env);
   if (!found) {
-    p.out << "No environment set\n";
+    p.out << "No environment set\n" << kNoFolvReason << "\n";
     return 0;
   }
   const std::string dir = InstallDirectory(*found);
   const std::string saved = p.fs.CurrentDir();
   if (!dir.empty() && p.fs.ChangeDir(dir) != 0) {
-    p.out << "Path Not Found\n";
+    // The string taken, with its name: an earlier one that holds FOLV in its value wins.
+    p.out << "Path Not Found\n" << *found << ": no such folder\n";
     return 0;
   }
   // The reader takes the terminal itself; the launcher never shows a full screen.

@@ -11,6 +11,8 @@
 namespace fv::launch {
 
 extern const char kReaderCommand[];  // "/Cfvread"
+// The line after "No environment set": the variable fvstart needs.
+extern const char kNoFolvReason[];
 
 int RunLauncher(platform::Platform& p, const platform::Args& args);
 

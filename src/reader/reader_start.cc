@@ -30,8 +30,6 @@ static_assert(sizeof(kTitle) - 1 == 79, "the title fills 79 columns");
 
 namespace {
 
-using strings::NumberText;
-
 constexpr int kPageLines = 18;
 constexpr size_t kMaxPathArgument = 79;
 // Record numbers are 16-bit.
@@ -43,21 +41,17 @@ void EndOnClearScreen(ReaderState& s) {
   s.ui.ClrScr();
 }
 
-// A message on the line below the separator, after a beep.
-void BodyMessage(ReaderState& s, const std::string& text) {
+// A message on the line below the separator, after a beep, and its reason on row 24.
+void BodyMessage(ReaderState& s, const std::string& text, const std::string& reason) {
   s.ui.Beep();
   s.ui.BodyWindow();
   s.ui.GotoXY(1, 1);
   s.ui.ClrEol();
   s.ui.Write(text);
+  toolkit::ShowReason(s.ui, reason);
   s.ui.WaitKey();
   EndOnClearScreen(s);
-}
-
-void StatusMessage(ReaderState& s, const std::string& text) {
-  s.ui.ShowMessage(text, true);
-  s.ui.WaitKey();
-  EndOnClearScreen(s);
+  platform::ReportAtEnd(reason);
 }
 
 }  // namespace
@@ -171,7 +165,7 @@ namespace {
 
 std::string OpenFailureReport(const std::string& path, int code) {
   if (code == kNotADocument) return path + " is not a Folivane document";
-  return "cannot open " + path + ": " + platform::DosErrorText(code);
+  return toolkit::FileReason(path, code);
 }
 
 }  // namespace
@@ -261,6 +255,7 @@ bool OpenByPath(ReaderState& s, const platform::Args& args) {
     s.ui.ClrScr();
     s.ui.Write(code == kNotADocument ? "Not A Folivane Document - Press A Key"
                                      : "Error Opening Document - Press A Key");
+    toolkit::ShowReason(s.ui, OpenFailureReport(s.frame_path, code));
     s.ui.WaitKey();
     EndOnClearScreen(s);
     platform::ReportAtEnd(OpenFailureReport(s.frame_path, code));
@@ -274,8 +269,15 @@ bool OpenByPath(ReaderState& s, const platform::Args& args) {
 }
 
 bool ChooseDocument(ReaderState& s, int32_t count, std::string& selection) {
+  // A choice that names no live document is asked for again.
+  auto refusal = [&s, count](const std::string& typed) -> std::string {
+    const int32_t record = strings::TextToNumber(typed);
+    if (record < 1 || record >= count) return toolkit::kNoSuchDocument;
+    if (docstore::IsDeleted(s.catalogue.Read(record))) return toolkit::kDeletedDocument;
+    return {};
+  };
   const toolkit::ListPageStyle style{kPageLines, "Select : ", /*echo_selection=*/true,
-                                     /*backspace_erases=*/true};
+                                     /*backspace_erases=*/true, refusal};
   const toolkit::ListChoice choice = toolkit::ChooseFromCatalogue(
       s.ui, count,
       [&s](int32_t n) { return toolkit::CatalogueRowText(n, s.catalogue.Read(n).description); },
@@ -306,37 +308,25 @@ bool OpenByCatalogue(ReaderState& s) {
   // The reader writes the catalogue only to take back a document whose converter was killed,
   // so it never lists one that is not there.
   docstore::WithdrawAbandonedDocuments(s.fs);
-  if (s.catalogue.OpenReadOnly(s.fs) != 0) {
-    BodyMessage(s, "Can't Find DOCFILES.FV - Press A Key");
-    platform::ReportAtEnd("can't find docfiles.fv in " + s.fs.CurrentDir());
+  if (const int code = s.catalogue.OpenReadOnly(s.fs); code != 0) {
+    BodyMessage(s, "Can't Find DOCFILES.FV - Press A Key",
+                toolkit::FileReason(docstore::kCatalogueName, code) + " in " + s.fs.CurrentDir());
     return false;
   }
   const int32_t count = std::min(s.catalogue.Count(), kMaxRecords);
   if (count <= 1) {
-    BodyMessage(s, "No Documents In DOCFILES.FV - Press A Key");
-    platform::ReportAtEnd("docfiles.fv in " + s.fs.CurrentDir() + " holds no documents");
+    BodyMessage(s, "No Documents In DOCFILES.FV - Press A Key",
+                std::string(docstore::kCatalogueName) + ": no documents in " + s.fs.CurrentDir());
     return false;
   }
 
-  int32_t record = 0;
-  while (true) {
-    std::string selection;
-    if (!ChooseDocument(s, count, selection) || selection.empty()) {
-      EndOnClearScreen(s);
-      return false;
-    }
-    record = strings::TextToNumber(selection);
-    if (record >= 0 && record < count) break;
-    // A number that names no record is asked for again rather than ending the reader.
-    s.ui.MessageAndWait("Document " + NumberText(record) + " Does Not Exist - Press A Key", true);
-    ListTitle(s);
-  }
-  const docstore::CatalogueEntry entry = s.catalogue.Read(record);
-  if (docstore::IsDeleted(entry)) {
-    StatusMessage(s, "Document is DELETED, cannot read - Press A Key");
-    platform::ReportAtEnd("document " + NumberText(record) + " is deleted");
+  std::string selection;
+  if (!ChooseDocument(s, count, selection) || selection.empty()) {
+    EndOnClearScreen(s);
     return false;
   }
+  const int32_t record = strings::TextToNumber(selection);
+  const docstore::CatalogueEntry entry = s.catalogue.Read(record);
 
   SetDocumentPaths(s, EntryFramePath(s, entry), EntryBasePath(s, entry));
   s.current_frame = entry.start_frame;
@@ -349,6 +339,7 @@ bool OpenByCatalogue(ReaderState& s) {
     s.ui.Beep();
     const std::string message = OpenFailureMessage(code);
     if (!message.empty()) s.ui.ShowMessage(message);
+    toolkit::ShowReason(s.ui, OpenFailureReport(s.frame_path, code));
     s.ui.WaitKey();
     EndOnClearScreen(s);
     platform::ReportAtEnd(OpenFailureReport(s.frame_path, code));

@@ -172,8 +172,9 @@ std::vector<std::string> CheckFiles(const platform::DosFileSystem& fs, const Doc
     } else {
       const int32_t records = locations.RecordCount();
       if (records != last + 1) {
-        findings.push_back("the location file has " + NumberText(records) + " records for " +
-                           NumberText(last) + " frames (it needs " + NumberText(last + 1) + ")");
+        findings.push_back("the location file has " + strings::Counted(records, "record") +
+                           " for " + strings::Counted(last, "frame") + " (it needs " +
+                           NumberText(last + 1) + ")");
       }
       for (int32_t n = 1; n <= last && n < records; ++n) {
         const int32_t actual = locations.Read(n);

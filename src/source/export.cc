@@ -294,7 +294,7 @@ std::vector<std::string> BuildInstallation(const platform::DosFileSystem& fs,
 int ExportCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
                   const platform::Args& args) {
   if (args.size() != 2) {
-    err << "usage: fvdoc export FOLDER\n";
+    err << "Usage: fvdoc export FOLDER\n";
     return 2;
   }
   const stdfs::path folder = args[1];
@@ -383,7 +383,8 @@ int ExportCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& 
       status = std::max(status, 1);
     }
   }
-  out << "fvdoc: " << written << " documents exported to " << args[1] << "\n";
+  out << "fvdoc: " << strings::Counted(static_cast<int64_t>(written), "document") << " exported to "
+      << args[1] << "\n";
   return status;
 }
 
@@ -401,7 +402,7 @@ int BuildCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& e
     }
   }
   if (folder.empty() || target.empty()) {
-    err << "usage: fvdoc build FOLDER -o INSTALLATION\n";
+    err << "Usage: fvdoc build FOLDER -o INSTALLATION\n";
     return 2;
   }
   const stdfs::path src = folder;
@@ -463,7 +464,9 @@ int BuildCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& e
   for (const std::string& e : errors) err << e << "\n";
   if (!errors.empty()) return 1;
   if (status == 0) {
-    out << "fvdoc: " << manifest.documents.size() << " documents built in " << target << "\n";
+    out << "fvdoc: "
+        << strings::Counted(static_cast<int64_t>(manifest.documents.size()), "document")
+        << " built in " << target << "\n";
   }
   return status;
 }

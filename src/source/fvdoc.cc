@@ -15,6 +15,7 @@
 #include "platform/file_lock.h"
 #include "platform/orderly_end.h"
 #include "platform/shell_child.h"
+#include "source/grep.h"
 #include "source/install.h"
 #include "source/source.h"
 #include "strings/strings.h"
@@ -33,14 +34,16 @@ namespace {
 namespace stdfs = std::filesystem;
 
 constexpr char kUsage[] =
-    "usage: fvdoc compile SOURCE [-o FOLDER] [--name BASE] [--register [DESCRIPTION]]\n"
+    "Usage: fvdoc compile SOURCE [-o FOLDER] [--name BASE] [--register [DESCRIPTION]]\n"
     "                    [--translit]\n"
     "       fvdoc decompile DOC\n"
     "       fvdoc check [--repair] [DOC]\n"
+    "       fvdoc relocate OLDFOLDER\n"
     "       fvdoc init FOLDER\n"
     "       fvdoc export FOLDER\n"
     "       fvdoc build FOLDER -o INSTALLATION\n"
-    "       fvdoc html -o SITE [DOC...]\n";
+    "       fvdoc html -o SITE [DOC...]\n"
+    "       fvdoc grep [-s] TEXT\n";
 
 constexpr const char* kHelpNames[] = {"fvread", "fvhelp"};
 
@@ -298,10 +301,10 @@ int Compile(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
       }
       catalogue.Write(record, e);
       catalogue.Close();
-      out << "fvdoc: " << shown << ": " << frame_count << " frames, catalogue record " << record
-          << "\n";
+      out << "fvdoc: " << shown << ": " << strings::Counted(frame_count, "frame")
+          << ", catalogue record " << record << "\n";
     } else {
-      out << "fvdoc: " << shown << ": " << frame_count << " frames\n";
+      out << "fvdoc: " << shown << ": " << strings::Counted(frame_count, "frame") << "\n";
     }
   } catch (const platform::IoError& e) {
     err << "fvdoc: " << ErrorText(e) << "\n";
@@ -514,6 +517,7 @@ int RunFvdoc(platform::DosFileSystem& fs, const platform::Environment& env, std:
   if (command == "export") return ExportCommand(fs, out, err, args);
   if (command == "build") return BuildCommand(fs, out, err, args);
   if (command == "html") return HtmlCommand(fs, out, err, args);
+  if (command == "grep") return GrepCommand(fs, env, out, err, args);
   err << kUsage;
   return 2;
 }

@@ -399,7 +399,7 @@ int HtmlCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& er
     }
   }
   if (site.empty()) {
-    err << "usage: fvdoc html -o SITE [DOC...]\n";
+    err << "Usage: fvdoc html -o SITE [DOC...]\n";
     return 2;
   }
   std::vector<std::pair<int32_t, docstore::CatalogueEntry>> entries;
@@ -484,7 +484,8 @@ int HtmlCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& er
     err << "fvdoc: " << ErrorText(e) << "\n";
     return 2;
   }
-  out << "fvdoc: " << docs.size() << " documents written to " << site << "\n";
+  out << "fvdoc: " << strings::Counted(static_cast<int64_t>(docs.size()), "document")
+      << " written to " << site << "\n";
   return 0;
 }
 

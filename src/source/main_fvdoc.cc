@@ -6,20 +6,32 @@
 
 int main(int argc, char** argv) {
   const fv::platform::Args args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "--version")) {
-    if (args[0] == "--version") {
-      std::cout << "fvdoc " << FV_VERSION << "\n";
-    } else {
-      std::cout
-          << "usage: fvdoc compile SOURCE [-o FOLDER] [--name BASE] [--register [DESCRIPTION]]\n"
-             "       fvdoc decompile DOC\n"
-             "       fvdoc check [--repair] [DOC]\n"
-             "       fvdoc init FOLDER\n"
-             "Documents as text: compiles a source into a document's files, prints the\n"
-             "source of a document, checks documents for what a reader would trip over,\n"
-             "and starts a new installation. check --repair first finishes an editing\n"
-             "session that was interrupted.\n";
-    }
+  // The same --help and --version as every other program of the system.
+  if (!args.empty() && args[0] == "--version") {
+    std::cout << "fvdoc " << FV_VERSION << "\n";
+    return 0;
+  }
+  if (!args.empty() && args[0] == "--help") {
+    std::cout
+        << "Usage: fvdoc compile SOURCE [-o FOLDER] [--name BASE] [--register [DESCRIPTION]]\n"
+           "                    [--translit]\n"
+           "       fvdoc decompile DOC\n"
+           "       fvdoc check [--repair] [DOC]\n"
+           "       fvdoc relocate OLDFOLDER\n"
+           "       fvdoc init FOLDER\n"
+           "       fvdoc export FOLDER\n"
+           "       fvdoc build FOLDER -o INSTALLATION\n"
+           "       fvdoc html -o SITE [DOC...]\n"
+           "Documents as text: compiles a source into a document's files, prints the source\n"
+           "of a document, checks documents for what a reader would trip over, and keeps\n"
+           "installations.\n"
+           "\n"
+           "  --help     show this help and exit\n"
+           "  --version  show the version and exit\n"
+           "\n"
+           "check --repair first finishes an editing session that was interrupted. relocate\n"
+           "makes the catalogue's folders that lie under OLDFOLDER (where the installation\n"
+           "was) relative to the installation, so that it can be moved.\n";
     return 0;
   }
   const fv::platform::Environment env = fv::platform::Environment::FromProcess();

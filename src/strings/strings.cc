@@ -65,4 +65,11 @@ int32_t TextToNumber(std::string_view s) {
 
 std::string NumberText(int64_t n) { return std::to_string(n); }
 
+std::string Counted(int64_t n, std::string_view noun) {
+  std::string out = NumberText(n) + " ";
+  out.append(noun);
+  if (n != 1) out += 's';
+  return out;
+}
+
 }  // namespace fv::strings

@@ -21,5 +21,7 @@ std::string TrimTrailingBlanks(std::string_view s);
 int32_t TextToNumber(std::string_view s);
 // Decimal, no leading zeros or blanks.
 std::string NumberText(int64_t n);
+// A count and its noun: "1 frame", "3 frames" (`noun` is the singular; "s" makes the plural).
+std::string Counted(int64_t n, std::string_view noun);
 
 }  // namespace fv::strings

@@ -39,11 +39,17 @@ ListChoice ChooseFromCatalogue(Ui& ui, int32_t count,
   ListChoice choice;
   int32_t next = 1;
   ShowPage(ui, count, next, row_text, style, choice.selection);
+  // A refusal stays beside the prompt until the next key.
+  bool reason_shown = false;
   while (true) {
     choice.end_col = ui.WhereX();
     choice.end_row = ui.WhereY();
     uint8_t ch = 0, scan = 0;
     ui.GetKey(ch, scan);
+    if (reason_shown) {
+      reason_shown = false;
+      ui.ClrEol();
+    }
     if (ch == 0) {
       if (scan == platform::scan::kPgDn && next < count) {
         ShowPage(ui, count, next, row_text, style, choice.selection);
@@ -52,7 +58,16 @@ ListChoice ChooseFromCatalogue(Ui& ui, int32_t count,
         ShowPage(ui, count, next, row_text, style, choice.selection);
       }
     } else if (ch == platform::ch::kEnter) {
-      return choice;
+      const std::string reason =
+          style.refusal && !choice.selection.empty() ? style.refusal(choice.selection) : "";
+      if (reason.empty()) return choice;
+      ui.Beep();
+      const int row = ui.WhereY();
+      ui.PutText(choice.end_col, row, "  " + reason);
+      choice.selection.clear();
+      // The prompt starts its row.
+      ui.GotoXY(static_cast<int>(style.prompt.size()) + 1, row);
+      reason_shown = true;
     } else if (ch == platform::ch::kEsc) {
       choice.cancelled = true;
       return choice;

@@ -19,6 +19,10 @@ struct ListPageStyle {
   bool echo_selection = false;
   // Whether Backspace erases the last character typed instead of joining the selection.
   bool backspace_erases = false;
+  // Why a selection names no document the caller can open ("No Such Document"), or an empty
+  // text when it names one. With it, Enter on a refused selection beeps, writes the reason
+  // beside the selection after two blanks and asks again: the next key starts a new one.
+  std::function<std::string(const std::string& selection)> refusal = {};
 };
 
 struct ListChoice {
@@ -32,7 +36,7 @@ struct ListChoice {
 // records remain, PgUp goes back to the first page), and reads the selection until Enter or
 // Esc. Every character but Enter and Esc, Backspace too, is added to the selection and shown
 // at the cursor; extended keys other than PgDn and PgUp do nothing. The selection survives a
-// page change. row_text(n) gives the row of record n.
+// page change. row_text(n) gives the row of record n. An empty selection is never refused.
 ListChoice ChooseFromCatalogue(Ui& ui, int32_t count,
                                const std::function<std::string(int32_t)>& row_text,
                                const ListPageStyle& style);
@@ -40,5 +44,11 @@ ListChoice ChooseFromCatalogue(Ui& ui, int32_t count,
 // The row of catalogue record `record` in such a list: "N. description", cut at the screen's
 // edge so that a long description never wraps and pushes the list out of the window.
 std::string CatalogueRowText(int32_t record, std::string_view description);
+
+// The reason every chooser gives for a selection that names no record of the catalogue (0,
+// text that is no number, a number past the end).
+inline constexpr char kNoSuchDocument[] = "No Such Document";
+// ... and for a record marked deleted.
+inline constexpr char kDeletedDocument[] = "Document Is Deleted";
 
 }  // namespace fv::toolkit

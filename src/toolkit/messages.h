@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/dos_error.h"
@@ -35,5 +36,16 @@ inline constexpr CodeMessage kEditorFrameOpenMessages[] = {
 // The message for `code` in `table`; empty when the table has none (the caller then shows no
 // message, though it still waits for a key where it would have).
 std::string_view MessageForCode(CodeMessages table, int code);
+
+class Ui;
+
+// Why `file` could not be used, for a person: "DOCS\BIRDS.DOC: no such file".
+std::string FileReason(std::string_view file, int code);
+
+// The reason a program is about to end on an error, on row 24 of the screen beside the
+// message that waits for its key. The current window afterwards is the whole screen.
+void ShowReason(Ui& ui, const std::string& reason);
+// ShowReason, and the reason printed on standard error once the terminal is given back.
+void ReasonAtEnd(Ui& ui, const std::string& reason);
 
 }  // namespace fv::toolkit

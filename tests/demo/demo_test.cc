@@ -133,7 +133,7 @@ TEST_F(DemoTest, AFolderWithACatalogueIsLeftAloneUnlessForced) {
   EXPECT_EQ(out.str(), "");
   std::ostringstream usage;
   EXPECT_EQ(RunDemo(t.platform().fs, out, usage, {}), 2);
-  EXPECT_EQ(usage.str(), "usage: fvdemo [--force] FOLDER\n");
+  EXPECT_EQ(usage.str(), "Usage: fvdemo [--force] FOLDER\n");
 }
 
 }  // namespace

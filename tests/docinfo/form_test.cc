@@ -23,6 +23,8 @@ using testing::TestPlatform;
 
 constexpr char kBorder = '\xB3';
 constexpr char kExtensionMessage[] = "Extension Must Be '.DOC' - Press A Key";
+// The key that the message of a saved form waits for.
+constexpr char kSaved[] = " x";
 
 // Menu 1, record 1, then the form's keys.
 std::string Change(std::string_view form_keys) { return "1 '1' Enter " + std::string(form_keys); }
@@ -71,6 +73,8 @@ TEST(FormTest, ShowsTheBoxWithTheFiveLabelsAndTheEntry) {
   EXPECT_EQ(t.Row(BodyRow(11)), FormRow("First Frame : 3"));
   EXPECT_EQ(t.Row(BodyRow(12)), FormRow(""));
   EXPECT_EQ(t.Row(BodyRow(13)), "     \xC0" + bar + "\xD9");
+  EXPECT_EQ(t.Row(BodyRow(15)), "     Enter: next field \xFA Esc: leave without saving");
+  EXPECT_EQ(t.Row(24), "");  // the list's hint is gone
   // The description is edited in place: the cursor stands after its value.
   EXPECT_EQ(t.CursorCol(), 21 + 6);
   EXPECT_EQ(t.CursorRow(), BodyRow(7));
@@ -78,13 +82,21 @@ TEST(FormTest, ShowsTheBoxWithTheFiveLabelsAndTheEntry) {
 
 class RenameTest : public ::testing::TestWithParam<bool> {};
 
+TEST(FormTest, ASaveIsConfirmed) {
+  TestPlatform t;
+  InstallManual(t);
+  InfoUntilIdle(t, Change("'Guide' Enter Enter Enter Enter Enter"));
+  EXPECT_EQ(t.Row(1), "Document Information Saved - Press A Key");
+  EXPECT_EQ(StoredEntry(t, 1).description, "Guide");
+}
+
 TEST_P(RenameTest, NewDiskNameRenamesTheFilesPresentAndTheEntryFollows) {
   const bool with_index = GetParam();
   TestPlatform t;
   const CatalogueEntry before = InstallManual(t, with_index);
   const std::string frames = t.ReadFile("DOCS/MANUAL.DOC");
   const std::string links = t.ReadFile("DOCS/MANUAL.LNK");
-  InfoToEnd(t, Change("Enter Enter 'GUIDE.DOC' Enter Enter Enter"));
+  InfoToEnd(t, Change("Enter Enter 'GUIDE.DOC' Enter Enter Enter") + kSaved);
 
   std::set<std::string> want = {"GUIDE.DOC", "GUIDE.LNK", "GUIDE.LOC"};
   if (with_index) want.insert("GUIDE.NDX");
@@ -118,8 +130,7 @@ TEST_P(DiskNameTest, IsRefusedWithTheExtensionMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, DiskNameTest,
-                         ::testing::Values("'guide.txt' Enter", "'GUIDE' Enter", "'.DOC' Enter",
-                                           "'x' Backspace Enter", "Esc"));
+                         ::testing::Values("'guide.txt' Enter", "'GUIDE' Enter", "'.DOC' Enter"));
 
 TEST(FormTest, DiskNameIsAskedAgainFromTheTextLastTypedUntilItEndsInDoc) {
   {
@@ -131,7 +142,7 @@ TEST(FormTest, DiskNameIsAskedAgainFromTheTextLastTypedUntilItEndsInDoc) {
   }
   TestPlatform t;
   InstallManual(t);
-  InfoToEnd(t, Change("Enter Enter 'guide.txt' Enter x 'guide.doc' Enter Enter Enter"));
+  InfoToEnd(t, Change("Enter Enter 'guide.txt' Enter x 'guide.doc' Enter Enter Enter") + kSaved);
   EXPECT_EQ(StoredEntry(t, 1).frame_file, "GUIDE.DOC");
   EXPECT_EQ(StoredEntry(t, 1).base_name, "GUIDE");
   EXPECT_TRUE(t.Exists("DOCS/GUIDE.DOC"));
@@ -147,7 +158,7 @@ TEST(FormTest, PathIsStoredInUpperCaseWithABackslashAndTheFilesAreLookedForThere
   stale.directory = "OLD\\";
   testing::WriteCatalogue(t, {stale});
 
-  InfoToEnd(t, Change("Enter 'd:\\docs' Enter 'GUIDE.DOC' Enter Enter Enter"));
+  InfoToEnd(t, Change("Enter 'd:\\docs' Enter 'GUIDE.DOC' Enter Enter Enter") + kSaved);
   const CatalogueEntry e = StoredEntry(t, 1);
   EXPECT_EQ(e.directory, "D:\\DOCS\\");
   EXPECT_EQ(e.frame_file, "GUIDE.DOC");
@@ -170,7 +181,7 @@ TEST(FormTest, FilesAlreadyUnderTheNewNamesAreOnlyPointedAt) {
   testing::WriteCatalogue(t, {stale});
   const auto files = Contents(t, "DDRIVE/DOCS");
 
-  InfoToEnd(t, Change("Enter 'd:\\docs' Enter 'GUIDE.DOC' Enter Enter Enter"));
+  InfoToEnd(t, Change("Enter 'd:\\docs' Enter 'GUIDE.DOC' Enter Enter Enter") + kSaved);
   EXPECT_EQ(Contents(t, "DDRIVE/DOCS"), files);
   const CatalogueEntry e = StoredEntry(t, 1);
   EXPECT_EQ(e.directory, "D:\\DOCS\\");
@@ -185,14 +196,14 @@ TEST(FormTest, ALinkRewriteLeftHalfDoneIsFinishedBeforeTheRename) {
   // An editor died between replacing the link file and the location file.
   const std::string new_locations("\0\0\0\0\3\0\0\0\0\0\0\0\0\0\0\0", 16);
   t.WriteFile("DOCS/MANUAL.NLO", new_locations);
-  InfoToEnd(t, Change("Enter Enter 'GUIDE.DOC' Enter Enter Enter"));
+  InfoToEnd(t, Change("Enter Enter 'GUIDE.DOC' Enter Enter Enter") + kSaved);
   EXPECT_EQ(FilesIn(t, "DOCS"), (std::set<std::string>{"GUIDE.DOC", "GUIDE.LNK", "GUIDE.LOC"}));
   EXPECT_EQ(t.ReadFile("DOCS/GUIDE.LOC"), new_locations);
 }
 
 class EscapeTest : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(EscapeTest, EscInTheDescriptionEndsTheFormAndChangesNothing) {
+TEST_P(EscapeTest, EscInAnyFieldEndsTheFormAndChangesNothing) {
   TestPlatform t;
   InstallManual(t);
   const std::string catalogue = t.ReadFile(docstore::kCatalogueName);
@@ -203,7 +214,13 @@ TEST_P(EscapeTest, EscInTheDescriptionEndsTheFormAndChangesNothing) {
   EXPECT_TRUE(BlankScreen(t)) << t.Screen();
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, EscapeTest, ::testing::Values("Esc", "'New' Esc", "End Esc"));
+INSTANTIATE_TEST_SUITE_P(Keys, EscapeTest,
+                         ::testing::Values("Esc", "'New' Esc", "End Esc", "'New' Enter Esc",
+                                           "'New' Enter 'd:\\docs' Enter Esc",
+                                           "Enter Enter 'GUIDE.DOC' Enter Esc",
+                                           "Enter Enter 'GUIDE.DOC' Enter Enter '7' Esc",
+                                           "'x' Backspace Enter", "Enter 'x' Backspace Enter",
+                                           "Enter Enter 'x' Backspace Enter"));
 
 struct FirstFrameCase {
   const char* keys;
@@ -215,7 +232,10 @@ class FirstFrameTest : public ::testing::TestWithParam<FirstFrameCase> {};
 TEST_P(FirstFrameTest, TextBecomesTheStartFrame) {
   TestPlatform t;
   InstallManual(t);  // start frame 3
-  InfoToEnd(t, Change("Enter Enter Enter Enter " + std::string(GetParam().keys)));
+  // Esc leaves the form without saving; a save is confirmed with a message.
+  const std::string keys = GetParam().keys;
+  const bool left = keys.find("Esc") != std::string::npos;
+  InfoToEnd(t, Change("Enter Enter Enter Enter " + keys) + (left ? "" : kSaved));
   EXPECT_EQ(StoredEntry(t, 1).start_frame, GetParam().start_frame);
 }
 
@@ -248,7 +268,7 @@ TEST_P(TakenNameTest, RefusesTheRenameAndKeepsTheOldNames) {
   const CatalogueEntry before = InstallManual(t);
   for (const std::string& name : GetParam().other_files) t.WriteFile("DOCS/" + name, name);
   const auto files = Contents(t, "DOCS");
-  InfoToEnd(t, Change("'Guide' Enter Enter 'GUIDE.DOC' Enter x Enter '5' Enter"));
+  InfoToEnd(t, Change("'Guide' Enter Enter 'GUIDE.DOC' Enter x Enter '5' Enter") + kSaved);
   EXPECT_EQ(Contents(t, "DOCS"), files);
   CatalogueEntry after = before;
   after.description = "Guide";
@@ -280,7 +300,7 @@ TEST(FormTest, KeptNamesAreNoRenameAlsoWhenTheFilesAreInLowerCase) {
   testing::WriteCatalogue(t, {before});
   const auto files = Contents(t, "docs");
 
-  InfoToEnd(t, Change("Enter Enter Enter Enter Enter"));
+  InfoToEnd(t, Change("Enter Enter Enter Enter Enter") + kSaved);
   EXPECT_EQ(Contents(t, "docs"), files);
   EXPECT_EQ(t.beeps(), 0);
   CatalogueEntry after = before;
@@ -298,7 +318,7 @@ TEST(FormTest, AFrameFileNotNamedAfterTheBaseNameIsRenamedByItsOwnName) {
   before.frame_file = "MANUAL.FRM";
   testing::WriteCatalogue(t, {before});
 
-  InfoToEnd(t, Change("Enter Enter 'GUIDE.DOC' Enter Enter Enter"));
+  InfoToEnd(t, Change("Enter Enter 'GUIDE.DOC' Enter Enter Enter") + kSaved);
   EXPECT_EQ(FilesIn(t, "DOCS"), (std::set<std::string>{"GUIDE.DOC", "GUIDE.LNK", "GUIDE.LOC"}));
   EXPECT_EQ(StoredEntry(t, 1).frame_file, "GUIDE.DOC");
 }
@@ -314,11 +334,11 @@ TEST(FormTest, NameOnlyIsEditedOnTheOldBaseNameAndWhatIsTypedThereIsNotStored) {
     EXPECT_EQ(u.CursorCol(), 21 + 6);
     EXPECT_EQ(u.CursorRow(), BodyRow(10));
   }
-  for (const char* keys : {"'OTHER' Enter Enter", "Enter Enter", "Esc Enter"}) {
+  for (const char* keys : {"'OTHER' Enter Enter", "Enter Enter"}) {
     SCOPED_TRACE(keys);
     TestPlatform t;
     InstallManual(t);
-    InfoToEnd(t, Change(std::string("Enter Enter 'GUIDE.DOC' Enter ") + keys));
+    InfoToEnd(t, Change(std::string("Enter Enter 'GUIDE.DOC' Enter ") + keys) + kSaved);
     EXPECT_EQ(StoredEntry(t, 1).base_name, "GUIDE");
     EXPECT_EQ(StoredEntry(t, 1).frame_file, "GUIDE.DOC");
   }

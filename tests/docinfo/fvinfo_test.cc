@@ -52,6 +52,7 @@ TEST(InfoMenuTest, ShowsTheThreeOperationsAndWaitsAtSelect) {
   EXPECT_EQ(t.Row(BodyRow(4)), "         3. Delete A Document");
   EXPECT_EQ(t.Row(BodyRow(5)), "");
   EXPECT_EQ(t.Row(BodyRow(6)), "Select :");
+  EXPECT_EQ(t.Row(24), "Type 1, 2 or 3 \xFA Esc: leave");
   EXPECT_EQ(t.CursorCol(), 10);
   EXPECT_EQ(t.CursorRow(), BodyRow(6));
 }
@@ -253,6 +254,8 @@ TEST_P(ListPageTest, ShowsSixteenRecordsAPage) {
   EXPECT_EQ(t.Row(BodyRow(rows + 1)), "");
   EXPECT_EQ(t.Row(BodyRow(rows + 2)), "Select :");
   for (int row = rows + 3; row <= 20; ++row) EXPECT_EQ(t.Row(BodyRow(row)), "");
+  EXPECT_EQ(t.Row(24),
+            "Type the document's number, then Enter \xFA PgDn PgUp: more \xFA Esc: leave");
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ListPageTest,
@@ -265,7 +268,7 @@ TEST(DeleteTest, MarksOnlyTheDescriptionAndTheNextImportReusesTheRecord) {
   TestPlatform t;
   const std::vector<CatalogueEntry> entries = InstallCatalogue(t, 8);
   t.WriteFile("DOCS/5.DOC", "frames");
-  InfoToEnd(t, "3 '5' Enter");
+  InfoToEnd(t, "3 '5' Enter y");
   CatalogueEntry deleted = entries[4];
   deleted.description = "DELETED";
   EXPECT_EQ(StoredEntry(t, 5), deleted);
@@ -286,28 +289,57 @@ TEST(DeleteTest, MarksOnlyTheDescriptionAndTheNextImportReusesTheRecord) {
 TEST(DeleteTest, TheSelectionIsKeptAcrossPages) {
   TestPlatform t;
   InstallCatalogue(t, 39);
-  InfoToEnd(t, "3 '1' PgDn '7' PgUp Enter");
+  InfoToEnd(t, "3 '1' PgDn '7' PgUp Enter y");
   EXPECT_EQ(StoredEntry(t, 17).description, "DELETED");
   EXPECT_EQ(StoredEntry(t, 1).description, "Doc 1");
 }
 
+TEST(DeleteTest, AsksFirstAndNDeletesNothing) {
+  TestPlatform u;
+  InstallCatalogue(u, 8);
+  InfoUntilIdle(u, "3 '5' Enter");
+  EXPECT_EQ(u.Row(1), "Delete Doc 5 (y/n) ?");
+  EXPECT_EQ(u.CursorCol(), 22);
+  // A long description is cut so that the question stays whole on its row.
+  TestPlatform l;
+  std::vector<CatalogueEntry> entries = InstallCatalogue(l, 2);
+  entries[1].description = std::string(65, 'D');
+  testing::WriteCatalogue(l, entries);
+  InfoUntilIdle(l, "3 '2' Enter");
+  EXPECT_EQ(l.Row(1), "Delete " + std::string(63, 'D') + " (y/n) ?");
+
+  TestPlatform t;
+  InstallCatalogue(t, 8);
+  const std::string before = t.ReadFile(docstore::kCatalogueName);
+  InfoToEnd(t, "3 '5' Enter n");
+  EXPECT_EQ(t.ReadFile(docstore::kCatalogueName), before);
+  EXPECT_TRUE(BlankScreen(t)) << t.Screen();
+}
+
 class SelectionTest : public ::testing::TestWithParam<const char*> {};
 
-// A number that names no document, or no number at all, changes nothing.
-TEST_P(SelectionTest, OutsideTheDocumentsChangesNothing) {
+// A number that names no document, or no number at all, is refused beside the prompt and
+// asked for again; nothing changes.
+TEST_P(SelectionTest, OutsideTheDocumentsIsAskedForAgain) {
   {
     TestPlatform u;
     InstallCatalogue(u, 39);
     InfoUntilIdle(u, std::string("3 '") + GetParam() + "' Enter");
-    EXPECT_EQ(u.Row(1), std::string("Document ") + GetParam() + " Does Not Exist - Press A Key");
+    EXPECT_EQ(u.Row(BodyRow(18)), std::string("Select : ") + GetParam() + "  No Such Document");
     EXPECT_EQ(u.beeps(), 1);
+    EXPECT_EQ(u.CursorCol(), 10);
   }
   TestPlatform t;
   InstallCatalogue(t, 39);
   const std::string before = t.ReadFile(docstore::kCatalogueName);
-  InfoToEnd(t, std::string("3 '") + GetParam() + "' Enter x");
+  InfoToEnd(t, std::string("3 '") + GetParam() + "' Enter Esc");
   EXPECT_EQ(t.ReadFile(docstore::kCatalogueName), before);
   EXPECT_TRUE(BlankScreen(t)) << t.Screen();
+  // A right number then deletes.
+  TestPlatform d;
+  InstallCatalogue(d, 39);
+  InfoToEnd(d, std::string("3 '") + GetParam() + "' Enter '7' Enter y");
+  EXPECT_EQ(StoredEntry(d, 7).description, "DELETED");
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SelectionTest, ::testing::Values("0", "40", "abc", "-1"));
@@ -323,30 +355,33 @@ TEST(DeleteTest, EscOrAnEmptySelectionDeletesNothing) {
   }
 }
 
-TEST(ChangeTest, ADeletedRecordIsRefusedAndTheRunEnds) {
-  {
+TEST(ChangeTest, ADeletedRecordIsRefusedAndAskedForAgain) {
+  for (const char* operation : {"1", "3"}) {
+    SCOPED_TRACE(operation);
     TestPlatform u;
     std::vector<CatalogueEntry> entries = InstallCatalogue(u, 3);
     entries[1].description = "DELETED";
     testing::WriteCatalogue(u, entries);
-    InfoUntilIdle(u, "1 '2' Enter");
-    EXPECT_EQ(u.Row(1), "Cannot change information for a deleted document - Press A Key");
+    InfoUntilIdle(u, std::string(operation) + " '2' Enter");
+    EXPECT_EQ(u.Row(BodyRow(5)), "Select : 2  Document Is Deleted");
     EXPECT_EQ(u.beeps(), 1);
+    // The next key starts a new selection on a clean prompt.
+    InfoUntilIdle(u, std::string(operation) + " '2' Enter '3'");
+    EXPECT_EQ(u.Row(BodyRow(5)), "Select : 3");
   }
   TestPlatform t;
   std::vector<CatalogueEntry> entries = InstallCatalogue(t, 3);
   entries[1].description = "DELETED";
   testing::WriteCatalogue(t, entries);
-  const std::string before = t.ReadFile(docstore::kCatalogueName);
-  InfoToEnd(t, "1 '2' Enter x");
-  EXPECT_EQ(t.ReadFile(docstore::kCatalogueName), before);
-  EXPECT_TRUE(BlankScreen(t)) << t.Screen();
+  InfoUntilIdle(t, "1 '2' Enter '3' Enter");
+  EXPECT_EQ(t.Row(1), "Change Document Information");
+  EXPECT_TRUE(t.ScreenHas("Description : Doc 3")) << t.Screen();
 }
 
 TEST(ChangeTest, TheFormChangesTheChosenRecord) {
   TestPlatform t;
   InstallCatalogue(t, 3);
-  InfoToEnd(t, "1 '2' Enter 'Second' Enter Enter Enter Enter Enter");
+  InfoToEnd(t, "1 '2' Enter 'Second' Enter Enter Enter Enter Enter x");
   EXPECT_EQ(StoredEntry(t, 2).description, "Second");
   EXPECT_EQ(StoredEntry(t, 1).description, "Doc 1");
   EXPECT_EQ(StoredEntry(t, 3).description, "Doc 3");

@@ -37,7 +37,8 @@ using platform::FileOperation;
 using testing::FixtureDocument;
 using testing::TestPlatform;
 
-constexpr char kRenameToGuide[] = "1 '1' Enter Enter Enter 'GUIDE.DOC' Enter Enter '5' Enter";
+// The last key is for the message that confirms the save.
+constexpr char kRenameToGuide[] = "1 '1' Enter Enter Enter 'GUIDE.DOC' Enter Enter '5' Enter x";
 const std::set<std::string> kOldFiles = {"MANUAL.DOC", "MANUAL.LNK", "MANUAL.LOC", "MANUAL.NDX",
                                          "MANUAL.JNL"};
 const std::set<std::string> kNewFiles = {"GUIDE.DOC", "GUIDE.LNK", "GUIDE.LOC", "GUIDE.NDX",

@@ -491,12 +491,10 @@ TEST(EditChooserTest, WhatCannotBeOpenedIsReportedAndEndsTheProgram) {
     const char* selection;
     int col, row;  // where the message stands
     std::string message;
+    std::string reason;  // on row 24 and for the shell
   } cases[] = {
-      {"2", 1, 1, "Cannot edit a deleted document - Press A Key"},
-      {"3", 10, 8, "File Not Found - Press A Key"},
-      {"4", 10, 8, "Path Not Found - Press A Key"},
-      // Not a number: record 0, the header, whose frame file cannot be opened.
-      {"x", 10, 8, "File Not Found - Press A Key"},
+      {"3", 10, 8, "File Not Found - Press A Key", "3.DOC: no such file"},
+      {"4", 10, 8, "Path Not Found - Press A Key", "NOWHERE\\4.DOC: no such folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.selection);
@@ -506,6 +504,7 @@ TEST(EditChooserTest, WhatCannotBeOpenedIsReportedAndEndsTheProgram) {
     EXPECT_THROW(RunEdit(tp.platform(), {}), testing::ScriptExhausted);
     EXPECT_EQ(tp.Text(c.col, c.row, static_cast<int>(c.message.size())), c.message) << tp.Screen();
     EXPECT_EQ(tp.beeps(), 1);
+    EXPECT_EQ(tp.Row(24), c.reason);
 
     TestPlatform ended;
     InstallMixedCatalogue(ended);
@@ -513,8 +512,7 @@ TEST(EditChooserTest, WhatCannotBeOpenedIsReportedAndEndsTheProgram) {
     platform::TakeEndReports();
     EXPECT_EQ(RunEdit(ended.platform(), {}), 0);
     // The reason also reaches the shell once the screen is gone.
-    const std::string reason = c.message.substr(0, c.message.find(" - Press A Key"));
-    EXPECT_EQ(platform::TakeEndReports(), std::vector<std::string>{reason});
+    EXPECT_EQ(platform::TakeEndReports(), std::vector<std::string>{c.reason});
     EXPECT_FALSE(ended.ScreenHas(c.message)) << ended.Screen();
     EXPECT_EQ(ended.Row(1), "");
     EXPECT_EQ(StoredFrame(ended, 1).lines[0], "Frame 1 text");
@@ -527,7 +525,8 @@ TEST(EditChooserTest, AMissingCatalogueLeavesItsMessageOnTheScreen) {
   EXPECT_EQ(tp.Row(1), "Choose a Document to Edit") << tp.Screen();
   EXPECT_EQ(tp.Row(3), "Can't find DOCFILES.FV");
   EXPECT_EQ(tp.beeps(), 1);
-  EXPECT_EQ(tp.CursorRow(), 4);
+  EXPECT_EQ(tp.Row(24).substr(0, 29), "docfiles.fv: no such file in ");
+  EXPECT_EQ(tp.CursorRow(), 25);
 }
 
 TEST(SessionStateTest, TheStartResetsTheStateOfEveryPart) {

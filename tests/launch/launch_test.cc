@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(AnyCase, LaunchCaseTest,
 TEST_F(LaunchTest, FirstStringHoldingFolvWinsEvenInAValue) {
   SetEnvironment({"PATH=C:\\DOS;C:\\FOLV"}, {"FOLV=C:\\DOCSYS"});
   EXPECT_EQ(RunLauncher(t.platform(), {}), 0);
-  EXPECT_EQ(t.out(), "Path Not Found\n");
+  EXPECT_EQ(t.out(), "Path Not Found\nPATH=C:\\DOS;C:\\FOLV: no such folder\n");
   EXPECT_TRUE(t.child_commands().empty());
   EXPECT_EQ(t.platform().fs.CurrentDir(), "C:\\WORK");
 }
@@ -65,15 +65,15 @@ TEST_F(LaunchTest, EmptyValueStartsTheReaderWhereTheUserIs) {
   EXPECT_EQ(dir_in_child, "C:\\WORK");
 }
 
-TEST_F(LaunchTest, MissingVariableOrFolderIsReportedOnOneLine) {
+TEST_F(LaunchTest, MissingVariableOrFolderIsReportedWithWhatToSet) {
   EXPECT_EQ(RunLauncher(t.platform(), {}), 0);
-  EXPECT_EQ(t.out(), "No environment set\n");
+  EXPECT_EQ(t.out(), "No environment set\nFOLV is not set: set it to the folder of docfiles.fv\n");
   EXPECT_TRUE(t.child_commands().empty());
 
   TestPlatform u;
   u.env().Set("FOLV", "C:\\NOWHERE");
   EXPECT_EQ(RunLauncher(u.platform(), {}), 0);
-  EXPECT_EQ(u.out(), "Path Not Found\n");
+  EXPECT_EQ(u.out(), "Path Not Found\nFOLV=C:\\NOWHERE: no such folder\n");
   EXPECT_TRUE(u.child_commands().empty());
 }
 

@@ -214,19 +214,18 @@ TEST(EndReportTest, EndingErrorsAreAlsoReportedForTheShell) {
   RunToEnd(tp, "x");
   std::vector<std::string> reports = platform::TakeEndReports();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].rfind("can't find docfiles.fv in ", 0), 0u) << reports[0];
+  EXPECT_EQ(reports[0].rfind("docfiles.fv: no such file in ", 0), 0u) << reports[0];
   TestPlatform deleted;
   testing::WriteCatalogue(deleted, {testing::MakeEntry("DELETED", "", "GONE")});
-  RunToEnd(deleted, "1 Enter x");
-  reports = platform::TakeEndReports();
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0], "document 1 is deleted");
+  // A deleted document is asked for again; Esc then ends without a reason.
+  RunToEnd(deleted, "1 Enter Esc");
+  EXPECT_TRUE(platform::TakeEndReports().empty());
   TestPlatform missing;
   testing::WriteCatalogue(missing, {testing::MakeEntry("Gone", "", "GONE")});
   RunToEnd(missing, "1 Enter x");
   reports = platform::TakeEndReports();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].rfind("cannot open GONE.DOC: ", 0), 0u) << reports[0];
+  EXPECT_EQ(reports[0], "GONE.DOC: no such file");
 }
 
 TEST(DocumentLinkTest, ADocumentOpenedByPathFindsTheCatalogueOfItsFolders) {

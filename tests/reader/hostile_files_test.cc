@@ -88,7 +88,7 @@ TEST(HostileFilesTest, TheEndReportNamesTheFrameFileThatCannotBeOpened) {
   EXPECT_EQ(RunReader(tp.platform(), {"G.DOC"}), 0);
   const std::vector<std::string> reports = platform::TakeEndReports();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_NE(reports[0].find("cannot open"), std::string::npos) << reports[0];
+  EXPECT_NE(reports[0].find("G.DOC: "), std::string::npos) << reports[0];
   EXPECT_NE(reports[0].find("access denied"), std::string::npos) << reports[0];
 }
 

@@ -9,6 +9,7 @@
 #include "docstore/journal.h"
 #include "docstore/registration.h"
 #include "platform/file_lock.h"
+#include "platform/program.h"
 #include "reader/reader.h"
 #include "reader/reader_scenario.h"
 #include "support/docstore_fixtures.h"
@@ -44,6 +45,7 @@ TEST(StartTest, MissingCatalogueIsReportedBelowTheSeparator) {
   EXPECT_EQ(tp.Row(1), "Documents Entered So Far");
   EXPECT_EQ(tp.Row(2), std::string(80, '\xC4'));
   EXPECT_EQ(tp.Row(3), "Can't Find DOCFILES.FV - Press A Key");
+  EXPECT_EQ(tp.Row(24), "docfiles.fv: no such file in " + tp.platform().fs.CurrentDir());
   EXPECT_EQ(tp.beeps(), 1);
 
   TestPlatform again;
@@ -102,14 +104,12 @@ TEST(StartTest, ChoicesThatEndTheReader) {
     const char* keys;
     const char* message;  // row 1 or 3 while the reader waits; nullptr for none
     int row;
+    const char* reason;  // on row 24 beside the message, and for the shell
   } cases[] = {
-      {"Esc", nullptr, 0},
-      {"Enter", nullptr, 0},
-      // Not a number is record 0, the header: its frame file cannot be opened.
-      {"x Enter", "File Not Found - Press A Key", 1},
-      {"2 Enter", "Document is DELETED, cannot read - Press A Key", 1},
-      {"3 Enter", "Path Not Found - Press A Key", 1},
-      {"4 Enter", "File Not Found - Press A Key", 1},
+      {"Esc", nullptr, 0, nullptr},
+      {"Enter", nullptr, 0, nullptr},
+      {"3 Enter", "Path Not Found - Press A Key", 1, "NOWHERE\\LOST.DOC: no such folder"},
+      {"4 Enter", "File Not Found - Press A Key", 1, "GONE.DOC: no such file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -124,41 +124,60 @@ TEST(StartTest, ChoicesThatEndTheReader) {
       install(tp);
       RunUntilIdle(tp, c.keys);
       EXPECT_EQ(tp.Row(c.row), c.message);
+      EXPECT_EQ(tp.Row(24), c.reason);
       EXPECT_EQ(tp.beeps(), 1);
     }
     TestPlatform tp;
     install(tp);
     const bool waits =
         std::string(c.keys).find("Enter") != std::string::npos && std::string(c.keys) != "Enter";
+    platform::TakeEndReports();
     RunToEnd(tp, std::string(c.keys) + (waits ? " x" : ""));
     EXPECT_TRUE(ScreenBlank(tp)) << tp.Screen();
+    EXPECT_EQ(platform::TakeEndReports(),
+              c.reason ? std::vector<std::string>{c.reason} : std::vector<std::string>{});
   }
 }
 
-TEST(StartTest, ANumberThatNamesNoDocumentIsAskedForAgain) {
-  for (const char* keys : {"9 Enter", "- 1 Enter"}) {
-    SCOPED_TRACE(keys);
-    auto install = [](TestPlatform& tp) {
-      testing::WriteCatalogue(tp, {testing::WriteDocument(tp, Numbered("ONE", 1), "One")});
-    };
-    const std::string number = keys[0] == '-' ? "-1" : "9";
+TEST(StartTest, AChoiceThatNamesNoLiveDocumentIsAskedForAgain) {
+  auto install = [](TestPlatform& tp) {
+    testing::WriteCatalogue(tp, {testing::WriteDocument(tp, Numbered("ONE", 1), "One"),
+                                 MakeEntry("DELETED", "", "TWO")});
+  };
+  struct Case {
+    const char* keys;
+    const char* typed;
+    const char* reason;
+  } cases[] = {
+      {"9 Enter", "9", "No Such Document"},    {"1 2 Enter", "12", "No Such Document"},
+      {"- 1 Enter", "-1", "No Such Document"}, {"0 Enter", "0", "No Such Document"},
+      {"x Enter", "x", "No Such Document"},    {"3 Enter", "3", "No Such Document"},
+      {"2 Enter", "2", "Document Is Deleted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
     TestPlatform tp;
     install(tp);
-    RunUntilIdle(tp, keys);
-    EXPECT_EQ(tp.Row(1), "Document " + number + " Does Not Exist - Press A Key");
+    RunUntilIdle(tp, c.keys);
+    EXPECT_EQ(tp.Row(1), "Documents Entered So Far");
+    EXPECT_EQ(tp.Row(6), std::string("Select : ") + c.typed + "  " + c.reason);
     EXPECT_EQ(tp.beeps(), 1);
-    // After a key the list is back with an empty selection, and a good number opens.
+    EXPECT_EQ(tp.CursorCol(), 10);
+    // The next key clears the reason and starts a new selection; a good number opens.
     TestPlatform again;
     install(again);
-    RunUntilIdle(again, std::string(keys) + " x");
-    EXPECT_EQ(again.Row(1), "Documents Entered So Far");
-    EXPECT_EQ(again.Row(3), "1. One");
-    EXPECT_EQ(again.Row(5), "Select :");
+    RunUntilIdle(again, std::string(c.keys) + " 1");
+    EXPECT_EQ(again.Row(6), "Select : 1");
     TestPlatform opens;
     install(opens);
-    RunUntilIdle(opens, std::string(keys) + " x 1 Enter");
+    RunUntilIdle(opens, std::string(c.keys) + " 1 Enter");
     EXPECT_EQ(opens.Row(1), kTitleRow);
     EXPECT_EQ(opens.Row(3), "frame 1");
+    // Esc still ends the reader, on a clear screen.
+    TestPlatform ends;
+    install(ends);
+    RunToEnd(ends, std::string(c.keys) + " Esc");
+    EXPECT_TRUE(ScreenBlank(ends)) << ends.Screen();
   }
 }
 
@@ -191,6 +210,7 @@ TEST(StartTest, CatalogueOfOnlyItsHeaderIsRefused) {
   testing::WriteCatalogue(tp, {});
   RunUntilIdle(tp, "");
   EXPECT_EQ(tp.Row(3), "No Documents In DOCFILES.FV - Press A Key");
+  EXPECT_EQ(tp.Row(24), "docfiles.fv: no documents in " + tp.platform().fs.CurrentDir());
   TestPlatform again;
   testing::WriteCatalogue(again, {});
   RunToEnd(again, "x");
@@ -293,6 +313,7 @@ TEST(StartTest, MissingDocumentOnTheCommandLine) {
   TestPlatform tp;
   RunUntilIdle(tp, "", {"nothere.doc"});
   EXPECT_EQ(tp.Row(1), "Error Opening Document - Press A Key");
+  EXPECT_EQ(tp.Row(24), tp.platform().fs.ExpandPath("nothere.doc") + ": no such file");
   TestPlatform again;
   RunToEnd(again, "x", {"nothere.doc"});
   EXPECT_TRUE(ScreenBlank(again));

@@ -10,6 +10,7 @@
 #include "docstore/frame_file.h"
 #include "docstore/links.h"
 #include "source/source.h"
+#include "strings/strings.h"
 #include "support/docstore_fixtures.h"
 #include "support/test_platform.h"
 
@@ -143,10 +144,10 @@ TEST(CompileTest, RegisterTakesAFreeRecordAndUpdatesItsOwnEntry) {
   tp.WriteFile("notes.fvs", "@description My Notes\n@frame\nhello\n");
   std::string out;
   ASSERT_EQ(Fvdoc(tp, {"compile", "notes.fvs", "-o", "DOCS", "--register"}, &out), 0);
-  EXPECT_EQ(out, "fvdoc: DOCS/notes.doc: 1 frames, catalogue record 2\n");
+  EXPECT_EQ(out, "fvdoc: DOCS/notes.doc: 1 frame, catalogue record 2\n");
   ASSERT_EQ(Fvdoc(tp, {"compile", "--register", "Notes Again", "notes.fvs", "-o", "DOCS"}, &out),
             0);
-  EXPECT_EQ(out, "fvdoc: DOCS/notes.doc: 1 frames, catalogue record 2\n");
+  EXPECT_EQ(out, "fvdoc: DOCS/notes.doc: 1 frame, catalogue record 2\n");
   docstore::Catalogue catalogue;
   ASSERT_EQ(catalogue.Open(tp.platform().fs), 0);
   EXPECT_EQ(catalogue.Count(), 4);
@@ -210,7 +211,9 @@ TEST(CompileTest, AFrameAtATimeGivesTheFilesAndErrorsOfTheWholeSource) {
       continue;
     }
     ASSERT_EQ(rc, 0) << err;
-    EXPECT_EQ(out, "fvdoc: OUT/s.doc: " + std::to_string(whole.doc.frames.size()) + " frames\n");
+    EXPECT_EQ(out, "fvdoc: OUT/s.doc: " +
+                       strings::Counted(static_cast<int64_t>(whole.doc.frames.size()), "frame") +
+                       "\n");
     std::filesystem::create_directories(tp.Path("WHOLE"));
     WriteCompiled(tp.platform().fs, whole.doc, FilesFor("WHOLE\\", "s"));
     for (const char* ext : {".doc", ".lnk", ".loc", ".ndx"}) {

@@ -352,15 +352,15 @@ TEST(InstallTest, UsageAndMissingThings) {
   TestPlatform tp;
   std::string err;
   EXPECT_EQ(Fvdoc(tp, {"export"}, nullptr, &err), 2);
-  EXPECT_EQ(err, "usage: fvdoc export FOLDER\n");
+  EXPECT_EQ(err, "Usage: fvdoc export FOLDER\n");
   EXPECT_EQ(Fvdoc(tp, {"export", "out"}, nullptr, &err), 2);
   EXPECT_EQ(err, "fvdoc: no catalogue (docfiles.fv) in this folder\n");
   EXPECT_EQ(Fvdoc(tp, {"build", "src"}, nullptr, &err), 2);
-  EXPECT_EQ(err, "usage: fvdoc build FOLDER -o INSTALLATION\n");
+  EXPECT_EQ(err, "Usage: fvdoc build FOLDER -o INSTALLATION\n");
   EXPECT_EQ(Fvdoc(tp, {"build", "src", "-o", "x"}, nullptr, &err), 2);
   EXPECT_EQ(err, "fvdoc: no installation.fvm in src\n");
   EXPECT_EQ(Fvdoc(tp, {"html"}, nullptr, &err), 2);
-  EXPECT_EQ(err, "usage: fvdoc html -o SITE [DOC...]\n");
+  EXPECT_EQ(err, "Usage: fvdoc html -o SITE [DOC...]\n");
   EXPECT_EQ(Fvdoc(tp, {"html", "-o", "site"}, nullptr, &err), 2);
   EXPECT_NE(err.find("no catalogue"), std::string::npos);
 }
