@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -16,7 +17,6 @@
 #include "docstore/links.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
-#include "source/group.h"
 #include "source/source.h"
 #include "source/text.h"
 #include "strings/strings.h"
@@ -86,17 +86,62 @@ bool IsLineEndByte(uint8_t b) { return b == '\r' || b == '\n'; }
 
 enum class Kind { kText, kProgram, kDocument };
 
-// A link as the frame text shows it: a start marker, text without link characters or line
-// ends, and its end marker on the same line.
-struct FrameLink {
-  Kind kind;
-  size_t start, end;  // byte positions of the markers
-  std::string text;
-  std::string target;  // inline: frame number or command
+// A frame record's fields as views into its bytes (or into a FrameRecord's strings): a frame
+// is rendered without copying its lines.
+struct FrameView {
+  std::array<std::string_view, docstore::kFrameLines> lines;
+  int16_t line_count = 1;
+  int32_t prev_frame = 0, next_frame = 0;
 };
 
-std::vector<FrameLink> LinksOf(const std::string& line) {
-  std::vector<FrameLink> out;
+FrameView ViewOf(const docstore::FrameRecord& r) {
+  FrameView v;
+  for (size_t k = 0; k < v.lines.size(); ++k) v.lines[k] = r.lines[k];
+  v.line_count = r.line_count;
+  v.prev_frame = r.prev_frame;
+  v.next_frame = r.next_frame;
+  return v;
+}
+
+// The record at `raw`, read as DecodeFrame reads it. *canonical gets whether the record is
+// what its fields encode to again (EncodeFrame): every line's length at most the width and
+// blanks after its text.
+FrameView ViewOfRecord(const uint8_t* raw, bool* canonical) {
+  FrameView v;
+  bool same = true;
+  for (size_t k = 0; k < v.lines.size(); ++k) {
+    const uint8_t* p = raw + k * docstore::kFrameLineStride;
+    const size_t len = std::min<size_t>(p[0], docstore::kLineWidth);
+    if (p[0] > docstore::kLineWidth) same = false;
+    v.lines[k] = std::string_view(reinterpret_cast<const char*>(p + 1), len);
+    for (size_t i = 1 + len; i <= docstore::kLineWidth; ++i) same = same && p[i] == ' ';
+  }
+  const uint8_t* count = raw + docstore::kFrameLineCountAt;
+  v.line_count = static_cast<int16_t>(static_cast<uint16_t>(count[0] | (count[1] << 8)));
+  v.prev_frame = docstore::DecodeInt32(raw + docstore::kFramePrevAt);
+  v.next_frame = docstore::DecodeInt32(raw + docstore::kFrameNextAt);
+  *canonical = same;
+  return v;
+}
+
+int VisibleLines(const FrameView& r) {
+  return r.line_count < 0 ? 0 : std::min<int>(r.line_count, docstore::kFrameLines);
+}
+
+// A link as the frame text shows it: a start marker, text without link characters or line
+// ends, and its end marker on the same line. The views point into the frame's line and its
+// definition line.
+struct FrameLink {
+  Kind kind;
+  int line;                 // of the frame, from 0
+  size_t start, end;        // byte positions of the markers
+  std::string_view marked;  // the start marker and the text, as a definition line holds them
+  std::string_view target;  // inline: frame number or command
+  std::string_view text() const { return marked.substr(1); }
+};
+
+// Appends the links of `line` (line `index` of its frame) to `out`.
+void LinksOf(std::string_view line, int index, std::vector<FrameLink>* out) {
   for (size_t i = 0; i < line.size(); ++i) {
     const auto b = static_cast<uint8_t>(line[i]);
     if (!text::IsStartByte(b)) continue;
@@ -105,61 +150,83 @@ std::vector<FrameLink> LinksOf(const std::string& line) {
                           : b == docstore::kProgramLinkStart ? docstore::kProgramLinkEnd
                                                              : docstore::kDocumentLinkMarker);
     const size_t j = line.find(end, i + 1);
-    if (j == std::string::npos) continue;
-    const std::string text = line.substr(i + 1, j - i - 1);
+    if (j == std::string_view::npos) continue;
+    const std::string_view text = line.substr(i + 1, j - i - 1);
     if (HasAny(text, source::text::IsLinkByte) || HasAny(text, IsLineEndByte)) continue;
     const Kind kind = b == docstore::kTextLinkStart      ? Kind::kText
                       : b == docstore::kProgramLinkStart ? Kind::kProgram
                                                          : Kind::kDocument;
-    out.push_back({kind, i, j, text, ""});
+    out->push_back({kind, index, i, j, line.substr(i, j - i), {}});
     i = j;
   }
-  return out;
 }
 
-std::string Marked(const FrameLink& l) {
-  const uint8_t m = l.kind == Kind::kText      ? docstore::kTextLinkStart
-                    : l.kind == Kind::kProgram ? docstore::kProgramLinkStart
-                                               : docstore::kDocumentLinkMarker;
-  return static_cast<char>(m) + l.text;
+// A placed definition line and its link's marked text.
+struct PlacedView {
+  std::string_view line, marked;
+};
+
+// PlaceLink's rule (source/group.h) over views, so that checking a frame's order copies no
+// line: at the end, or just before the first line that would be found for this link instead;
+// false when another link with the same marked text but another line is already placed.
+bool PlaceView(std::vector<PlacedView>* group, std::string_view line, std::string_view marked) {
+  std::vector<PlacedView>& g = *group;
+  size_t pos = g.size();
+  for (size_t k = 0; k < g.size(); ++k) {
+    if (g[k].line.find(marked) == std::string_view::npos) continue;
+    if (g[k].line != line) {
+      if (g[k].marked == marked) return false;
+      pos = k;
+    }
+    break;
+  }
+  g.insert(g.begin() + static_cast<long>(pos), PlacedView{line, marked});
+  return true;
 }
 
 // Fills each link's target from the group when the group is exactly what the inline links
-// would give; false when the frame needs its definition lines written out.
-bool InlineTargets(std::vector<FrameLink>& links, const std::vector<std::string>& group,
-                   int32_t frame, int32_t last) {
+// would give; false when the frame needs its definition lines written out. `Group` holds
+// strings or views.
+template <typename Group>
+bool InlineTargets(std::vector<FrameLink>& links, const Group& group, int32_t frame, int32_t last,
+                   std::vector<PlacedView>* placed) {
   if (links.size() != group.size()) return false;
   const std::string number = strings::NumberText(frame);
-  std::vector<PlacedLine> placed;
+  placed->clear();
   for (FrameLink& l : links) {
-    const std::string marked = Marked(l);
-    const int k = docstore::FindDefinitionLine(group, marked);
-    if (k < 0) return false;
-    const std::string& def = group[static_cast<size_t>(k)];
-    std::string line;
+    // The first line holding the link's marked text, as the reader looks it up.
+    size_t k = 0;
+    while (k < group.size() && std::string_view(group[k]).find(l.marked) == std::string_view::npos)
+      ++k;
+    if (k == group.size()) return false;
+    const std::string_view def = group[k];
+    // The line begins with the frame's number, "@" and the marked text.
+    const size_t at = number.size() + 1;
+    if (def.size() < at + l.marked.size() || def.compare(0, number.size(), number) != 0 ||
+        def[number.size()] != '@' || def.compare(at, l.marked.size(), l.marked) != 0) {
+      return false;
+    }
+    const std::string_view after = def.substr(at + l.marked.size());
     if (l.kind == Kind::kDocument) {
-      line = docstore::DocumentLinkLine(frame, l.text);
+      if (!after.empty()) return false;  // not DocumentLinkLine's
     } else {
-      const std::string prefix = number + "@" + marked + "|";
-      if (def.compare(0, prefix.size(), prefix) != 0) return false;
-      if (l.text.find('|') != std::string::npos) return false;
-      const std::string rest = def.substr(prefix.size());
+      if (after.empty() || after[0] != '|') return false;
+      if (l.text().find('|') != std::string_view::npos) return false;
+      const std::string_view rest = after.substr(1);
       if (l.kind == Kind::kText) {
         if (!IsCanonicalNumber(rest)) return false;
-        const int64_t n = std::stoll(rest);
+        int64_t n = 0;
+        for (const char c : rest) n = n * 10 + (c - '0');
         if (n < 1 || n > last) return false;
       } else if (rest.empty() || HasAny(rest, text::IsLinkByte)) {
         return false;
       }
       l.target = rest;
-      line = def;
     }
-    if (line != def) return false;
-    size_t at = 0;
-    if (!PlaceLink(&placed, line, marked, &at)) return false;
+    if (!PlaceView(placed, def, l.marked)) return false;
   }
   for (size_t k = 0; k < group.size(); ++k) {
-    if (placed[k].line != group[k]) return false;
+    if ((*placed)[k].line != std::string_view(group[k])) return false;
   }
   return true;
 }
@@ -169,12 +236,12 @@ void RenderLinkTo(std::string& out, const FrameLink& l, bool with_target) {
   out += '{';
   if (l.kind == Kind::kDocument) {
     out += '=';
-    text::RenderTo(out, l.text, Context::kCommand);
+    text::RenderTo(out, l.text(), Context::kCommand);
     out += '}';
     return;
   }
   const size_t text_at = out.size();
-  text::RenderTo(out, l.text, Context::kLinkText);
+  text::RenderTo(out, l.text(), Context::kLinkText);
   if (out.size() > text_at && out[text_at] == '=') out.insert(text_at, "\\");
   if (l.kind == Kind::kProgram) {
     out += "|!";
@@ -186,20 +253,18 @@ void RenderLinkTo(std::string& out, const FrameLink& l, bool with_target) {
   out += '}';
 }
 
-// Appends the source line of `line` to `out`.
-void RenderLineTo(std::string& out, const std::string& line, const std::vector<FrameLink>* links,
+// Appends the source line of `line`, whose links are links[0..count), to `out`.
+void RenderLineTo(std::string& out, std::string_view line, const FrameLink* links, size_t count,
                   bool with_targets) {
   const size_t start = out.size();
-  const std::string_view whole(line);
   size_t pos = 0;
-  if (links != nullptr) {
-    for (const FrameLink& l : *links) {
-      text::RenderTo(out, whole.substr(pos, l.start - pos), Context::kText);
-      RenderLinkTo(out, l, with_targets);
-      pos = l.end + 1;
-    }
+  for (size_t i = 0; i < count; ++i) {
+    const FrameLink& l = links[i];
+    text::RenderTo(out, line.substr(pos, l.start - pos), Context::kText);
+    RenderLinkTo(out, l, with_targets);
+    pos = l.end + 1;
   }
-  text::RenderTo(out, whole.substr(pos), Context::kText);
+  text::RenderTo(out, line.substr(pos), Context::kText);
   // As FinishLine: a leading "@" and the last trailing blank escaped.
   if (out.size() > start && out[start] == '@') out.insert(start, "\\");
   if (out.size() > start && out.back() == ' ') {
@@ -207,6 +272,24 @@ void RenderLineTo(std::string& out, const std::string& line, const std::vector<F
     out += "\\s";
   }
 }
+
+// A directive's verbatim argument, as FinishLine leaves it, appended after `directive`.
+void RenderDirectiveTo(std::string& out, std::string_view directive, std::string_view bytes) {
+  out += directive;
+  const size_t start = out.size();
+  text::RenderTo(out, bytes, Context::kVerbatim);
+  if (out.size() > start && out.back() == ' ') {
+    out.pop_back();
+    out += "\\s";
+  }
+  out += '\n';
+}
+
+// The buffers of rendering a frame, kept from frame to frame.
+struct FrameScratch {
+  std::vector<FrameLink> links;
+  std::vector<PlacedView> placed;
+};
 
 struct FrameModel {
   docstore::FrameRecord record;
@@ -288,28 +371,25 @@ void ModelIndex(Model& m) {
   }
 }
 
-void RenderFrameBody(std::string& out, const docstore::FrameRecord& r, int32_t number, int32_t last,
-                     const FrameModel* fm, LinkMode mode) {
-  const int visible = docstore::LineCount(r);
+// The frame's lines and fields; `group` and `terms` (both or neither) are its definition
+// lines and index terms, strings or views. The header frame has neither.
+template <typename Group>
+void RenderFrameBody(std::string& out, const FrameView& r, int32_t number, int32_t last,
+                     const Group* group, const Group* terms, LinkMode mode, FrameScratch& s) {
+  const int visible = VisibleLines(r);
   bool with_targets = false;
-  std::vector<std::vector<FrameLink>> links(static_cast<size_t>(visible));
-  if (fm != nullptr) {
-    std::vector<FrameLink> all;
-    for (int k = 0; k < visible; ++k) {
-      links[static_cast<size_t>(k)] = LinksOf(r.lines[static_cast<size_t>(k)]);
-      for (const FrameLink& l : links[static_cast<size_t>(k)]) all.push_back(l);
-    }
-    with_targets = mode == LinkMode::kGroups && InlineTargets(all, fm->group, number, last);
-    if (with_targets) {
-      size_t i = 0;
-      for (auto& line_links : links) {
-        for (FrameLink& l : line_links) l.target = all[i++].target;
-      }
-    }
+  s.links.clear();
+  if (group != nullptr) {
+    for (int k = 0; k < visible; ++k) LinksOf(r.lines[static_cast<size_t>(k)], k, &s.links);
+    with_targets =
+        mode == LinkMode::kGroups && InlineTargets(s.links, *group, number, last, &s.placed);
   }
+  size_t link = 0;
   for (int k = 0; k < visible; ++k) {
-    RenderLineTo(out, r.lines[static_cast<size_t>(k)],
-                 fm ? &links[static_cast<size_t>(k)] : nullptr, with_targets);
+    const size_t first = link;
+    while (link < s.links.size() && s.links[link].line == k) ++link;
+    RenderLineTo(out, r.lines[static_cast<size_t>(k)], s.links.data() + first, link - first,
+                 with_targets);
     out += '\n';
   }
   int last_hidden = -1;
@@ -319,7 +399,7 @@ void RenderFrameBody(std::string& out, const docstore::FrameRecord& r, int32_t n
   if (last_hidden >= 0) {
     out += "@hidden\n";
     for (int k = visible; k <= last_hidden; ++k) {
-      RenderLineTo(out, r.lines[static_cast<size_t>(k)], nullptr, false);
+      RenderLineTo(out, r.lines[static_cast<size_t>(k)], nullptr, 0, false);
       out += '\n';
     }
   }
@@ -330,18 +410,13 @@ void RenderFrameBody(std::string& out, const docstore::FrameRecord& r, int32_t n
   const int32_t next = number == 0 ? 0 : (number == last ? 1 : number + 1);
   if (r.prev_frame != prev) out += "@prev " + strings::NumberText(r.prev_frame) + "\n";
   if (r.next_frame != next) out += "@next " + strings::NumberText(r.next_frame) + "\n";
-  if (fm == nullptr) return;
+  if (group == nullptr) return;
   if (mode == LinkMode::kGroups && !with_targets) {
-    if (fm->group.empty()) out += "@links\n";
-    for (const std::string& l : fm->group) {
-      out += "@link " + text::FinishLine(Render(l, Context::kVerbatim), false) + "\n";
-    }
+    if (group->empty()) out += "@links\n";
+    for (const auto& l : *group) RenderDirectiveTo(out, "@link ", l);
   }
-  for (const std::string& t : fm->terms) {
-    out += "@index " + text::FinishLine(Render(t, Context::kVerbatim), false) + "\n";
-  }
+  for (const auto& t : *terms) RenderDirectiveTo(out, "@index ", t);
 }
-
 void RenderBlock(std::string& out, const char* name, const std::string& bytes) {
   out += std::string("@raw ") + name + "\n";
   size_t start = 0;
@@ -389,7 +464,9 @@ void RenderHead(std::string& out, const Model& m, int32_t last,
   }
   if (!(m.header == docstore::HeaderFrame())) {
     out += "@header\n";
-    RenderFrameBody(out, m.header, 0, last, nullptr, m.link_mode);
+    FrameScratch scratch;
+    RenderFrameBody<std::vector<std::string>>(out, ViewOf(m.header), 0, last, nullptr, nullptr,
+                                              m.link_mode, scratch);
   }
 }
 
@@ -397,10 +474,11 @@ std::string RenderModel(const Model& m, std::vector<std::string>* warnings) {
   const auto last = static_cast<int32_t>(m.frames.size());
   std::string out;
   RenderHead(out, m, last, warnings);
+  FrameScratch scratch;
   for (int32_t n = 1; n <= last; ++n) {
     out += "@frame " + strings::NumberText(n) + "\n";
     const FrameModel& fm = m.frames[static_cast<size_t>(n - 1)];
-    RenderFrameBody(out, fm.record, n, last, &fm, m.link_mode);
+    RenderFrameBody(out, ViewOf(fm.record), n, last, &fm.group, &fm.terms, m.link_mode, scratch);
   }
   return out;
 }
@@ -557,10 +635,17 @@ DecompileResult DecompileFiles(const platform::DosFileSystem& fs, const Document
 }
 
 // A document whose link file is groups in frame order, whose index lines are in order and
-// whose location file is what its link file gives: its source is checked a frame at a time
-// (each frame's text compiled back gives its own group and index terms) and written a frame at
-// a time, so that only the side files and a few bytes a frame are held. False, with nothing
-// written, for any other document.
+// whose location file is what its link file gives: its source is written a frame at a time in
+// one reading of the frame file, so that only the side files and a few bytes a frame are held.
+// False, with nothing written, for any other document.
+//
+// Every frame of such a document compiles back to its own group and index terms: its text and
+// its links come back as they are (each byte is written in a form that reads back as that
+// byte), its group either inline or as @link lines, and its terms (upper case, 1 to 60
+// characters without a line end) as @index lines. What the compiler refuses there is a
+// definition line longer than 255 characters or holding a CR or LF byte (a command written
+// inline, a @link line), so a link file with one is left to the whole-document path, which
+// says what does not compile back.
 class StreamedDecompile {
  public:
   StreamedDecompile(const platform::DosFileSystem& fs, const DocumentFiles& files,
@@ -584,38 +669,15 @@ class StreamedDecompile {
     m_.header = docstore::DecodeFrame(record.data());
 
     std::string head;
-    RenderHead(head, m_, last_, nullptr);
+    std::vector<std::string> notes;
+    RenderHead(head, m_, last_, &notes);
     ParseResult parsed = ParseSource(head, {.frame_total = last_});
     if (!parsed.errors.empty() || parsed.doc.index_lines != m_.index_raw_lines ||
         parsed.doc.raw_link_file || parsed.doc.raw_index_file || parsed.doc.raw_locations) {
       return false;
     }
     std::vector<std::string> frame_warnings;
-    if (!EachFrame(
-            [&](int32_t n, const FrameModel& fm, const std::string& piece) {
-              const ParseResult p = ParseSource(piece, {.frame_total = last_, .first_frame = n});
-              if (!p.errors.empty() || p.doc.link_lines != fm.group) return false;
-              if (p.doc.index_lines.size() != fm.terms.size()) return false;
-              const std::string suffix = ":" + strings::NumberText(n);
-              for (size_t k = 0; k < fm.terms.size(); ++k) {
-                if (p.doc.index_lines[k] != fm.terms[k] + suffix) return false;
-              }
-              return true;
-            },
-            &frame_warnings)) {
-      return false;
-    }
-
-    std::vector<std::string> notes;
-    head.clear();
-    RenderHead(head, m_, last_, &notes);
-    out << head;
-    EachFrame(
-        [&](int32_t, const FrameModel&, const std::string& piece) {
-          out << piece;
-          return true;
-        },
-        nullptr);
+    WriteFrames(head, out, &frame_warnings);
     frames_.Close();
     for (std::string& w : frame_warnings) warnings->push_back(std::move(w));
     for (std::string& w : side_warnings_) warnings->push_back(std::move(w));
@@ -676,6 +738,7 @@ class StreamedDecompile {
       size_t group_end = pos;
       while (true) {
         if (line.compare(0, number.size(), number) != 0) return false;
+        if (line.size() > docstore::kMaxLinkLine || HasAny(line, IsLineEndByte)) return false;
         group_end = pos;
         if (pos >= b.size()) break;
         if (!next_line(&line)) return false;
@@ -736,50 +799,51 @@ class StreamedDecompile {
     return true;
   }
 
-  // Calls `f` with each frame's number, model and source text, in order, until it returns
-  // false. `byte_warnings` (when given) gets the frames whose bytes the source cannot keep.
-  template <typename F>
-  bool EachFrame(F f, std::vector<std::string>* byte_warnings) {
+  // Writes `head` and then every frame's source to `out`, in blocks. `byte_warnings` gets the
+  // frames whose bytes the source cannot keep.
+  void WriteFrames(std::string& text, std::ostream& out, std::vector<std::string>* byte_warnings) {
+    constexpr size_t kBlock = 1 << 18;
     std::vector<uint8_t> buf(static_cast<size_t>(kChunk) * docstore::kFrameRecordSize);
-    FrameModel fm;
-    std::string piece;
+    std::vector<std::string_view> group, terms;
+    FrameScratch scratch;
     size_t term = 0;
+    text.reserve(kBlock + (1 << 14));
     for (int32_t first = 0; first < count_; first += kChunk) {
       const int32_t n = std::min(kChunk, count_ - first);
       frames_.ReadRecords(first, n, buf.data());
       for (int32_t k = 0; k < n; ++k) {
         const uint8_t* raw = buf.data() + static_cast<size_t>(k) * docstore::kFrameRecordSize;
         const int32_t number = first + k;
-        fm.record = docstore::DecodeFrame(raw);
-        if (byte_warnings != nullptr && !std::equal(raw, raw + docstore::kFrameRecordSize,
-                                                    docstore::EncodeFrame(fm.record).begin())) {
+        bool canonical = true;
+        const FrameView record = ViewOfRecord(raw, &canonical);
+        if (!canonical) {
           byte_warnings->push_back("frame " + strings::NumberText(number) +
                                    ": bytes after a line's text are not blanks; the source "
                                    "keeps the text only");
         }
-        if (number == 0) {
-          if (!(fm.record == m_.header)) return false;
-          continue;
-        }
-        fm.group.clear();
+        if (number == 0) continue;
+        group.clear();
         const auto i = static_cast<size_t>(number - 1);
         for (size_t p = begin_[i]; p < end_[i];) {
           const size_t e = m_.link_bytes.find("\r\n", p);
-          fm.group.push_back(m_.link_bytes.substr(p, e - p));
+          group.push_back(std::string_view(m_.link_bytes).substr(p, e - p));
           p = e + 2;
         }
-        fm.terms.clear();
+        terms.clear();
         for (; term < terms_.size() && terms_[term].first == number; ++term) {
-          fm.terms.push_back(terms_[term].second);
+          terms.push_back(terms_[term].second);
         }
-        piece.assign("@frame ");  // keeps the buffer of the frame before
-        piece += strings::NumberText(number);
-        piece += '\n';
-        RenderFrameBody(piece, fm.record, number, last_, &fm, LinkMode::kGroups);
-        if (!f(number, fm, piece)) return false;
+        text += "@frame ";
+        text += strings::NumberText(number);
+        text += '\n';
+        RenderFrameBody(text, record, number, last_, &group, &terms, LinkMode::kGroups, scratch);
+        if (text.size() >= kBlock) {
+          out.write(text.data(), static_cast<std::streamsize>(text.size()));
+          text.clear();
+        }
       }
     }
-    return true;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
   }
 
   const platform::DosFileSystem& fs_;
