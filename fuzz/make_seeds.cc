@@ -151,6 +151,16 @@ void KeyDecoderSeeds() {
   Seed("key_decoder", "console", "\x01\x1b[23~\x1b[24~\x1b[[E");
   // Chunks: a byte of length and pause before each.
   Seed("key_decoder", "chunks", std::string("\0\x02\x1b[A\x30\x1b\x10[B\xf0\x1b\x01\x31", 14));
+  // Mouse reports: SGR and X10, whole, broken and between keys.
+  Seed("key_decoder", "mouse_sgr",
+       std::string("\0\x1b[<0;10;5M\x1b[<32;11;5Mx\x1b[<0;300;1234m", 37));
+  Seed("key_decoder", "mouse_x10", std::string("\0\x1b[M *%\x1b[M#*%\x1b[M`!!\x1b[A", 22));
+  Seed("key_decoder", "mouse_broken", std::string("\0\x1b[<0;10M\x1b[M\x1b[B\x1b[<35;1;1Ma", 26));
+  // A made stream (bit 2): plain keys, then mouse reports of each form, then pieces.
+  Seed("key_decoder", "mouse_stream",
+       std::string("\x02\x00\x02\x80\x00\x09\x04\x01\x86\x21\x10\x20\x81\x00\x09\x04\x01"
+                   "\x84\x03\x05\x05\x85\x00\x05\x05\x05",
+                   26));
 }
 
 void StoreSeeds(const Installation& in) {
