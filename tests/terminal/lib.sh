@@ -32,6 +32,11 @@
 #                         shell compute it, e.g. "echo done-$((1 + 1))" and wait for
 #                         "done-2").
 #   fv_wait_prompt        waits for the shell to be ready for the next command.
+#   fv_mouse CODE COL ROW [m]   sends an SGR mouse report (CODE 0 left, 1 middle, 2 right,
+#                         32 + button a drag, 64/65 the wheel, + 4 Shift, 8 Alt, 16 Ctrl;
+#                         m for a release), as a terminal does while reporting is on.
+#   fv_mouse_modes        prints the pane's mouse modes: any at all, drag (1002), SGR
+#                         (1006), each 0 or 1 ("111" while a program has the mouse).
 #   fv_resize COLS ROWS   changes the window size.
 #   fv_pane_pid           prints the process id of the shell in the window.
 #   fv_fail MESSAGE       prints MESSAGE and the screen, and ends the test with failure.
@@ -79,6 +84,13 @@ fv_screen() { fv_tmux capture-pane -p -t fv; }
 fv_row() { fv_screen | sed -n "${1}p"; }
 fv_row_sgr() { fv_tmux capture-pane -e -p -t fv | sed -n "${1}p"; }
 fv_resize() { fv_tmux resize-window -t fv -x "$1" -y "$2"; }
+fv_mouse() {
+  # shellcheck disable=SC2046
+  fv_hex $(printf '\033[<%s;%s;%s%s' "$1" "$2" "$3" "${4:-M}" | od -An -tx1)
+}
+fv_mouse_modes() {
+  fv_tmux display-message -p -t fv '#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}'
+}
 fv_pane_pid() { fv_tmux display-message -p -t fv '#{pane_pid}'; }
 
 # _fv_poll SECONDS CONDITION...: runs CONDITION on the screen text until it holds.

@@ -9,15 +9,11 @@ fv_setup xterm-256color
 FVKEYS="$FV_BIN_DIR/fvkeys"
 [ -x "$FVKEYS" ] || fv_fail "no fvkeys in $FV_BIN_DIR"
 
-# The pane's mouse modes as tmux holds them: any at all, drag (1002, which takes in 1000's
-# press and release), SGR (1006).
-mouse_modes() {
-  fv_tmux display-message -p -t fv '#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}'
-}
+# The pane's mouse modes as tmux holds them (drag, 1002, takes in 1000's press and release).
 wait_modes() {  # wait_modes WANT WHAT
   local deadline=$((SECONDS + 10))
-  while [ "$(mouse_modes)" != "$1" ]; do
-    [ "$SECONDS" -ge "$deadline" ] && fv_fail "$2: mouse modes $(mouse_modes), not $1"
+  while [ "$(fv_mouse_modes)" != "$1" ]; do
+    [ "$SECONDS" -ge "$deadline" ] && fv_fail "$2: mouse modes $(fv_mouse_modes), not $1"
     sleep 0.05
   done
 }
@@ -31,10 +27,9 @@ keys_pid() {
   done
   fv_fail "fvkeys has no process id"
 }
-# sgr BUTTON COL ROW M|m: an SGR report as the terminal sends it.
-sgr() { fv_hex $(printf '\033[<%s;%s;%s%s' "$@" | od -An -tx1); }
 # x10 BUTTON COL ROW: an X10 report (each value + 32 in one byte).
-x10() { fv_hex 1b 5b 4d $(printf '%02x %02x %02x' $(($1 + 32)) $(($2 + 32)) $(($3 + 32))); }
+x10() { fv_hex 1b 5b 4d "$(printf %02x $(($1 + 32)))" "$(printf %02x $(($2 + 32)))" \
+  "$(printf %02x $(($3 + 32)))"; }
 # mouse_line BUTTON ACTION COL ROW SHIFT: fvkeys' row for a mouse event.
 mouse_line() { printf 'mouse %-6s %-7s   column %3d   row %3d   shift %3d' "$@"; }
 
@@ -43,15 +38,15 @@ fv_run "stty -g >\$FV_WORK/before; $FVKEYS; echo rc=\$?; stty -g >\$FV_WORK/afte
 fv_wait_text "fvkeys: press keys to see their codes."
 wait_modes 111 "while fvkeys runs"
 
-sgr 0 10 5 M
+fv_mouse 0 10 5
 fv_wait_text "$(mouse_line left press 10 5 0)" 5
-sgr 0 10 5 m
+fv_mouse 0 10 5 m
 fv_wait_text "$(mouse_line left release 10 5 0)" 5
-sgr 32 11 6 M
+fv_mouse 32 11 6
 fv_wait_text "$(mouse_line left drag 11 6 0)" 5
-sgr 64 40 12 M
+fv_mouse 64 40 12
 fv_wait_text "$(mouse_line up press 40 12 0)" 5
-sgr 18 80 25 M
+fv_mouse 18 80 25
 fv_wait_text "$(mouse_line right press 80 25 4)" 5
 # The X10 form, where a terminal sends only that; its release names no button.
 x10 1 7 8
@@ -65,9 +60,9 @@ fv_resize 300 40
 fv_wait_text "$(mouse_line middle release 7 8 0)"
 [ "$(fv_tmux display-message -p -t fv '#{pane_width}x#{pane_height}')" = 300x40 ] ||
   fv_fail "the pane did not grow"
-sgr 0 250 5 M
-sgr 0 5 30 M
-sgr 0 250 30 m
+fv_mouse 0 250 5
+fv_mouse 0 5 30
+fv_mouse 0 250 30 m
 fv_wait_text "$(mouse_line left release 80 25 0)" 5
 fv_screen | grep -q "column 250\|row  30" && fv_fail "an event outside the model came through"
 fv_screen | grep -q "$(mouse_line left press 5 25 0)" && fv_fail "a press below the model came"
@@ -102,7 +97,7 @@ done
 for refuse in "$FVKEYS --no-mouse" "FV_MOUSE=0 $FVKEYS"; do
   fv_run "$refuse; echo rc=\$?"
   fv_wait_text "fvkeys: press keys"
-  sgr 0 10 5 M
+  fv_mouse 0 10 5
   fv_keys F1
   fv_wait_re "^ch +0   scan  59   "
   wait_modes 000 "with $refuse"
