@@ -43,7 +43,10 @@ class TestPlatform::ScriptConsole : public platform::Console {
     keys.pop_front();
     return key;
   }
-  bool KeyAvailable() override { return !keys.empty() && keys.front().typeahead; }
+  bool KeyAvailable() override {
+    while (!mouse && !keys.empty() && platform::IsMouse(keys.front().key)) keys.pop_front();
+    return !keys.empty() && keys.front().typeahead;
+  }
   void Bell() override { ++owner_.beeps_; }
   void Suspend() override { ++owner_.suspends_; }
   void Resume() override { ++owner_.resumes_; }
@@ -121,7 +124,15 @@ void TestPlatform::Keys(std::string_view script) {
   auto keys = platform::ParseKeyScript(script, &error);
   if (!keys)
     throw std::invalid_argument("bad key script \"" + std::string(script) + "\": " + error);
-  for (const auto& k : *keys) console_->keys.push_back(k);
+  for (const auto& k : *keys) {
+    // The console gives the program only cells of the screen.
+    if (platform::IsMouse(k.key) && (k.key.mouse.col > platform::TextScreen::kCols ||
+                                     k.key.mouse.row > platform::TextScreen::kRows)) {
+      throw std::invalid_argument("a mouse event off the screen in \"" + std::string(script) +
+                                  "\"");
+    }
+    console_->keys.push_back(k);
+  }
 }
 
 void TestPlatform::RawKeys(const std::vector<platform::ScriptedKey>& keys) {

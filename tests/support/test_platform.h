@@ -33,8 +33,8 @@ class TestPlatform {
 
   platform::Platform& platform() { return *platform_; }
 
-  // Appends keys in the key-script syntax of platform/keys.h; an unknown token fails the
-  // test at once.
+  // Appends keys in the key-script syntax of platform/keys.h; an unknown token, or a mouse
+  // event off the 80 x 25 screen, fails the test at once.
   void Keys(std::string_view script);
   // Appends keys as given, codes unchecked (fuzzed key scripts).
   void RawKeys(const std::vector<platform::ScriptedKey>& keys);
