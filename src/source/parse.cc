@@ -116,6 +116,12 @@ class Parser {
   }
   void Directive(std::string_view raw);
   void TextLine(std::string_view raw);
+  // A text line's bytes added to the frame.
+  void AddLine(FrameBuild& f, bool hidden, std::string bytes);
+  static std::string TooLong(size_t bytes) {
+    return "the line is " + std::to_string(bytes) +
+           " columns long once its links are marked (at most 80)";
+  }
   std::optional<Link> ParseLinkBody(const std::vector<Unit>& body, int col);
   std::string VerbatimArg(std::string_view arg, int col) { return text::Bytes(Scan(arg, col)); }
   FrameBuild* Current() {
@@ -502,6 +508,18 @@ std::optional<Link> Parser::ParseLinkBody(const std::vector<Unit>& body, int col
 void Parser::TextLine(std::string_view raw) {
   FrameBuild& f = *Current();
   const bool hidden = f.in_hidden;
+  // Most lines are printable ASCII without braces or escapes: their bytes are the line as it
+  // stands, each character one column.
+  if (std::all_of(raw.begin(), raw.end(), [](char c) {
+        const auto b = static_cast<uint8_t>(c);
+        return b >= 0x20 && b < 0x7F && b != '\\' && b != '{' && b != '}';
+      })) {
+    if (raw.size() > static_cast<size_t>(docstore::kLineWidth)) {
+      Error(line_no_, docstore::kLineWidth + 1, TooLong(raw.size()));
+    }
+    AddLine(f, hidden, std::string(raw));
+    return;
+  }
   ScanInto(raw, 1, &units_);
   const std::vector<Unit>& units = units_;
   std::string out;
@@ -580,11 +598,14 @@ void Parser::TextLine(std::string_view raw) {
   }
   if (out.size() > static_cast<size_t>(docstore::kLineWidth)) {
     Error(line_no_, plain ? units[docstore::kLineWidth].col : cols[docstore::kLineWidth],
-          "the line is " + std::to_string(out.size()) +
-              " columns long once its links are marked (at most 80)");
+          TooLong(out.size()));
   }
+  AddLine(f, hidden, std::move(out));
+}
+
+void Parser::AddLine(FrameBuild& f, bool hidden, std::string bytes) {
   std::vector<std::string>& target = hidden ? f.hidden : f.visible;
-  target.push_back(std::move(out));
+  target.push_back(std::move(bytes));
   if (f.visible.size() + f.hidden.size() > static_cast<size_t>(docstore::kFrameLines) &&
       !f.too_long_reported) {
     f.too_long_reported = true;
@@ -618,9 +639,10 @@ std::optional<int32_t> Parser::ResolveFrame(std::string_view target, int line, i
 docstore::FrameRecord Parser::BuildRecord(FrameBuild& f, int32_t number, int32_t last) {
   docstore::FrameRecord r;
   size_t slot = 0;
-  for (const auto* part : {&f.visible, &f.hidden}) {
-    for (const std::string& l : *part) {
-      if (slot < r.lines.size()) r.lines[slot++] = l;
+  // The lines are moved: a frame's record is built once, when the frame is done.
+  for (auto* part : {&f.visible, &f.hidden}) {
+    for (std::string& l : *part) {
+      if (slot < r.lines.size()) r.lines[slot++] = std::move(l);
     }
   }
   r.line_count = f.line_count.value_or(static_cast<int16_t>(std::max<size_t>(f.visible.size(), 1)));
