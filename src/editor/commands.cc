@@ -128,7 +128,10 @@ constexpr Command kCommands[] = {
      .keys = {Char(ch::kCtrlS), Scan(scan::kCtrlLeft)},
      .action = WordLeft},
     {.description = "one row up", .keys = {Scan(scan::kUp)}, .action = CursorUp},
-    {.description = "one row down", .keys = {Scan(scan::kDown)}, .action = CursorDown},
+    {.description = "one row down",
+     .hint = "Marks",
+     .keys = {Scan(scan::kDown)},
+     .action = CursorDown},
     {.description = "one column left", .keys = {Scan(scan::kLeft)}, .action = CursorLeft},
     {.description = "one column right", .keys = {Scan(scan::kRight)}, .action = CursorRight},
     {.description = "the start of the line", .keys = {Scan(scan::kHome)}, .action = CursorHome},
@@ -171,6 +174,7 @@ constexpr Command kCommands[] = {
     {.description = "frame 1", .keys = {Scan(scan::kCtrlPgUp)}, .action = FirstFrame},
     {.description = "the last frame", .keys = {Scan(scan::kCtrlPgDn)}, .action = LastFrame},
     {.description = "appends a new frame and goes to it",
+     .hint = "New Frame",
      .keys = {Char(ch::kCtrlEnter)},
      .action = NewFrame},
     {.description = "goes to a frame by its number",
@@ -186,17 +190,36 @@ constexpr Command kCommands[] = {
      .menu = {kDelete, entry::kFrames},
      .action = DeleteMarkedFrames,
      .menu_after = RedrawAfter},
+    {.description = "inserts an empty frame after this one, renumbering the rest",
+     .keys = {Block('I')},
+     .menu = {kBlock, entry::kInsertFrame},
+     .action = InsertFrameAfter,
+     .menu_after = RedrawAfter},
+    {.description = "moves this frame before another one, renumbering the frames",
+     .keys = {Block('F')},
+     .menu = {kBlock, entry::kMoveFrame},
+     .action = MoveFrameBefore,
+     .menu_after = RedrawAfter},
 
     // Links.
     {.description = "starts a text link",
+     .hint = "Link",
      .keys = {Scan(scan::kF4)},
      .menu = {kLinks, entry::kText},
      .action = MakeTextLink,
      .menu_before = RedrawFirst},
     {.description = "ends a pending text link on this frame",
+     .hint = "on the target frame",
      .keys = {Scan(scan::kF5)},
      .guard = LinkPending,
      .action = CompleteTextLink},
+    {.description = "gives up the pending text link: its markers go, as before F4",
+     .hint = "cancels",
+     .keys = {Scan(scan::kCtrlF4)},
+     .menu = {kLinks, entry::kCancelLink},
+     .guard = LinkPending,
+     .action = CancelPendingLink,
+     .menu_before = RedrawFirst},
     {.description = "makes a program link",
      .keys = {Scan(scan::kF6)},
      .menu = {kLinks, entry::kProgram},
@@ -228,12 +251,14 @@ constexpr Command kCommands[] = {
      .action = MarkBlockLines,
      .menu_before = EditModeThenRedraw},
     {.description = "copies the block at the cursor",
+     .hint = "Copy Here",
      .keys = {Block('C')},
      .menu = {kBlock, entry::kCopy},
      .action = PasteCopiedBlock,
      .menu_before = RedrawFirst,
      .menu_cursor_hidden = true},
     {.description = "moves the block to the cursor",
+     .hint = "Move Here",
      .keys = {Block('V')},
      .menu = {kBlock, entry::kMove},
      .guard = MoveMarked,
@@ -241,6 +266,7 @@ constexpr Command kCommands[] = {
      .menu_before = RedrawFirst,
      .menu_cursor_hidden = true},
     {.description = "writes the block to a text file",
+     .hint = "Write Block",
      .keys = {Block('W')},
      .menu = {kBlock, entry::kWrite},
      .guard = WriteMarked,
@@ -279,7 +305,10 @@ constexpr Command kCommands[] = {
      .menu_after = RedrawAfter},
 
     // The session and beyond it.
-    {.description = "the editor's help", .keys = {Scan(scan::kF1)}, .action = EditorHelp},
+    {.description = "the editor's help",
+     .hint = "Help",
+     .keys = {Scan(scan::kF1)},
+     .action = EditorHelp},
     {.description = "a shell",
      .keys = {Scan(scan::kCtrlF1)},
      .menu = {kFile, entry::kShell},
@@ -328,6 +357,74 @@ void RunFromMenu(EditorState& s, const Command& c) {
   if (c.menu_before != nullptr && !c.menu_before(s)) return;
   if (c.guard == nullptr || c.guard(s)) c.action(s);
   if (c.menu_after != nullptr) c.menu_after(s);
+}
+
+namespace {
+
+// The first key of the command with `action`: a hint names the key the table gives it.
+HintPart FromTable(void (*action)(EditorState&)) {
+  for (const Command& c : kCommands) {
+    if (c.action == action) return {c.keys[0], c.hint};
+  }
+  return {};
+}
+
+}  // namespace
+
+Mode CurrentMode(const EditorState& s) {
+  if (s.show_mark_block) return Mode::kMarking;
+  if (s.show_draw_box) return Mode::kBoxDrawing;
+  if (s.show_repeat) return Mode::kRepeat;
+  if (s.link_session.link_pending) return Mode::kLinkPending;
+  if (s.block.pending_block_action == BlockAction::kMove) return Mode::kBlockCut;
+  if (s.block.pending_block_action != BlockAction::kNone) return Mode::kBlockReady;
+  return Mode::kEditing;
+}
+
+std::vector<HintPart> ModeHintParts(Mode mode, const EditorState& s) {
+  const std::vector<HintPart> editing = {FromTable(EditorHelp), FromTable(MakeTextLink),
+                                         FromTable(NewFrame)};
+  std::vector<HintPart> parts;
+  switch (mode) {
+    case Mode::kEditing:
+      return editing;
+    case Mode::kLinkPending:
+      return {FromTable(CompleteTextLink), FromTable(CancelPendingLink)};
+    case Mode::kMarking:
+      return {FromTable(CursorDown),
+              {mode_key::kMarkEnd, "End Block"},
+              {mode_key::kMarkCancel, "Cancels"}};
+    case Mode::kBoxDrawing:
+      return {{mode_key::kBoxEnd, "Ends Box Drawing"}};
+    case Mode::kRepeat:
+      return {{mode_key::kRepeatEnd, "Ends Repeating"}};
+    case Mode::kBlockCut:
+      parts = {FromTable(InsertMovedBlock)};
+      break;
+    case Mode::kBlockReady:
+      parts = {s.block.pending_block_action == BlockAction::kCopy ? FromTable(PasteCopiedBlock)
+                                                                  : FromTable(WriteBlockFile)};
+      break;
+  }
+  parts.insert(parts.end(), editing.begin(), editing.end());
+  return parts;
+}
+
+std::string ModeHint(const EditorState& s, size_t width) {
+  constexpr char kDot[] = " \xFA ";  // the middle dot of code page 437
+  std::string hint;
+  for (const HintPart& part : ModeHintParts(CurrentMode(s), s)) {
+    std::string text = KeyText(part.key) + " " + std::string(part.words);
+    if (!hint.empty()) text = kDot + text;
+    if (hint.size() + text.size() > width) break;
+    hint += text;
+  }
+  return hint;
+}
+
+std::string EntryKeyText(int item, int entry) {
+  const Command* c = CommandForMenu(item, entry);
+  return c == nullptr ? std::string() : KeyText(c->keys[0]);
 }
 
 std::string KeyText(const CommandKey& key) {

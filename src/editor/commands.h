@@ -8,8 +8,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/editor.h"
+#include "platform/keys.h"
 
 namespace fv::editor {
 
@@ -21,7 +23,8 @@ namespace entry {
 constexpr int kShell = 0, kDocumentInfo = 1;
 constexpr int kDrawBox = 0, kRepeatChar = 1;
 constexpr int kMarkBegin = 0, kCopy = 1, kMove = 2, kWrite = 3, kRead = 4, kMarkFrame = 5;
-constexpr int kText = 0, kProgram = 1, kDocument = 2, kShow = 3, kDeleteLink = 4;
+constexpr int kInsertFrame = 6, kMoveFrame = 7;
+constexpr int kText = 0, kProgram = 1, kDocument = 2, kShow = 3, kDeleteLink = 4, kCancelLink = 5;
 constexpr int kAddTo = 0, kView = 1;
 constexpr int kSearchIndex = 0, kSearchDocument = 1;
 constexpr int kAbsolute = 0, kLine = 1, kFrames = 2;
@@ -44,6 +47,9 @@ struct MenuPlace {
 
 struct Command {
   std::string_view description;  // one line, for the reader of the table and its tests
+  // What the bottom row says after the key when the command is one of a mode's next keys
+  // ("Link" makes "F4 Link"); empty for commands no hint names.
+  std::string_view hint{};
   std::array<CommandKey, 2> keys{};
   MenuPlace menu{};
   // Whether the command may run now; a refusal beeps or says why on its own.
@@ -71,5 +77,32 @@ void RunFromMenu(EditorState& s, const Command& c);
 void ClearStatusRow(EditorState& s);
 // The name of a command key as the help document writes it ("F9", "Ctrl-K V", "Ctrl-Left").
 std::string KeyText(const CommandKey& key);
+
+// The keys of the modes that read keys of their own (block marking, box drawing, repeating),
+// which the command table does not reach: the loops of those modes and the bottom row's hint
+// both take them from here.
+namespace mode_key {
+constexpr CommandKey kMarkEnd{platform::ch::kCtrlK, 'K', 0};  // Ctrl-K K finishes a marking
+constexpr CommandKey kMarkCancel{0, platform::ch::kEsc, 0};   // Esc gives it up
+constexpr CommandKey kBoxEnd{0, 0, platform::scan::kF3};      // F3 ends box drawing
+constexpr CommandKey kRepeatEnd{0, 0, platform::scan::kF2};   // F2 ends repeating
+}  // namespace mode_key
+
+// The session's mode as the bottom row names its next keys.
+enum class Mode { kEditing, kLinkPending, kBlockCut, kBlockReady, kMarking, kBoxDrawing, kRepeat };
+Mode CurrentMode(const EditorState& s);
+// One key of a mode's hint: the key and what it does.
+struct HintPart {
+  CommandKey key;
+  std::string_view words;
+};
+// The next useful keys of a mode, in their order on the bottom row; every key is a key of the
+// command table or one of mode_key's.
+std::vector<HintPart> ModeHintParts(Mode mode, const EditorState& s);
+// The hint as the bottom row shows it: the parts joined by a middle dot (code page 437: 250),
+// as many as fit in `width` columns.
+std::string ModeHint(const EditorState& s, size_t width);
+// The key shown beside a pull-down entry (its command's first key), or "".
+std::string EntryKeyText(int item, int entry);
 
 }  // namespace fv::editor

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "editor/commands.h"
 #include "editor/editor.h"
 #include "strings/strings.h"
 
@@ -34,14 +35,23 @@ void ShowPendingLink(EditorState& s) {
   s.ui.PutText(1, 1, "F5 To Link From " + text);
 }
 
-void ShowBottomRow(EditorState& s) {
+// The bottom row's hint lies between "Frame: N" (17 columns at the most) and "ESC = Menu"
+// at column 70, a blank either side.
+constexpr int kHintColumn = 19, kMenuColumn = 70;
+
+// The bottom row with `middle` (the mode's hint, or a note) between frame number and menu.
+void ShowBottomRow(EditorState& s, const std::string& middle) {
   s.ui.BottomWindow();
   s.ui.GotoXY(1, 2);
   s.ui.ClrEol();
   s.ui.Write("Frame: " + NumberText(s.current_frame));
-  s.ui.GotoXY(70, 2);
+  s.ui.GotoXY(kHintColumn, 2);
+  s.ui.Write(strings::LeftText(middle, kHintWidth));
+  s.ui.GotoXY(kMenuColumn, 2);
   s.ui.Write("ESC = Menu");
 }
+
+void ShowBottomRow(EditorState& s) { ShowBottomRow(s, ModeHint(s, kHintWidth)); }
 
 }  // namespace
 
@@ -104,6 +114,11 @@ void ShowStatus(EditorState& s, Status code) {
   }
   ShowBottomRow(s);
   s.ui.BodyWindow();
+}
+
+void ShowBottomNote(EditorState& s, const std::string& note) {
+  ShowBottomRow(s, note);
+  PlaceCursor(s);
 }
 
 void StoreCursorLine(EditorState& s) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "docstore/records.h"
 
@@ -29,6 +30,10 @@ enum class Status {
 };
 
 void ShowStatus(EditorState& s, Status code);
+// How many columns the bottom row gives the mode's hint.
+constexpr int kHintWidth = 49;
+// A note in the place of the bottom row's hint, until the status line is shown again.
+void ShowBottomNote(EditorState& s, const std::string& note);
 void StoreCursorLine(EditorState& s);
 void LoadCursorLine(EditorState& s);
 void SaveFrame(EditorState& s);

@@ -160,6 +160,7 @@ void MakeTextLink(EditorState& s) {
     return;
   }
 
+  const auto before = std::make_shared<const LinkSession>(s.link_session);
   s.ui.ShowMessage("Mark Link - Press F4 To Finish");
   InsertAt(s.cursor_line, c, docstore::kTextLinkStart);
   WriteCursorLine(s);
@@ -222,6 +223,8 @@ void MakeTextLink(EditorState& s) {
   s.link_session.pending_link_record = strings::NumberText(s.current_frame) + "@" + marked + kBar;
   s.link_session.pending_link_text = marked + static_cast<char>(docstore::kTextLinkEnd);
   s.link_session.link_pending = true;
+  s.link_session.undo.before = before;
+  s.link_session.undo.after = std::make_shared<const LinkSession>(s.link_session);
   s.col = c;
   // On the new start marker: Del or typing over it would leave the pending line without its
   // link in the frame.
@@ -232,10 +235,60 @@ void MakeTextLink(EditorState& s) {
 void CompleteTextLink(EditorState& s) {
   if (!s.link_session.link_pending) return;
   s.link_session.link_pending = false;
+  s.link_session.undo = {};
   // The target is the frame being edited, the source frame itself included.
   AddNewSessionLink(s, s.link_session.pending_link_record + strings::NumberText(s.current_frame));
   ShowStatus(s, Status::kLinkEstablished);
   s.ui.WaitKey();
+  RestoreStatus(s);
+}
+
+namespace {
+
+// Whether the links of two session states are the same, the pending link aside.
+bool SameLinks(const LinkSession& a, const LinkSession& b) {
+  return a.session_link_count == b.session_link_count && a.session_links == b.session_links &&
+         a.deleted_link_count == b.deleted_link_count && a.deleted_links == b.deleted_links &&
+         a.taken_frames == b.taken_frames && a.links_changed == b.links_changed &&
+         a.deletions_pending == b.deletions_pending;
+}
+
+}  // namespace
+
+void CancelPendingLink(EditorState& s) {
+  LinkSession& ls = s.link_session;
+  if (!ls.link_pending) return;
+  const std::string record = ls.pending_link_record;
+  const int32_t source = docstore::SourceFrame(record);
+  if (source == s.current_frame) {
+    StoreCursorLine(s);
+    const std::string line_before = s.frame.lines[static_cast<size_t>(s.row - 1)];
+    docstore::DropPendingLinkMarkers(s.frame, record);
+    LoadCursorLine(s);
+    // The cursor keeps its place in the text when the markers stood before it on its row.
+    const int dropped = static_cast<int>(line_before.size() - s.cursor_line.size());
+    if (dropped > 0) {
+      const size_t start = line_before.find(static_cast<char>(docstore::kTextLinkStart));
+      if (start != std::string::npos && static_cast<int>(start) + 1 < s.col) {
+        const size_t end = line_before.find(static_cast<char>(docstore::kTextLinkEnd), start);
+        s.col -= end != std::string::npos && static_cast<int>(end) + 1 < s.col ? 2 : 1;
+      }
+    }
+    ClearAndRedraw(s);
+  } else if (source >= 1 && source <= s.frames.LastFrame()) {
+    // The source frame was written with the markers when the author left it.
+    docstore::FrameRecord f = s.frames.Read(source);
+    if (docstore::DropPendingLinkMarkers(f, record)) WriteFrameInRing(s, source, f);
+  }
+  const PendingLinkUndo undo = ls.undo;
+  if (undo.before && undo.after && SameLinks(ls, *undo.after)) {
+    ls = *undo.before;
+  }
+  ls.link_pending = false;
+  ls.pending_link_record.clear();
+  ls.pending_link_text.clear();
+  ls.undo = {};
+  s.cursor_on_link = CursorOnLink(s);
   RestoreStatus(s);
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -18,6 +19,15 @@ constexpr int kSessionLinkSlots = 125;
 constexpr int kNewLinkLimit = 100;  // new links are refused from this many lines on
 constexpr int kDeletedLinkSlots = 25;
 constexpr int kDeletedLinkLimit = 24;
+
+struct LinkSession;
+
+// What a cancelled text link gives back: the session's links as they were before F4 began,
+// taken again only when nothing changed them after the marking ended.
+struct PendingLinkUndo {
+  std::shared_ptr<const LinkSession> before;  // before F4's question was answered
+  std::shared_ptr<const LinkSession> after;   // when the marking ended
+};
 
 // The links of the editing session.
 struct LinkSession {
@@ -36,11 +46,15 @@ struct LinkSession {
   // as 0 for the session, but the file keeps the old offsets until the session end rewrites
   // it, so an editor that dies leaves every link reachable as before.
   std::set<int32_t> taken_frames;
+  PendingLinkUndo undo;  // while link_pending
 };
 
 void TakeFrameLinks(EditorState& s, int32_t frame);
 void MakeTextLink(EditorState& s);
 void CompleteTextLink(EditorState& s);
+// Gives up the pending text link (Ctrl-F4): its two markers leave the source frame, and the
+// session's links are as before F4 unless another command changed them since.
+void CancelPendingLink(EditorState& s);
 void MakeProgramLink(EditorState& s);
 void DeleteLink(EditorState& s);
 // Sorts lines 1..n of a slot list by source frame, exchanging through slot 0.

@@ -1,8 +1,12 @@
 // The menu bar and its pull-downs: Esc in the editor opens the bar on the status line; each
 // bar item but Quit has a pull-down drawn over the frame text, and the Other pull-down leads
 // to the colour pull-down and to saving the colours in FV.CFG.
+#include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "docstore/config.h"
 #include "editor/commands.h"
@@ -20,28 +24,68 @@ using menu::kDelete, menu::kFile, menu::kItems, menu::kOther, menu::kQuit;
 namespace entry = menu::entry;
 
 struct PullDown {
-  std::string_view name;  // as on the bar
-  int col;                // of the name on the bar
-  int width, height;      // of the box's inside
-  std::array<std::string_view, 6> labels;
+  std::string_view name;                    // as on the bar
+  int col;                                  // of the name on the bar
+  std::array<std::string_view, 8> entries;  // in their order, up to the first empty one
 };
 
 constexpr std::array<PullDown, kItems> kPullDowns = {{
-    {"File", 2, 20, 2, {" Shell              ", " Edit Document Info "}},
-    {"Mode", 8, 13, 2, {" Draw Box    ", " Repeat Char "}},
+    {"File", 2, {"Shell", "Edit Document Info"}},
+    {"Mode", 8, {"Draw Box", "Repeat Char"}},
     {"Block",
      14,
-     12,
-     6,
-     {" Mark Begin ", " Copy       ", " Move       ", " Write      ", " Read       ",
-      " Mark Frame "}},
-    {"Links", 21, 10, 5, {" Text     ", " Program  ", " Document ", " Show     ", " Delete   "}},
-    {"Index", 28, 8, 2, {" Add To ", " View   "}},
-    {"Search", 35, 10, 2, {" Index    ", " Document "}},
-    {"Delete", 43, 10, 3, {" Absolute ", " Line     ", " Frames   "}},
-    {"Other", 51, 8, 2, {" Colors ", " Config "}},
-    {"Quit", 58, 0, 0, {}},
+     {"Mark Begin", "Copy", "Move", "Write", "Read", "Mark Frame", "Insert Frame", "Move Frame"}},
+    {"Links", 21, {"Text", "Program", "Document", "Show", "Delete", "Cancel Link"}},
+    {"Index", 28, {"Add To", "View"}},
+    {"Search", 35, {"Index", "Document"}},
+    {"Delete", 43, {"Absolute", "Line", "Frames"}},
+    {"Other", 51, {"Colors", "Config"}},
+    {"Quit", 58, {}},
 }};
+
+constexpr int kScreenColumns = 80;
+
+// A pull-down as drawn: every label as wide as the box's inside, the entry's name from its
+// second column and its command's key right-aligned before a last blank, two blanks at least
+// between them. A box that would pass the screen's edge with its keys is drawn without them.
+struct Box {
+  int width = 0;
+  std::vector<std::string> labels;
+};
+
+Box Layout(int item) {
+  const PullDown& p = kPullDowns[static_cast<size_t>(item)];
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (size_t e = 0; e < p.entries.size() && !p.entries[e].empty(); ++e) {
+    rows.emplace_back(std::string(p.entries[e]), EntryKeyText(item, static_cast<int>(e)));
+  }
+  const auto width_of = [&rows](bool keys) {
+    size_t w = 0;
+    for (const auto& [name, key] : rows)
+      w = std::max(w, name.size() + 2 + (keys && !key.empty() ? key.size() + 2 : 0));
+    return static_cast<int>(w);
+  };
+  // The box's borders stand at col - 1 and col + width.
+  const bool keys = p.col + width_of(true) <= kScreenColumns;
+  Box box;
+  box.width = width_of(keys);
+  for (const auto& [name, key] : rows) {
+    const std::string shown = keys ? key : std::string();
+    std::string label = " " + name;
+    label.append(static_cast<size_t>(box.width) - label.size() - shown.size() - 1, ' ');
+    box.labels.push_back(label + shown + " ");
+  }
+  return box;
+}
+
+const Box& BoxOf(int item) {
+  static const std::array<Box, kItems> boxes = [] {
+    std::array<Box, kItems> all;
+    for (int i = 0; i < kItems; ++i) all[static_cast<size_t>(i)] = Layout(i);
+    return all;
+  }();
+  return boxes[static_cast<size_t>(item)];
+}
 
 // The colour pull-down lies over the Other pull-down, one row lower than its entries.
 constexpr int kColorBoxCol = 51, kColorBoxRow = 3, kColorWidth = 12, kColorHeight = 2;
@@ -52,7 +96,7 @@ using toolkit::kCursorHidden;
 using toolkit::kCursorShown;
 constexpr int kLastColor = 15;
 
-int EntryCount(int item) { return kPullDowns[static_cast<size_t>(item)].height; }
+int EntryCount(int item) { return static_cast<int>(BoxOf(item).labels.size()); }
 
 uint8_t NextColor(uint8_t color) {
   // A colour read from a foreign FV.CFG may lie above 15; stepping brings it back in range.
@@ -89,15 +133,15 @@ void MarkEntry(EditorState& s, int item, int entry, bool highlighted) {
   const PullDown& p = kPullDowns[static_cast<size_t>(item)];
   s.ui.BodyWindow();
   s.ui.GotoXY(p.col, entry + 2);
-  WriteReversed(s, p.labels[static_cast<size_t>(entry)], highlighted);
+  WriteReversed(s, BoxOf(item).labels[static_cast<size_t>(entry)], highlighted);
 }
 
 void DrawPullDown(EditorState& s, int item, int highlighted_entry) {
   const PullDown& p = kPullDowns[static_cast<size_t>(item)];
   s.ui.BodyWindow();
   s.ui.GotoXY(p.col - 1, 1);
-  s.ui.DrawBox(p.width, p.height);
-  for (int i = 0; i < p.height; ++i) MarkEntry(s, item, i, i == highlighted_entry);
+  s.ui.DrawBox(BoxOf(item).width, EntryCount(item));
+  for (int i = 0; i < EntryCount(item); ++i) MarkEntry(s, item, i, i == highlighted_entry);
 }
 
 void MarkColorEntry(EditorState& s, int entry, bool highlighted) {

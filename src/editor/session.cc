@@ -48,6 +48,7 @@ void ResetSessionState(EditorState& s) {
   s.link_session.pending_link_record.clear();
   s.link_session.pending_link_text.clear();
   s.link_session.taken_frames.clear();
+  s.link_session.undo = {};
   ResetIndexState(s);
   s.block.pending_block_action = BlockAction::kNone;
   s.block.block_line_count = 0;
@@ -175,7 +176,14 @@ void PreviousFrame(EditorState& s) {
 }
 
 void NextFrame(EditorState& s) {
-  if (s.current_frame == s.last_frame) return;
+  if (s.current_frame == s.last_frame) {
+    const Command* add = nullptr;
+    for (const Command& c : Commands()) {
+      if (c.action == NewFrame) add = &c;
+    }
+    ShowBottomNote(s, "Last Frame - " + KeyText(add->keys[0]) + " Adds One");
+    return;
+  }
   s.cursor_on_link = false;
   SaveFrame(s);
   const int32_t target = s.frame.next_frame;
@@ -258,7 +266,10 @@ void NewFrame(EditorState& s) {
 
 void QuitEditing(EditorState& s) {
   if (s.link_session.link_pending) return;
-  s.ui.ShowMessage("Quit Editing (y/n) ? ");
+  // The lines of a block cut for a move live only in the block until Ctrl-K V puts them in.
+  s.ui.ShowMessage(s.block.pending_block_action == BlockAction::kMove
+                       ? "A Cut Block Is Not Placed - Quit Anyway (y/n) ? "
+                       : "Quit Editing (y/n) ? ");
   const char answer = s.ui.ReadChoice();
   if (answer == 'y' || answer == 'Y') {
     s.quit = true;

@@ -120,7 +120,11 @@ void TypeInto(EditorState& s, uint8_t ch) {
     WriteCursorLine(s);
     return;
   }
-  if (s.line_count >= kFrameRows) return;
+  if (s.line_count >= kFrameRows) {
+    // A full line in a full frame: no row takes the rest of the line.
+    s.ui.Beep();
+    return;
+  }
   InsertFrameLine(s, s.row + 1, s.cursor_line.substr(at));
   s.cursor_line.resize(at);
   s.cursor_line.push_back(static_cast<char>(ch));
@@ -169,7 +173,11 @@ void TypeCharacter(EditorState& s, uint8_t ch) {
 }
 
 void WrapWord(EditorState& s, uint8_t ch) {
-  if (s.line_count >= kFrameRows || s.row >= kFrameRows) return;
+  // A character the line limit refuses is heard, as every refused key is.
+  if (s.line_count >= kFrameRows || s.row >= kFrameRows) {
+    s.ui.Beep();
+    return;
+  }
   // The last blank before column 78 that is not inside a link: a link never spans lines.
   int p = 0;
   const int last = std::min(Length(s), kWrapColumn - 1);
@@ -179,7 +187,10 @@ void WrapWord(EditorState& s, uint8_t ch) {
       break;
     }
   }
-  if (p == 0) return;
+  if (p == 0) {
+    s.ui.Beep();
+    return;
+  }
   std::string moved = s.cursor_line.substr(static_cast<size_t>(p));
   moved.push_back(static_cast<char>(ch));
   s.cursor_line.resize(static_cast<size_t>(p - 1));
@@ -221,6 +232,9 @@ void Enter(EditorState& s) {
       FrameLine(s, s.row).clear();
       s.cursor_line.clear();
       s.col = 1;
+    } else {
+      // Row 20 of a full frame: no row below.
+      s.ui.Beep();
     }
   } else if (s.line_count < kFrameRows && s.row < kFrameRows) {
     // Row 20 is left out: a block marked below the text can leave the cursor there in a
@@ -247,7 +261,9 @@ void Enter(EditorState& s) {
     LoadCursorLine(s);
     s.col = 1;
   } else {
+    // No room for another line.
     s.cursor_on_link = false;
+    s.ui.Beep();
   }
   if (s.row == kFrameRows) s.line_count = kFrameRows;
   ShowRowsFrom(s, from);
@@ -272,6 +288,7 @@ void Tab(EditorState& s) {
       }
       const int n = target - s.col;
       if (std::max(Length(s), s.col - 1) + n > kMaxTypedLine) {
+        s.ui.Beep();
         Finish(s);
         return;
       }
@@ -314,6 +331,9 @@ void DeleteLeft(EditorState& s) {
       s.col = static_cast<int>(above.size()) + 1;
       s.cursor_on_link = false;
       ShowRowsFrom(s, s.row);
+    } else {
+      // The joined line would pass the line limit.
+      s.ui.Beep();
     }
   } else {
     // Past the line's end there is no character to remove: the cursor only moves.
@@ -346,6 +366,8 @@ void DeleteCharacter(EditorState& s) {
       RemoveFrameLine(s, s.row + 1);
       StoreCursorLine(s);
       ShowRowsFrom(s, s.row);
+    } else {
+      s.ui.Beep();
     }
   }
   Finish(s);

@@ -79,6 +79,15 @@ inline std::vector<int32_t> StoredLocations(const testing::TestPlatform& tp,
   return out;
 }
 
+// The bottom row while editing frame n: its number, the editing keys, "ESC = Menu".
+inline std::string EditingBottomRow(int32_t n) {
+  std::string row = "Frame: " + std::to_string(n);
+  row.resize(18, ' ');
+  row += "F1 Help \xFA F4 Link \xFA Ctrl-Enter New Frame";
+  row.resize(69, ' ');
+  return row + "ESC = Menu";
+}
+
 // Row `row` of the body window (screen row row + 2), without trailing blanks.
 inline std::string BodyRow(const testing::TestPlatform& tp, int row) { return tp.Row(row + 2); }
 

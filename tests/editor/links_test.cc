@@ -179,6 +179,81 @@ TEST(TextLinkTest, EscCancelsTheMarkAndTheFilesAreRewrittenUnchanged) {
   EXPECT_NE(std::find(steps.begin(), steps.end(), "replace LNK"), steps.end());
 }
 
+// Ctrl-F4 (and Links, Cancel Link) gives up a pending text link: its markers leave the frame
+// wherever the author stands, the status line is the edit mode's again, F10 is asked, and
+// the files end as a session without the F4 leaves them (the link file not even rewritten).
+TEST(CancelLinkTest, TheMarkersGoAndTheFilesAreAsWithoutTheLink) {
+  const Groups groups = {{2, {TextLinkLine(2, "x", 1)}}};
+  const std::vector<FixtureFrame> frames = {FixtureFrame{{"first", "See the Intro here"}},
+                                            FixtureFrame{{"two"}}};
+  TestPlatform plain;
+  InstallDocument(plain, frames, groups);
+  EditToEnd(plain, "Down PgDn PgUp F10 y");
+
+  const std::string mark = "Down " + Repeat("Right", 8) + "F4 y " + Repeat("Right", 5) + "F4 ";
+  struct Case {
+    const char* where;
+    std::string keys;
+    int32_t frame;
+  } cases[] = {
+      {"on the source frame", mark + "C-F4", 1},
+      {"on the source frame, the cursor moved away", mark + "Up End C-F4", 1},
+      {"on another frame", mark + "PgDn C-F4", 2},
+      {"from the menu", mark + "Esc l Enter Up Enter", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    TestPlatform shown;
+    InstallDocument(shown, frames, groups);
+    EditUntilIdle(shown, c.keys);
+    EXPECT_EQ(shown.Row(1).substr(0, 21), " Edit Mode     Insert") << shown.Screen();
+    EXPECT_EQ(shown.Row(24), EditingBottomRow(c.frame));
+    if (c.frame == 1) {
+      EXPECT_EQ(BodyRow(shown, 2), "See the Intro here");
+    }
+
+    TestPlatform tp;
+    InstallDocument(tp, frames, groups);
+    std::vector<std::string> steps;
+    tp.platform().fs.SetStepHook([&](std::string_view step) { steps.emplace_back(step); });
+    EditToEnd(tp, c.keys + " F10 y");
+    tp.platform().fs.SetStepHook(nullptr);
+    EXPECT_EQ(tp.ReadFile("1.DOC"), plain.ReadFile("1.DOC"));
+    EXPECT_EQ(tp.ReadFile("1.LNK"), plain.ReadFile("1.LNK"));
+    EXPECT_EQ(tp.ReadFile("1.LOC"), plain.ReadFile("1.LOC"));
+    EXPECT_EQ(std::find(steps.begin(), steps.end(), "replace LNK"), steps.end());
+    EXPECT_FALSE(tp.Exists("1.JNL"));
+  }
+}
+
+TEST(CancelLinkTest, TheCursorKeepsItsPlaceInTheTextAndNothingElseChanges) {
+  // After the cancel the cursor stands on the letter it stood on; with no link pending
+  // Ctrl-F4 and the menu entry do nothing.
+  TestPlatform tp;
+  InstallDocument(tp, {FixtureFrame{{"abcdefgh"}}, FixtureFrame{{"two"}}});
+  EditUntilIdle(tp, "Right F4 y Right Right F4 End Left C-F4 'X'");
+  EXPECT_EQ(BodyRow(tp, 1), "abcdefgXh") << tp.Screen();
+
+  TestPlatform idle;
+  InstallDocument(idle, {FixtureFrame{{"abcd"}}, FixtureFrame{{"two"}}});
+  EditToEnd(idle, "Right C-F4 Esc l Enter Up Enter 'X' F10 y");
+  EXPECT_EQ(FrameLine(idle, 1), "aXbcd");
+  EXPECT_EQ(idle.beeps(), 0);
+}
+
+// A link made after a cancel is the link as it would have been made alone; a link made
+// before it and a link whose frame was changed after the F4 stay.
+TEST(CancelLinkTest, LinksMadeBeforeAndAfterTheCancelStay) {
+  TestPlatform tp;
+  InstallDocument(tp, {FixtureFrame{{"abcd", "efgh"}}, FixtureFrame{{"two"}}});
+  EditToEnd(tp,
+            "F4 y Right F4 PgDn F5 Enter PgUp Down F4 y Right F4 C-F4 Right F4 y Right F4 PgDn F5 "
+            "Enter F10 y");
+  EXPECT_EQ(FrameLine(tp, 1, 1), kStart + "a" + kEnd + "bcd");
+  EXPECT_EQ(FrameLine(tp, 1, 2), "e" + kStart + "f" + kEnd + "gh");
+  ExpectLinkFiles(tp, {{1, {TextLinkLine(1, "a", 2), TextLinkLine(1, "f", 2)}}}, 2);
+}
+
 TEST(TextLinkTest, TheCursorLeftOnANewLinkIsProtected) {
   // F4 leaves the cursor on its start marker and F6 inside its text: Del there beeps instead
   // of taking a marker or a letter that the definition line must match. An Esc leaves the

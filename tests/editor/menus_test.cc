@@ -30,18 +30,24 @@ struct PullDownView {
 };
 
 const std::vector<PullDownView>& PullDowns() {
+  // Each entry with its key right-aligned, the boxes as wide as their longest name and key.
   static const std::vector<PullDownView> kViews = {
-      {"File", 2, 20, {" Shell              ", " Edit Document Info "}},
-      {"Mode", 8, 13, {" Draw Box    ", " Repeat Char "}},
+      {"File", 2, 28, {" Shell              Ctrl-F1 ", " Edit Document Info  Alt-F8 "}},
+      {"Mode", 8, 17, {" Draw Box     F3 ", " Repeat Char  F2 "}},
       {"Block",
        14,
-       12,
-       {" Mark Begin ", " Copy       ", " Move       ", " Write      ", " Read       ",
-        " Mark Frame "}},
-      {"Links", 21, 10, {" Text     ", " Program  ", " Document ", " Show     ", " Delete   "}},
-      {"Index", 28, 8, {" Add To ", " View   "}},
-      {"Search", 35, 10, {" Index    ", " Document "}},
-      {"Delete", 43, 10, {" Absolute ", " Line     ", " Frames   "}},
+       24,
+       {" Mark Begin    Ctrl-K B ", " Copy          Ctrl-K C ", " Move          Ctrl-K V ",
+        " Write         Ctrl-K W ", " Read          Ctrl-K R ", " Mark Frame     Ctrl-F6 ",
+        " Insert Frame  Ctrl-K I ", " Move Frame    Ctrl-K F "}},
+      {"Links",
+       21,
+       22,
+       {" Text              F4 ", " Program           F6 ", " Document     Ctrl-F5 ",
+        " Show         Ctrl-F2 ", " Delete            F9 ", " Cancel Link  Ctrl-F4 "}},
+      {"Index", 28, 17, {" Add To  Ctrl-F9 ", " View    Alt-F10 "}},
+      {"Search", 35, 20, {" Index     Ctrl-F10 ", " Document  Ctrl-Q F "}},
+      {"Delete", 43, 17, {" Absolute     F8 ", " Line     Ctrl-Y ", " Frames  Ctrl-F7 "}},
       {"Other", 51, 8, {" Colors ", " Config "}},
   };
   return kViews;
@@ -169,10 +175,10 @@ TEST(MenuBarTest, UpAndDownWrapWithinAPullDown) {
       {"Enter Down", 0, 1},
       {"Enter Down Down", 0, 0},
       {"Enter Up", 0, 1},
-      {"Right Right Enter Down Down Down Down Down", 2, 5},
-      {"Right Right Enter Down Down Down Down Down Down", 2, 0},
-      {"Right Right Enter Up", 2, 5},
-      {"Right Right Enter Up Up Down", 2, 5},
+      {"Right Right Enter Down Down Down Down Down Down Down", 2, 7},
+      {"Right Right Enter Down Down Down Down Down Down Down Down", 2, 0},
+      {"Right Right Enter Up", 2, 7},
+      {"Right Right Enter Up Up Down", 2, 7},
       {"d Enter Down Down Down Down", 6, 1},
   };
   for (const Case& c : cases) {
@@ -292,7 +298,7 @@ TEST(MenuEntryTest, LinksEntriesMakeAndDeleteLinksAsTheirKeysDo) {
        "cd",
        "#\r\n1@\xAE"
        "ab|ls\r\n"},
-      {"Delete", link, "Esc l Enter Up Enter y", "abcd", "#\r\n"},
+      {"Delete", link, "Esc l Enter Up Up Enter y", "abcd", "#\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -544,9 +550,10 @@ TEST(MenuStateTest, EntriesWhoseConditionsFailCloseTheMenuWithoutAction) {
   } cases[] = {
       {"Move without a block", "b Enter Down Down Enter", BlockAction::kNone, false},
       {"Move with a block for copying", "b Enter Down Down Enter", BlockAction::kCopy, false},
-      {"Write with a block for moving", "b Enter Up Up Up Enter", BlockAction::kMove, false},
-      {"Read while a link is pending", "b Enter Up Up Enter", BlockAction::kNone, true},
-      {"Delete link while a link is pending", "l Enter Up Enter", BlockAction::kNone, true},
+      {"Write with a block for moving", "b Enter Down Down Down Enter", BlockAction::kMove, false},
+      {"Read while a link is pending", "b Enter Down Down Down Down Enter", BlockAction::kNone,
+       true},
+      {"Delete link while a link is pending", "l Enter Up Up Enter", BlockAction::kNone, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -170,7 +170,7 @@ TEST(NewDocumentTest, ScreensOfTheQuestionsAndTheNewSession) {
   EXPECT_EQ(tp2.Attr(1, 1), kReverse);
   EXPECT_EQ(tp2.Attr(12, 1), kNormal);
   EXPECT_EQ(tp2.Row(2), kSeparator79);
-  EXPECT_EQ(tp2.Row(24), "Frame: 1" + std::string(61, ' ') + "ESC = Menu");
+  EXPECT_EQ(tp2.Row(24), EditingBottomRow(1));
   EXPECT_EQ(tp2.CursorCol(), 1);
   EXPECT_EQ(tp2.CursorRow(), 3);
 }
@@ -278,6 +278,46 @@ TEST(EditDocumentTest, QuitAnsweredNoGoesOnAndInsToggleShowsOnTheStatusLine) {
   InstallDocument(tp3, Frames(1));
   EditToEnd(tp3, "'a' F10 n 'b' F10 Y");
   EXPECT_EQ(StoredFrame(tp3, 1).lines[0], "abFrame 1 text");
+}
+
+// A block cut for a move lives only in the session: F10 (and Quit on the menu bar) asks
+// before it is lost. n goes back to editing with the block still ready, y ends as a quit.
+TEST(EditDocumentTest, QuitWithACutBlockNotPlacedAsksFirst) {
+  const std::vector<testing::FixtureFrame> frames = {
+      testing::FixtureFrame{{"one", "two", "three"}}, testing::FixtureFrame{{"other"}}};
+  const std::string cut = "Down C-k b Down C-k k m ";
+  for (const char* quit : {"F10", "Esc Left Enter"}) {
+    SCOPED_TRACE(quit);
+    TestPlatform tp;
+    InstallDocument(tp, frames);
+    EditUntilIdle(tp, cut + quit);
+    EXPECT_EQ(tp.Row(1), "A Cut Block Is Not Placed - Quit Anyway (y/n) ?") << tp.Screen();
+  }
+
+  // n: editing goes on, the block goes in with Ctrl-K V and then F10 asks as always.
+  TestPlatform no;
+  InstallDocument(no, frames);
+  EditUntilIdle(no, cut + "F10 n");
+  EXPECT_EQ(no.Row(1), StatusLine(true, false));
+  EXPECT_EQ(BodyRow(no, 2), "three");
+  TestPlatform no2;
+  InstallDocument(no2, frames);
+  EditUntilIdle(no2, cut + "F10 n PgDn C-k v PgUp F10");
+  EXPECT_EQ(no2.Row(1), "Quit Editing (y/n) ?");
+  TestPlatform no3;
+  InstallDocument(no3, frames);
+  EditToEnd(no3, cut + "F10 n PgDn C-k v F10 y");
+  EXPECT_EQ(StoredFrame(no3, 2).lines[0], "two");
+  EXPECT_EQ(StoredFrame(no3, 2).lines[1], "other");
+
+  // y: the session ends as today, without the cut lines.
+  TestPlatform yes;
+  InstallDocument(yes, frames);
+  EditToEnd(yes, cut + "F10 y");
+  const docstore::FrameRecord f = StoredFrame(yes, 1);
+  EXPECT_EQ(docstore::LineCount(f), 2);
+  EXPECT_EQ(f.lines[0], "one");
+  EXPECT_EQ(f.lines[1], "three");
 }
 
 TEST(EditDocumentTest, DamagedStartFrameAndLineCountAreKeptInBounds) {

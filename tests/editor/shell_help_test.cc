@@ -42,7 +42,7 @@ void ExpectEditingScreen(const TestPlatform& tp) {
   EXPECT_EQ(BodyRow(tp, 1), "first line");
   EXPECT_EQ(BodyRow(tp, 2), "second linetyped");
   EXPECT_EQ(BodyRow(tp, 3), "");
-  EXPECT_EQ(tp.Row(24), "Frame: 1" + std::string(61, ' ') + "ESC = Menu");
+  EXPECT_EQ(tp.Row(24), EditingBottomRow(1));
   EXPECT_EQ(tp.CursorRow(), 4);
   EXPECT_EQ(tp.CursorCol(), 17);
 }

@@ -362,7 +362,8 @@ TEST(EnterTest, AFullFrameTakesNoNewLine) {
   Install(tp, full);
   EditToEnd(tp, "Right Enter C-End Enter F10 y");
   EXPECT_EQ(StoredLines(tp), full);
-  EXPECT_EQ(tp.beeps(), 0);
+  // Both refusals are heard.
+  EXPECT_EQ(tp.beeps(), 2);
 }
 
 TEST(EnterTest, RowTwentyBelowTheTextTakesNoNewLine) {
@@ -374,6 +375,43 @@ TEST(EnterTest, RowTwentyBelowTheTextTakesNoNewLine) {
   const Lines stored = StoredLines(tp);
   ASSERT_GE(stored.size(), 19u);
   EXPECT_EQ(Lines(stored.begin(), stored.begin() + 19), lines);
+}
+
+// Every key a limit refuses (the line's 78 characters, the frame's 20 rows) beeps once and
+// changes nothing in the frame.
+TEST(RefusedKeysTest, EveryKeyALimitRefusesBeepsAndChangesNothing) {
+  Lines full(20, "row");
+  Lines full_wrap = full;
+  full_wrap[19] = std::string(70, 'a') + " bcdefg";  // 77 characters
+  Lines full_78 = full;
+  full_78[0] = Digits(78);
+  struct Case {
+    const char* what;
+    Lines lines;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"a character at column 78 of a line without blanks", {Digits(77)}, "End x"},
+      {"a wrap in a full frame", full_wrap, "C-End End x"},
+      {"a 78-character line split in a full frame", full_78, Repeat("Right", 9) + "X"},
+      {"Enter in insert mode in a full frame", full, "Down Enter"},
+      {"Enter in overwrite mode on row 20", full, "Ins C-End Enter"},
+      {"a Tab past column 78", {"abc", Digits(76)}, "Down Tab"},
+      {"Backspace joining past 78", {std::string(40, 'a'), std::string(39, 'b')}, "Down Backspace"},
+      {"Del joining past 78", {"abc", Digits(76)}, "End Del"},
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    Install(tp, c.lines);
+    EditToEnd(tp, c.keys + " F10 y");
+    EXPECT_EQ(tp.beeps(), 1) << c.what;
+    EXPECT_EQ(StoredLines(tp), c.lines) << c.what;
+  }
+  // The same keys within the limits are silent.
+  TestPlatform tp;
+  Install(tp, {"abc", Digits(70)});
+  EditToEnd(tp, "End x Enter Down Home Tab Up Del F10 y");
+  EXPECT_EQ(tp.beeps(), 0);
 }
 
 TEST(TabTest, StopsAtFiveAndItsMultiplesAndWrapsAfter75) {

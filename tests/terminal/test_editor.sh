@@ -37,7 +37,7 @@ fv_wait_text "Edit Mode"
 [ "$(status_row)" = " Edit Mode     Insert                                      LastFrame" ] ||
   fv_fail "status: $(status_row)"
 [ "$(fv_row 2)" = "$SEP79" ] || fv_fail "separator: $(fv_row 2)"
-[ "$(fv_row 24)" = "Frame: 1                                                             ESC = Menu" ] ||
+[ "$(fv_row 24)" = "Frame: 1          F1 Help · F4 Link · Ctrl-Enter New Frame           ESC = Menu" ] ||
   fv_fail "bottom row: $(fv_row 24)"
 [ "$(cursor)" = "0 2" ] || fv_fail "cursor at $(cursor)"
 
@@ -92,18 +92,18 @@ fv_keys s
 reversed 1 Search
 case "$(fv_row 4)" in *"│"*) fv_fail "a pull-down opened on s: $(fv_row 4)" ;; esac
 fv_keys Enter
-fv_wait_text "│ Index    │"
+fv_wait_text "│ Index     Ctrl-F10 │"
 # The box's left edge in column 34, beside the frame's text.
-[ "$(fv_row 3 | sed 's/ *$//')" = "Second frame$(printf '%21s' '')┌──────────┐" ] ||
+[ "$(fv_row 3 | sed 's/ *$//')" = "Second frame$(printf '%21s' '')┌────────────────────┐" ] ||
   fv_fail "search box top: $(fv_row 3)"
-[ "$(fv_row 5 | sed 's/ *$//')" = "$(printf '%33s' '')│ Document │" ] || fv_fail "search box: $(fv_row 5)"
-reversed 4 " Index    "
+[ "$(fv_row 5 | sed 's/ *$//')" = "$(printf '%33s' '')│ Document  Ctrl-Q F │" ] || fv_fail "search box: $(fv_row 5)"
+reversed 4 " Index     Ctrl-F10 "
 fv_keys Escape
-fv_wait_gone "│ Index    │"
+fv_wait_gone "│ Index     Ctrl-F10 │"
 reversed 1 Search
 fv_keys Escape
 fv_wait_text "Edit Mode"
-[ "$(fv_row 24)" = "Frame: 2                                                             ESC = Menu" ] ||
+[ "$(fv_row 24)" = "Frame: 2          F1 Help · F4 Link · Ctrl-Enter New Frame           ESC = Menu" ] ||
   fv_fail "bottom row after the menu: $(fv_row 24)"
 
 # Alt with 1 and 3 enters character 13, which is typed, not taken as Enter.
@@ -175,7 +175,7 @@ fv_wait_text "Description : "
 fv_keys Escape
 fv_wait_gone "Description : "
 fv_wait_text "See the Intro ◄here►"
-[ "$(fv_row 24)" = "Frame: 1                                                             ESC = Menu" ] ||
+[ "$(fv_row 24)" = "Frame: 1          F1 Help · F4 Link · Ctrl-Enter New Frame           ESC = Menu" ] ||
   fv_fail "bottom row after the form: $(fv_row 24)"
 fv_quit_editor
 

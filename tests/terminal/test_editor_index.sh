@@ -146,14 +146,14 @@ fv_wait_text "Search Index For: ZEB"
 fv_type "a" # a typed character replaces the text shown
 fv_keys Enter
 fv_wait_text "Topic line 21"
-row_is 24 "Frame: 2                                                             ESC = Menu"
+row_is 24 "Frame: 2          F1 Help · F4 Link · Ctrl-Enter New Frame           ESC = Menu"
 cursor_at 1 3
 fv_keys M-F10
 fv_wait_text "ZEBRA:1"
 case "$(fv_row_sgr 5)" in *"[47mZEBRA:1"*) ;; *) fv_fail "the list's last line is not selected" ;; esac
 fv_keys Up Enter
 fv_wait_text "Topic line 41"
-row_is 24 "Frame: 3                                                             ESC = Menu"
+row_is 24 "Frame: 3          F1 Help · F4 Link · Ctrl-Enter New Frame           ESC = Menu"
 fv_keys C-F9
 fv_wait_text "Add To Index (y/n) ?"
 fv_type "y"

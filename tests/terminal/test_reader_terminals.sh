@@ -50,7 +50,7 @@ fv_wait_text "1. Welcome to Folivane"
 fv_type "2"
 fv_keys Enter
 fv_wait_text "The Lighthouse Keeper"
-row_is 24 "Frame: 1                                                             ESC = Menu"
+row_is 24 "Frame: 1          F1 Help · F4 Link · Ctrl-Enter New Frame           ESC = Menu"
 fv_keys F10
 fv_wait_text "Quit Editing (y/n) ?"
 fv_type "y"
