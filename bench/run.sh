@@ -3,7 +3,7 @@
 # Every benchmark runs ours and its peers by turns in each repetition (FV_BENCH_REPS, at least
 # 7) and compares their medians; the table of the whole run comes last. Nothing here asserts
 # a time. The sizes: FV_BENCH_FRAMES, FV_BENCH_INDEX_LINES, FV_BENCH_DELETE_FRAMES,
-# FV_BENCH_LINK_FRAMES, FV_BENCH_SOURCE_FRAMES (see each program).
+# FV_BENCH_LINK_FRAMES, FV_BENCH_SOURCE_FRAMES, FV_BENCH_MAP_FRAMES (see each program).
 set -euo pipefail
 build=${1:?usage: bench/run.sh BUILD_DIR}
 here=$(dirname "$0")
@@ -24,6 +24,8 @@ section "the editor's link-file session end against cp"
 "$build/link_session_bench"
 section "frame deletion against cp"
 "$build/frames_bench"
+section "the reader's frame map of 100,000 frames: kept bytes and its first rows"
+"$build/frame_map_bench"
 section "documents as text: fvdoc against cp"
 "$build/source_bench"
 section "the site: fvdoc html against fvdoc decompile, and its peak memory"

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,13 +76,63 @@ std::vector<std::string> SplitWords(std::string_view text) {
   return words;
 }
 
+// The pause after a program: `prompt` on a line of its own and one key read from the terminal
+// as it comes, without echo. Signals from the keyboard are keys here too, so Ctrl-C ends the
+// pause rather than the reader. Type-ahead is dropped first (a program that read only part of
+// what was typed must not end the pause unseen), and what is left of a key's escape sequence
+// after it, so it does not reach the reader as keys of its own.
+void PauseForKey(std::string_view prompt) {
+  if (!isatty(STDIN_FILENO)) return;
+  termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+  raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  // The child may have left the output stopped or the line half written.
+  std::string text = "\r\n";
+  text += prompt;
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  unsigned char key = 0;
+  ssize_t got;
+  do {
+    got = read(STDIN_FILENO, &key, 1);
+  } while (got < 0 && errno == EINTR);
+  if (got == 1 && key == 0x1B) {
+    // The rest of an escape sequence arrives at once; a lone Esc waits a tenth of a second.
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    unsigned char rest[32];
+    while (read(STDIN_FILENO, rest, sizeof rest) > 0) {
+    }
+  }
+  const char line_end[] = "\r\n";
+  ssize_t ignored = write(STDOUT_FILENO, line_end, 2);
+  (void)ignored;
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
 }  // namespace
 
 ShellChildRunner::ShellChildRunner(const Environment& env, const DosFileSystem& fs,
                                    Console& console, std::string program_dir)
     : env_(env), fs_(fs), console_(console), program_dir_(std::move(program_dir)) {}
 
-int ShellChildRunner::Run(std::string_view command_line) {
+int ShellChildRunner::Run(std::string_view command_line) { return RunWith(command_line, nullptr); }
+
+int ShellChildRunner::RunAndPause(std::string_view command_line, std::string_view prompt) {
+  return RunWith(command_line, &prompt);
+}
+
+int ShellChildRunner::RunWith(std::string_view command_line, const std::string_view* prompt) {
   // The child's environment, with the system's own programs found first.
   std::vector<std::string> child_env = env_.ToVector();
   std::string path_value;
@@ -186,6 +237,9 @@ int ShellChildRunner::Run(std::string_view command_line) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    // A program ended by a signal (Ctrl-C among them) pauses too: what it printed so far is
+    // still worth reading. One that never started has its error shown by the caller.
+    if (prompt != nullptr && result == dos::kOk) PauseForKey(*prompt);
   }
   close(report[0]);
   sigaction(SIGINT, &old_int, nullptr);

@@ -20,8 +20,11 @@ class ShellChildRunner : public ChildRunner {
   ShellChildRunner(const Environment& env, const DosFileSystem& fs, Console& console,
                    std::string program_dir);
   int Run(std::string_view command_line) override;
+  int RunAndPause(std::string_view command_line, std::string_view prompt) override;
 
  private:
+  int RunWith(std::string_view command_line, const std::string_view* prompt);
+
   const Environment& env_;
   const DosFileSystem& fs_;
   Console& console_;

@@ -2,6 +2,7 @@
 #include "reader/commands.h"
 
 #include "platform/keys.h"
+#include "reader/catalogue_search.h"
 
 namespace fv::reader {
 
@@ -21,6 +22,7 @@ void Leave(ReaderState& s) {
   if (s.link_highlighted) UnhighlightLink(s);
   if (s.document_link_next > 1) {
     ReturnFromDocument(s);
+    BackToCatalogueResults(s);
   } else {
     s.ui.FullWindow();
     s.ui.ClrScr();
@@ -28,6 +30,8 @@ void Leave(ReaderState& s) {
   }
 }
 void NextPage(ReaderState& s) { PageFrame(s, true); }
+void ShowHistoryRaw(ReaderState& s) { ShowHistory(s); }
+void ShowIndexRaw(ReaderState& s) { ShowIndex(s); }
 void PreviousPage(ReaderState& s) { PageFrame(s, false); }
 
 constexpr ReaderCommand kCommands[] = {
@@ -50,26 +54,40 @@ constexpr ReaderCommand kCommands[] = {
     {.description = "the same search again", .keys = {Char('n')}, .action = RepeatSearch},
     {.description = "a shell", .keys = {Scan(scan::kCtrlF1), Char('!')}, .action = DosShell},
     {.description = "back to the start frame",
-     .keys = {Late(scan::kCtrlPgUp), Late(scan::kHome)},
+     .keys = {Late(scan::kCtrlPgUp)},
      .action = GoToStartFrame},
+    {.description = "the first frame", .keys = {Late(scan::kHome)}, .action = GoToFirstFrame},
+    {.description = "the last frame",
+     .keys = {Late(scan::kEnd), Char('G')},
+     .action = GoToLastFrame},
+    {.description = "asks for a frame by its number", .keys = {Char('g')}, .action = AskForFrame},
+    {.description = "the frame map", .keys = {Char('m')}, .action = ShowFrameMap},
     {.description = "the previous frame",
      .keys = {Late(scan::kPgUp), Char('b')},
      .action = PreviousPage},
     {.description = "the next frame", .keys = {Late(scan::kPgDn), Char(' ')}, .action = NextPage},
     {.description = "the history",
-     .keys = {Late(scan::kAltF2), Char('h')},
+     .keys = {Late(scan::kAltF2)},
      .guard = HistoryKept,
-     .action = ShowHistory},
-    {.description = "the index list",
-     .keys = {Late(scan::kAltF10), Char('I')},
-     .action = ShowIndex},
+     .action = ShowHistoryRaw},
+    {.description = "the history in words",
+     .keys = {Char('h')},
+     .guard = HistoryKept,
+     .action = ShowHistoryInWords},
+    {.description = "the index list", .keys = {Late(scan::kAltF10)}, .action = ShowIndexRaw},
+    {.description = "the index list in words", .keys = {Char('I')}, .action = ShowIndexInWords},
     {.description = "searches the index",
      .keys = {Late(scan::kCtrlF10), Char('i')},
      .action = SearchIndex},
+    {.description = "the next index line of the term",
+     .keys = {Char(',')},
+     .action = NextIndexMatch},
     {.description = "the reader's help", .keys = {Late(scan::kF1), Char('?')}, .action = ShowHelp},
-    {.description = "the frame's links",
-     .keys = {Late(scan::kCtrlF2), Char('l')},
+    {.description = "the frame's link lines",
+     .keys = {Late(scan::kCtrlF2)},
      .action = ListFrameLinks},
+    {.description = "the frame's links in words", .keys = {Char('l')}, .action = ListLinksInWords},
+    {.description = "searches every document", .keys = {Char('S')}, .action = SearchAllDocuments},
     {.description = "leaves the reader at once, from any document",
      .keys = {Char('q')},
      .action = QuitReading},

@@ -28,6 +28,8 @@ using platform::ch::kEsc;
 constexpr size_t kHistoryWidth = 80;
 // A damaged link file without its closing "#" is listed only this far.
 constexpr size_t kMaxListedLines = 1000;
+constexpr char kHistoryTitle[] = "Links followed in this document";
+constexpr char kArrow[] = " \x1A ";  // the arrow of code page 437
 
 // The history keeps at most kMaxHistory entries; when it is full the link is still followed
 // but not recorded (the reading loop keeps telling the user to start over).
@@ -189,9 +191,10 @@ void RunProgramLink(ReaderState& s, const std::string& marked, const std::string
   AddHistory(s, marked, line);
   const std::string command = docstore::LinkTarget(line);
   s.ui.FullWindow();
-  const int code = RunChild(s, "/C" + command);
+  // The program's output stays until a key (the pause on its own screen); the frame then
+  // comes back with the link still highlighted.
+  const int code = RunProgram(s, command);
   if (code == 0) {
-    s.link_highlighted = false;
     RedrawReader(s);
     DiscardTypeAhead(s);
   } else {
@@ -213,7 +216,11 @@ void FollowDocumentLink(ReaderState& s, const std::string& marked) {
     HighlightLink(s);
     return;
   }
+  OpenCatalogueDocument(s, record, target, target.start_frame);
+}
 
+bool OpenCatalogueDocument(ReaderState& s, int32_t record, const docstore::CatalogueEntry& target,
+                           int32_t frame) {
   // Where to come back to: the current document's directory and base name.
   std::string here;
   if (CurrentIsCatalogued(s) && s.document_record > 0 && s.document_record < s.catalogue.Count()) {
@@ -226,9 +233,9 @@ void FollowDocumentLink(ReaderState& s, const std::string& marked) {
 
   if (s.document_link_next > kMaxDocumentLinks) {
     Refuse(s, "Document Link Buffer is Full - Press A Key");
-    return;
+    return false;
   }
-  if (!CanOpen(s, EntryFramePath(s, target), target.start_frame)) return;
+  if (!CanOpen(s, EntryFramePath(s, target), frame)) return false;
 
   // Level N belongs to the document being left: either its history is parked there or any
   // pair of that number is a leftover of an earlier run and must not be restored later.
@@ -239,7 +246,7 @@ void FollowDocumentLink(ReaderState& s, const std::string& marked) {
     } catch (const platform::IoError&) {
       EraseStatePair(s, s.state_level);
       Refuse(s, "Unable To Save The History - Press A Key");
-      return;
+      return false;
     }
   } else {
     EraseStatePair(s, s.state_level);
@@ -255,11 +262,12 @@ void FollowDocumentLink(ReaderState& s, const std::string& marked) {
   ResetReading(s);
   CloseDocumentFiles(s);
   s.document_record = static_cast<int16_t>(record);
-  s.current_frame = target.start_frame;
+  s.current_frame = frame;
   s.description = target.description;
   SetDocumentPaths(s, EntryFramePath(s, target), EntryBasePath(s, target));
   OpenDocumentFiles(s);
   GoToFrame(s, s.current_frame);
+  return true;
 }
 
 void ReturnFromDocument(ReaderState& s) {
@@ -322,18 +330,32 @@ void ReturnFromDocument(ReaderState& s) {
   GoToFrame(s, frame);
 }
 
-void ShowHistory(ReaderState& s) {
+void ShowHistoryInWords(ReaderState& s) { ShowHistory(s, true); }
+
+void ShowHistory(ReaderState& s, bool in_words) {
   if (s.history_text[1].empty()) return;
   const int n = s.history_count - 1;
+  // The rows as shown: the entries themselves, or each with where it leads.
+  std::vector<std::string> words;
+  if (in_words) {
+    words.resize(static_cast<size_t>(n) + 1);
+    for (int k = 1; k <= n; ++k) {
+      words[static_cast<size_t>(k)] = LeftText(LinkInWords(s.history_text[static_cast<size_t>(k)],
+                                                           s.history_links[static_cast<size_t>(k)]),
+                                               kHistoryWidth);
+    }
+    s.ui.ShowMessage(kHistoryTitle);
+  }
+  const std::vector<std::string>& shown = in_words ? words : s.history_text;
   s.ui.BodyWindow();
   s.ui.ClrScr();
   const int first = n >= docstore::kFrameLines ? n - docstore::kFrameLines + 1 : 1;
   for (int k = first; k <= n; ++k) {
-    s.ui.ShowListRow(k - first + 1, s.history_text[static_cast<size_t>(k)], false);
+    s.ui.ShowListRow(k - first + 1, shown[static_cast<size_t>(k)], false);
   }
   int sel = n;
   int row = n - first + 1;
-  s.ui.ShowListRow(row, s.history_text[static_cast<size_t>(sel)], true);
+  s.ui.ShowListRow(row, shown[static_cast<size_t>(sel)], true);
 
   bool entered = false;
   while (true) {
@@ -342,12 +364,12 @@ void ShowHistory(ReaderState& s) {
     if (ch == kEsc) break;
     if (ch == 0 && scan == platform::scan::kUp && sel > 1) {
       --sel;
-      s.ui.MoveListSelection(row, -1, s.history_text[static_cast<size_t>(sel + 1)],
-                             s.history_text[static_cast<size_t>(sel)]);
+      s.ui.MoveListSelection(row, -1, shown[static_cast<size_t>(sel + 1)],
+                             shown[static_cast<size_t>(sel)]);
     } else if (ch == 0 && scan == platform::scan::kDown && sel < n) {
       ++sel;
-      s.ui.MoveListSelection(row, 1, s.history_text[static_cast<size_t>(sel - 1)],
-                             s.history_text[static_cast<size_t>(sel)]);
+      s.ui.MoveListSelection(row, 1, shown[static_cast<size_t>(sel - 1)],
+                             shown[static_cast<size_t>(sel)]);
     } else if (ch == kEnter) {
       s.link_highlighted = false;
       const std::string& line = s.history_links[static_cast<size_t>(sel)];
@@ -369,7 +391,7 @@ void ShowHistory(ReaderState& s) {
       }
       if (line.find(static_cast<char>(docstore::kProgramLinkStart)) != std::string::npos) {
         s.ui.FullWindow();
-        const int code = RunChild(s, "/C" + docstore::LinkTarget(line));
+        const int code = RunProgram(s, docstore::LinkTarget(line));
         if (code == 0) {
           RedrawReader(s);
           DiscardTypeAhead(s);
@@ -380,12 +402,18 @@ void ShowHistory(ReaderState& s) {
         }
         s.ui.ShowMessage("Dos Error: " + NumberText(code));
         s.ui.WaitKey();
-        RestoreTitle(s);
+        if (in_words) {
+          s.ui.ShowMessage(kHistoryTitle);
+        } else {
+          RestoreTitle(s);
+        }
+        s.ui.BodyWindow();
         s.ui.GotoXY(1, row);
       }
     }
   }
 
+  if (in_words) RestoreTitle(s);
   if (entered) {
     ShowFrameAndLink(s);
   } else {
@@ -437,6 +465,59 @@ void ListFrameLinks(ReaderState& s) {
     ShowFrame(s);
   }
   RestoreShortTitle(s);
+  s.ui.SetCursorShape(toolkit::kCursorShown);
+  s.ui.BodyWindow();
+  s.ui.GotoXY(s.col, s.row);
+}
+
+}  // namespace fv::reader
+
+namespace fv::reader {
+
+std::string LinkInWords(std::string_view marked, std::string_view definition) {
+  std::string text(marked);
+  uint8_t marker = text.empty() ? 0 : static_cast<uint8_t>(text[0]);
+  if (docstore::IsStartMarker(marker)) text.erase(0, 1);
+  if (!docstore::IsStartMarker(marker)) {
+    // A line that is no definition line of a frame link is shown as it stands.
+    const std::string of_line = docstore::DefinitionMarkedText(definition);
+    if (of_line.empty()) return std::string(definition);
+    marker = static_cast<uint8_t>(of_line[0]);
+    text = of_line.substr(1);
+  }
+  switch (marker) {
+    case docstore::kTextLinkStart:
+      return text + kArrow + "frame " + NumberText(TextToNumber(docstore::LinkTarget(definition)));
+    case docstore::kProgramLinkStart:
+      return text + kArrow + "runs: " + docstore::LinkTarget(definition);
+    default:
+      return text + kArrow + "opens document";
+  }
+}
+
+void ListLinksInWords(ReaderState& s) {
+  s.ui.SetCursorShape(toolkit::kCursorHidden);
+  const int32_t offset =
+      s.locations.is_open() && s.links.is_open() ? s.locations.Read(s.current_frame) : 0;
+  if (offset == 0) {
+    s.ui.ShowMessage("No Links For This Frame");
+    s.ui.WaitKey();
+  } else {
+    s.ui.BodyWindow();
+    s.ui.ClrScr();
+    const std::vector<std::string> lines = s.links.FrameLinesListing(offset, kMaxListedLines);
+    // One row each, as many as the body holds; a link line cut short still shows its start.
+    for (size_t i = 0; i < lines.size() && i < static_cast<size_t>(docstore::kFrameLines); ++i) {
+      s.ui.ShowListRow(static_cast<int>(i) + 1,
+                       LeftText(LinkInWords(docstore::DefinitionMarkedText(lines[i]), lines[i]),
+                                docstore::kLineWidth),
+                       false);
+    }
+    s.ui.ShowMessage("Links Of Frame " + NumberText(s.current_frame) + " - Press A Key");
+    s.ui.WaitKey();
+    RedrawFrame(s);  // the highlight too: the cursor has not moved
+  }
+  RestoreTitle(s);
   s.ui.SetCursorShape(toolkit::kCursorShown);
   s.ui.BodyWindow();
   s.ui.GotoXY(s.col, s.row);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,7 @@ extern const char kTitle[];       // "Folivane Reader" + 55 blanks + "F1 = HELP"
 extern const char kShortTitle[];  // "Folivane Reader "
 // What OpenDocumentFiles returns for a file that opens but is no frame file.
 constexpr int kNotADocument = -1;
+struct CatalogueResults;  // the search of all documents (catalogue_search.h)
 
 struct ReaderState {
   explicit ReaderState(platform::Platform& p) : ui(p), fs(p.fs), state_folder(p.env) {}
@@ -79,6 +81,10 @@ struct ReaderState {
 
   // Searches.
   std::string index_term;
+  // Where the next index line after the last one found starts, and in which index: "," goes
+  // on from there.
+  int64_t index_next = 0;
+  std::string index_next_path;
   std::string search_term;
   int32_t search_frame = 0;
 
@@ -86,6 +92,7 @@ struct ReaderState {
   int mark_col = 0, mark_row = 0, mark_length = 0;
 
   bool quit = false;  // set when Esc at the first document ends the loop
+  std::shared_ptr<CatalogueResults> catalogue_results;  // kept while a find is read
 };
 
 // The program.
@@ -124,6 +131,10 @@ void RedrawFrame(ReaderState& s);
 // `help_reader`: the child is a reader showing help, which keeps its state files inside
 // this reader's folder; every other child starts afresh.
 int RunChild(ReaderState& s, const std::string& command_line, bool help_reader = false);
+// A program link's command run as RunChild runs it, and then, on the program's own screen,
+// kPauseText and a key, so that what it printed can be read.
+extern const char kPauseText[];  // "Press A Key To Return To The Document"
+int RunProgram(ReaderState& s, const std::string& command);
 // Line `row` (1-based) of the frame shown, empty outside the lines that hold text.
 const std::string& FrameLine(const ReaderState& s, int row);
 // A message with outside text on the status row (Ui::TextMessageAndWait), then the title
@@ -163,20 +174,42 @@ void UnmarkFoundText(ReaderState& s);
 void DosShell(ReaderState& s);
 void PageFrame(ReaderState& s, bool forward);
 void GoToStartFrame(ReaderState& s);
+// "g" asks for a frame number, Home and End go to the first and the last frame, "m" shows
+// the frame map.
+void AskForFrame(ReaderState& s);
+void GoToFirstFrame(ReaderState& s);
+void GoToLastFrame(ReaderState& s);
+void ShowFrameMap(ReaderState& s);
 
 // Following links.
 void FollowLink(ReaderState& s);
 void FollowTextLink(ReaderState& s, const std::string& marked, const std::string& line);
 void RunProgramLink(ReaderState& s, const std::string& marked, const std::string& line);
 void FollowDocumentLink(ReaderState& s, const std::string& marked);
+// Opens catalogue record `record` at `frame` as a document link does (Esc comes back); false,
+// after saying why, when it cannot be shown.
+bool OpenCatalogueDocument(ReaderState& s, int32_t record, const docstore::CatalogueEntry& target,
+                           int32_t frame);
 void ReturnFromDocument(ReaderState& s);
-void ShowHistory(ReaderState& s);
+// In words (the letter keys): a title row and each entry with where it leads.
+void ShowHistory(ReaderState& s, bool in_words = false);
+void ShowHistoryInWords(ReaderState& s);
 void ShowHelp(ReaderState& s);
 void ListFrameLinks(ReaderState& s);
+// The frame's links as their texts and where they lead ("Robin \x1A frame 2").
+void ListLinksInWords(ReaderState& s);
+// A link in words: its text without the marker, the arrow and where the definition line
+// leads ("frame 2", "runs: date", "opens document").
+std::string LinkInWords(std::string_view marked, std::string_view definition);
 
 // Index and search.
-void ShowIndex(ReaderState& s);
+// In words, an index line TERM:N is shown as "TERM ... frame N".
+void ShowIndex(ReaderState& s, bool in_words = false);
+void ShowIndexInWords(ReaderState& s);
+std::string IndexLineInWords(const std::string& line);
 void SearchIndex(ReaderState& s);
+// ",": the next index line after the last one found that holds the term.
+void NextIndexMatch(ReaderState& s);
 void SearchPrefix(ReaderState& s);
 void SearchFrames(ReaderState& s);
 

@@ -116,12 +116,6 @@ std::string WhereLineText(const ReaderState& s) {
 void ShowWhereLine(ReaderState& s) { PutWhereLine(s, WhereLineText(s)); }
 
 void QuitReading(ReaderState& s) {
-  s.ui.ShowMessage("Quit Reading (y/n) ? ");
-  const char answer = s.ui.ReadChoice();
-  if (answer != 'Y' && answer != 'y') {
-    RestoreTitle(s);
-    return;
-  }
   // Every level ends at once: the histories parked on the way here go too.
   const platform::DosFileSystem& fs = s.state_folder.Fs(s.fs);
   const std::string folder = s.state_folder.Folder();

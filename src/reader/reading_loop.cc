@@ -4,12 +4,14 @@
 #include <string_view>
 #include <vector>
 
+#include "docstore/frame_map_texts.h"
 #include "docstore/links.h"
 #include "platform/keys.h"
 #include "platform/program.h"
 #include "reader/commands.h"
 #include "reader/reader.h"
 #include "strings/strings.h"
+#include "toolkit/frame_map.h"
 
 namespace fv::reader {
 
@@ -341,6 +343,70 @@ int RunChild(ReaderState& s, const std::string& command_line, bool help_reader) 
   const int code = s.ui.platform().children.Run(command_line);
   s.state_folder.AfterChild();
   return code;
+}
+
+const char kPauseText[] = "Press A Key To Return To The Document";
+
+int RunProgram(ReaderState& s, const std::string& command) {
+  s.state_folder.ForChild(false);
+  const int code = s.ui.platform().children.RunAndPause("/C" + command, kPauseText);
+  s.state_folder.AfterChild();
+  return code;
+}
+
+namespace {
+
+// A jump asked for by number: frames 1 to the last; anything else says how many there are.
+void GoToAskedFrame(ReaderState& s, int32_t n) {
+  const int32_t last = s.frames.is_open() ? s.frames.LastFrame() : 0;
+  if (n < 1 || n > last) {
+    Refuse(
+        s,
+        "Document Has " + NumberText(last) + (last == 1 ? " Frame" : " Frames") + " - Press A Key",
+        true);
+    return;
+  }
+  GoToFrame(s, n);
+}
+
+}  // namespace
+
+void AskForFrame(ReaderState& s) {
+  s.ui.ShowMessage("Go To Frame : ");
+  std::string typed;
+  s.ui.ReadField(typed, 9, toolkit::FieldMode::kShown);
+  s.ui.ClearKey();
+  const size_t first = typed.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    RestoreTitle(s);
+    return;
+  }
+  const std::string number = typed.substr(first, typed.find_last_not_of(' ') - first + 1);
+  const bool digits = number.find_first_not_of("0123456789") == std::string::npos;
+  RestoreTitle(s);
+  GoToAskedFrame(s, digits ? strings::TextToNumber(number) : 0);
+}
+
+void GoToFirstFrame(ReaderState& s) { GoToAskedFrame(s, 1); }
+
+void GoToLastFrame(ReaderState& s) {
+  GoToAskedFrame(s, s.frames.is_open() ? s.frames.LastFrame() : 0);
+}
+
+void ShowFrameMap(ReaderState& s) {
+  s.ui.ShowMessage("Frame Map - Enter Opens A Frame, Esc Returns");
+  s.ui.SetCursorShape(toolkit::kCursorHidden);
+  docstore::FrameFileTexts texts(s.frames);
+  const int32_t chosen = toolkit::ChooseFrameFromMap(s.ui, texts);
+  s.ui.SetCursorShape(toolkit::kCursorShown);
+  RestoreTitle(s);
+  if (chosen > 0) {
+    GoToFrame(s, chosen);
+  } else {
+    RedrawFrame(s);
+  }
+  s.ui.BodyWindow();
+  s.ui.GotoXY(s.col, s.row);
 }
 
 void ReadingLoop(ReaderState& s) {

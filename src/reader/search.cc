@@ -9,6 +9,7 @@
 #include "reader/reader.h"
 #include "strings/strings.h"
 #include "toolkit/lazy_list.h"
+#include "toolkit/offered_field.h"
 
 namespace fv::reader {
 
@@ -35,7 +36,34 @@ void ShowFoundFrame(ReaderState& s) {
 
 }  // namespace
 
-void ShowIndex(ReaderState& s) {
+std::string IndexLineInWords(const std::string& line) {
+  bool has_colon = false;
+  const int32_t n = docstore::IndexLineFrame(line, &has_colon);
+  if (!has_colon) return line;
+  return line.substr(0, line.find(':')) + " ... frame " + strings::NumberText(n);
+}
+
+namespace {
+
+// The index lines as the letter key's list shows them.
+class IndexInWords final : public toolkit::LineSource {
+ public:
+  explicit IndexInWords(toolkit::LineSource& lines) : lines_(lines) {}
+  bool ReadAt(int64_t offset, std::string* line, int64_t* next) override {
+    if (!lines_.ReadAt(offset, line, next)) return false;
+    *line = IndexLineInWords(*line);
+    return true;
+  }
+
+ private:
+  toolkit::LineSource& lines_;
+};
+
+}  // namespace
+
+void ShowIndexInWords(ReaderState& s) { ShowIndex(s, true); }
+
+void ShowIndex(ReaderState& s, bool in_words) {
   platform::DosFile file;
   if (file.Open(s.fs, s.index_path, platform::OpenMode::kRead) != 0) {
     Refuse(s, kNoIndex);
@@ -45,7 +73,9 @@ void ShowIndex(ReaderState& s) {
   file.LimitReadsToSize();
 
   toolkit::FileLineSource lines(file, kMaxIndexLine);
-  toolkit::LazyList list(s.ui, lines, kIndexMemory);
+  IndexInWords words(lines);
+  toolkit::LazyList list(s.ui, in_words ? static_cast<toolkit::LineSource&>(words) : lines,
+                         kIndexMemory);
   list.Open();
 
   bool jumped = false;
@@ -65,8 +95,12 @@ void ShowIndex(ReaderState& s) {
     } else if (ch == kEnter) {
       // Enter gives up the highlight even on a line that cannot be jumped to.
       s.link_highlighted = false;
+      // The frame comes from the line as stored, whatever the list shows of it.
+      std::string line = list.selected();
+      int64_t after = 0;
+      if (in_words && !lines.ReadAt(list.selected_offset(), &line, &after)) continue;
       bool has_colon = false;
-      const int32_t n = docstore::IndexLineFrame(list.selected(), &has_colon);
+      const int32_t n = docstore::IndexLineFrame(line, &has_colon);
       if (!has_colon) continue;
       if (!FrameAvailable(s, n)) {
         s.ui.GotoXY(1, list.row());
@@ -90,24 +124,22 @@ void ShowIndex(ReaderState& s) {
   s.ui.GotoXY(s.col, s.row);
 }
 
-void SearchIndex(ReaderState& s) {
-  s.ui.ShowMessage("Search Index For: ");
-  // The kept term is edited in place: an answer erased or given up with Esc empties it.
-  s.ui.ReadField(s.index_term, 60, toolkit::FieldMode::kShown);
-  if (s.index_term.empty()) {
-    RestoreTitle(s);
-    return;
-  }
-  s.index_term = strings::UpperCase(s.index_term);
-  const std::string term = s.index_term;
+namespace {
 
+// The index searched for the kept term from the line that starts at `from`; the frame of
+// the line found is shown and the search can go on after it.
+void SearchIndexFrom(ReaderState& s, int64_t from) {
+  const std::string term = s.index_term;
   platform::DosFile file;
   if (file.Open(s.fs, s.index_path, platform::OpenMode::kRead) != 0) {
     Refuse(s, kNoIndex);
     return;
   }
+  file.Seek(from);
   std::string line;
   const bool found = docstore::FindIndexLine(file, term, &line);
+  s.index_next = found ? file.Position() : 0;  // after the last match, "," starts again
+  s.index_next_path = s.index_path;
   file.Close();
 
   bool jumped = false;
@@ -129,6 +161,29 @@ void SearchIndex(ReaderState& s) {
   s.ui.BodyWindow();
   if (jumped) ShowFoundFrame(s);
   s.ui.GotoXY(s.col, s.row);
+}
+
+}  // namespace
+
+void SearchIndex(ReaderState& s) {
+  s.ui.ShowMessage("Search Index For: ");
+  // The last term is offered selected: typing replaces it, Enter searches it again. Given up
+  // or erased, the search does not run and the term is kept.
+  std::string typed = s.index_term;
+  if (!toolkit::ReadOfferedField(s.ui, typed, 60) || typed.empty()) {
+    RestoreTitle(s);
+    return;
+  }
+  s.index_term = strings::UpperCase(typed);
+  SearchIndexFrom(s, 0);
+}
+
+void NextIndexMatch(ReaderState& s) {
+  if (s.index_term.empty()) {
+    SearchIndex(s);
+    return;
+  }
+  SearchIndexFrom(s, s.index_next_path == s.index_path ? s.index_next : 0);
 }
 
 void SearchPrefix(ReaderState& s) {

@@ -22,13 +22,14 @@ LazyList::LazyList(Ui& ui, LineSource& source, size_t max_bytes)
 
 bool LazyList::Read(int64_t offset, Row* row) {
   if (!source_.ReadAt(offset, &row->text, &row->next)) return false;
+  row->start = offset;
   // Lines are kept cut to the screen's width and always shown that way, so a row never
   // wraps.
   if (row->text.size() > kEntryWidth) row->text.resize(kEntryWidth);
   return true;
 }
 
-void LazyList::Open() {
+void LazyList::Open(bool select_first) {
   ui_.BodyWindow();
   ui_.ClrScr();
   marks_.assign(1, 0);
@@ -44,7 +45,7 @@ void LazyList::Open() {
   }
   more_ = read_ == kRows;
   rows_used_ = static_cast<int>(read_);
-  row_ = rows_used_;
+  row_ = select_first && rows_used_ > 0 ? 1 : rows_used_;
   if (rows_used_ > 0) ui_.ShowListRow(row_, PageRow(row_).text, true);
 }
 

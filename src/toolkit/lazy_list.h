@@ -65,8 +65,8 @@ class LazyList {
   LazyList& operator=(const LazyList&) = delete;
 
   // Clears the body window and shows the first lines, up to kRows, one per row; the last
-  // line shown is selected (in reverse).
-  void Open();
+  // line shown is selected (in reverse), or the first with `select_first`.
+  void Open(bool select_first = false);
   // Up: the previous line; on row 1 the list scrolls down to show it, read again.
   Move Up();
   // Down: the next line shown; on the last row the list scrolls up to the next line, read
@@ -75,6 +75,9 @@ class LazyList {
 
   bool empty() const { return rows_used_ == 0; }
   const std::string& selected() const;
+  // Where the selected line starts in the source, and its number (from 0); -1 when empty.
+  int64_t selected_offset() const { return empty() ? -1 : PageRow(row_).start; }
+  int64_t selected_line() const { return empty() ? -1 : top_ + row_ - 1; }
   int row() const { return row_; }  // the selected row of the body window
   int64_t lines_read() const { return read_; }
   size_t kept_bytes() const { return marks_.size() * kMarkBytes; }
@@ -85,7 +88,8 @@ class LazyList {
  private:
   struct Row {
     std::string text;
-    int64_t next = 0;  // where the line after it starts
+    int64_t start = 0;  // where it starts
+    int64_t next = 0;   // where the line after it starts
   };
   // Row r (1-based) of the page.
   Row& PageRow(int r) { return page_[(head_ + r - 1) % kRows]; }

@@ -88,8 +88,8 @@ TEST(LetterKeyTest, DoWhatTheirFunctionKeysDo) {
       {"Space", 3, "plain frame"},
       {"b", 3, "a lantern here"},
       {"Space Home", 3, first_row},
-      {"Enter h", 3, "\x11Next"},
-      {"l", 1, "Links:Frame 1"},
+      {"Enter h", 3, "Next \x1A frame 2"},
+      {"l", 1, "Links Of Frame 1 - Press A Key"},
       {"i", 1, "Search Index For:"},
       {"I", 1, "No Index File In Use - Press A Key To Continue"},
       {"/", 1, "Search For:"},
@@ -108,25 +108,20 @@ TEST(LetterKeyTest, DoWhatTheirFunctionKeysDo) {
   EXPECT_EQ(tp.child_commands(), std::vector<std::string>{""});
 }
 
-TEST(LetterKeyTest, QuitAsksAndEndsEveryLevelWithItsStateFiles) {
+TEST(LetterKeyTest, QuitEndsEveryLevelAtOnceWithItsStateFiles) {
   TestPlatform tp;
   InstallGuide(tp);
   namespace fs = std::filesystem;
   fs::create_directory(tp.Path("run"));
   fs::permissions(tp.Path("run"), fs::perms::owner_all, fs::perm_options::replace);
   tp.env().Set("XDG_RUNTIME_DIR", tp.Path("run"));
-  // n keeps reading; y in a linked document ends the reader at once.
-  RunUntilIdle(tp, "1 Enter q");
-  EXPECT_EQ(tp.Row(1), "Quit Reading (y/n) ?");
-  TestPlatform again;
-  InstallGuide(again);
-  again.env().Set("XDG_RUNTIME_DIR", tp.Path("run"));
-  RunUntilIdle(again, "1 Enter q n");
-  EXPECT_EQ(again.Row(1), kTitleRow);
+  // No question: q at the first document ends the reader, and so it does in a linked one.
+  RunToEnd(tp, "1 Enter q");
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(tp.Row(row), "") << row;
   TestPlatform deep;
   InstallGuide(deep);
   deep.env().Set("XDG_RUNTIME_DIR", tp.Path("run"));
-  RunToEnd(deep, "1 Enter Enter Home Tab Tab Enter q y");
+  RunToEnd(deep, "1 Enter Enter Home Tab Tab Enter q");
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(deep.Row(row), "") << row;
   EXPECT_TRUE(fs::is_empty(tp.Path("run")));
 }

@@ -131,10 +131,16 @@ TEST(FollowTest, ProgramLinkRunsTheCommandRebuildsTheFrameAndEntersTheHistory) {
     // PgDn typed while the child ran is dropped, so frame 1 stays.
     RunUntilIdle(tp, "1 Enter Enter ~PgDn");
     EXPECT_EQ(tp.child_commands(), std::vector<std::string>{"/CDIR"});
+    // The output waited for a key on the program's own screen.
+    EXPECT_EQ(tp.child_pauses(), std::vector<std::string>{"Press A Key To Return To The Document"});
     EXPECT_EQ(tp.Row(1), kTitleRow);
     EXPECT_EQ(tp.Row(2), std::string(80, '\xC4'));
     EXPECT_EQ(tp.Row(3), "see " + ProgramLinkMarkup("Dir"));
-    EXPECT_EQ(tp.Attr(6, 3), kNormal);  // not highlighted again
+    // The link is still the one highlighted, the cursor on it.
+    for (int col = 6; col <= 8; ++col) EXPECT_EQ(tp.Attr(col, 3), kReverse) << col;
+    EXPECT_EQ(tp.Attr(5, 3), kNormal);
+    EXPECT_EQ(tp.CursorCol(), 6);
+    EXPECT_EQ(tp.CursorRow(), 3);
   }
   {
     TestPlatform tp;
@@ -144,11 +150,20 @@ TEST(FollowTest, ProgramLinkRunsTheCommandRebuildsTheFrameAndEntersTheHistory) {
     EXPECT_EQ(tp.Attr(1, 3), kReverse);
   }
   {
+    // Run again from the history, it pauses too.
+    TestPlatform tp;
+    InstallGuide(tp, frames, links);
+    RunUntilIdle(tp, "1 Enter Enter Alt-F2 Enter");
+    EXPECT_EQ(tp.child_commands(), (std::vector<std::string>{"/CDIR", "/CDIR"}));
+    EXPECT_EQ(tp.child_pauses().size(), 2u);
+  }
+  {
     TestPlatform tp;
     InstallGuide(tp, frames, links);
     tp.child_result = 2;
     RunUntilIdle(tp, "1 Enter Enter");
     EXPECT_EQ(tp.Row(1), "Dos Error: 2");
+    EXPECT_TRUE(tp.child_pauses().empty());  // nothing ran, nothing to read
     EXPECT_EQ(tp.Row(3), "see " + ProgramLinkMarkup("Dir"));
   }
 }

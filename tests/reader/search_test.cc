@@ -225,7 +225,7 @@ TEST(TextSearchTest, EscInThePromptsEndsOnlyThePrompt) {
   }
 }
 
-TEST(TextSearchTest, AnAnswerGivenUpEmptiesTheKeptTerm) {
+TEST(TextSearchTest, AnAnswerGivenUpEmptiesTheTextTermButKeepsTheIndexTerm) {
   {
     // The same term typed again then starts over at frame 1.
     TestPlatform tp;
@@ -234,11 +234,12 @@ TEST(TextSearchTest, AnAnswerGivenUpEmptiesTheKeptTerm) {
     EXPECT_EQ(tp.Row(3), "run Setup now");
   }
   {
-    // The index prompt then starts empty.
+    // The index prompt keeps its term: given up, the same term is offered again.
     TestPlatform tp;
     Install(tp, {{{"one"}}}, {"A:1"});
     RunUntilIdle(tp, "1 Enter Ctrl-F10 'a' Enter Ctrl-F10 x Esc Ctrl-F10");
-    EXPECT_EQ(tp.Row(1), "Search Index For:");
+    EXPECT_EQ(tp.Row(1), "Search Index For: A");
+    EXPECT_EQ(tp.Attr(19, 1), kReverse);
   }
 }
 

@@ -303,7 +303,7 @@ TEST(InstallTest, TheSiteEscapesEveryByteAndLinksOnlyInsideItself) {
   const std::string& tour = site.at("tour.html");
   EXPECT_NE(tour.find("<a href=\"light.html#f1\">≡The Lighthouse Keeper≡</a>"), std::string::npos);
   EXPECT_NE(tour.find("<a href=\"#f2\">◄How links work►</a>"), std::string::npos);
-  EXPECT_NE(tour.find("«Show today&#39;s date» runs <code>date; echo;"), std::string::npos);
+  EXPECT_NE(tour.find("«Show today&#39;s date» runs <code>date</code>"), std::string::npos);
   // The installation's colours: 14 on 1.
   EXPECT_NE(tour.find("color:#ffff55;background:#0000aa"), std::string::npos);
   // A document whose start frame is 2 is entered there.

@@ -75,6 +75,11 @@ class TestPlatform::RecordingChildren : public platform::ChildRunner {
     owner_.console_->Resume();
     return 0;
   }
+  int RunAndPause(std::string_view command_line, std::string_view prompt) override {
+    const int code = Run(command_line);
+    if (code == 0) owner_.child_pauses_.emplace_back(prompt);
+    return code;
+  }
 
  private:
   TestPlatform& owner_;

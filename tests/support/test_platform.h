@@ -78,6 +78,8 @@ class TestPlatform {
   const std::vector<std::string>& child_commands() const { return child_commands_; }
   int child_result = 0;
   std::function<void(const std::string&)> on_child;
+  // The prompts of the pauses after children run with RunAndPause, one per child that ran.
+  const std::vector<std::string>& child_pauses() const { return child_pauses_; }
 
   platform::Environment& env() { return env_; }
   std::string out() const { return out_.str(); }
@@ -112,6 +114,7 @@ class TestPlatform {
   int resumes_ = 0;
   std::vector<int> delays_;
   std::vector<std::string> child_commands_;
+  std::vector<std::string> child_pauses_;
 };
 
 }  // namespace fv::testing

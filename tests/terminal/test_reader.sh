@@ -103,13 +103,13 @@ fv_type "3"
 fv_keys Enter
 fv_wait_text "Each of these links runs a harmless shell command"
 fv_keys Enter # the first link, Show today's date, is highlighted at the start
-fv_wait_text "Press Enter to go back to the reader"
+fv_wait_text "Press A Key To Return To The Document"
 fv_wait_re "[0-9]{2}:[0-9]{2}:[0-9]{2}" # the output of date
 fv_wait_gone "Folivane Reader"
 fv_keys Enter
 fv_wait_text "Folivane Reader"
 fv_wait_text "«Show today's date»"
-fv_wait_gone "Press Enter to go back to the reader"
+fv_wait_gone "Press A Key To Return To The Document"
 [ "$(fv_row 3)" = "Program Link Corner" ] || fv_fail "frame not redrawn: $(fv_row 3)"
 fv_keys Escape
 fv_wait_text "fvstart-rc=0"
