@@ -128,8 +128,8 @@ DecompileResult Decompile(const platform::DosFileSystem& fs, const DocumentFiles
                           const docstore::CatalogueEntry* entry);
 
 // The same, written to `out` a frame at a time; the warnings are returned. A document whose
-// side files follow the rules is read twice and never held whole; any other is decompiled
-// as Decompile does.
+// side files follow the rules (and whose definition lines the compiler takes back) is read
+// once and never held whole; any other is decompiled as Decompile does.
 std::vector<std::string> DecompileTo(const platform::DosFileSystem& fs, const DocumentFiles& files,
                                      const docstore::CatalogueEntry* entry, std::ostream& out);
 
