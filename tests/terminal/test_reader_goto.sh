@@ -67,6 +67,50 @@ fv_wait_prompt
 fv_run "clear"
 fv_wait_prompt
 
+# --- a program that reads the terminal itself, and one ended by Ctrl-C -------------------
+fv_need fvdoc
+mkdir -p "$FV_WORK/own"
+cat >"$FV_WORK/own/own.fvs" <<'SRC'
+@description Own Programs
+@frame 1
+Own programs
+  {Ask a name|!printf 'Name? '; read name; echo "got-$name"}
+  {Wait long|!echo waiting-now; sleep 60; echo never-here}
+SRC
+"$FV_BIN_DIR/fvdoc" compile "$FV_WORK/own/own.fvs" -o "$FV_WORK/own" --name OWN >/dev/null ||
+  fv_fail "fvdoc compile failed"
+fv_run "cd '$FV_WORK/own' && $FV_BIN_DIR/fvread OWN.DOC; echo fvread-rc=\$?"
+fv_wait_text "Own programs"
+fv_keys Enter
+fv_wait_text "Name?"
+fv_type "robin"
+fv_keys Enter
+fv_wait_text "got-robin"
+fv_wait_text "$PAUSE"
+sleep 0.3
+fv_screen | grep -q "Own programs" && fv_fail "the frame came back before a key"
+fv_type " "
+fv_wait_text "Own programs"
+highlighted 4 "  «" "Ask a name"
+frame_is 1 1
+# Ctrl-C ends the program, not the reader; what it printed waits for a key all the same.
+fv_keys Tab
+highlighted 5 "  «" "Wait long"
+fv_keys Enter
+fv_wait_text "waiting-now"
+fv_keys C-c
+fv_wait_text "$PAUSE"
+fv_screen | grep -q "never-here" && fv_fail "the program was not stopped"
+# Ctrl-C at the pause is a key like any other.
+fv_keys C-c
+fv_wait_text "Own programs"
+highlighted 5 "  «" "Wait long"
+fv_type "q"
+fv_wait_text "fvread-rc=0"
+fv_wait_prompt
+fv_run "clear"
+fv_wait_prompt
+
 # --- g, G, Home and the frame map on the tour ------------------------------------------
 fv_run "cd '$INST' && $FV_BIN_DIR/fvread DOCS/TOUR.DOC; echo fvread-rc=\$?"
 fv_wait_text "Welcome to Folivane"
