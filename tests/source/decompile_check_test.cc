@@ -4,6 +4,7 @@
 // its warnings are the same.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 
 #include "docstore/catalogue.h"
@@ -68,6 +69,64 @@ TEST(DecompileCheckTest, FramesWhoseSourceDoesNotCompileBackAreLeftToTheWholePat
     EXPECT_EQ(warnings, whole.warnings);
     EXPECT_EQ(out.str(), whole.source);
   }
+}
+
+// Frames of random text with links, and groups made of their links' lines, commands and
+// stray lines of random bytes, line ends among them: whichever way each frame goes, the
+// source written a frame at a time is the whole-document path's.
+TEST(DecompileCheckTest, RandomGroupsGiveTheSourceOfTheWholePath) {
+  std::mt19937 random(21);
+  const std::string alphabet = std::string("ab =|!{}\\@19\r\n") + "\x10\x11\xAE\xAF\xF0";
+  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  auto bytes = [&](size_t longest) {
+    std::string out(pick(longest + 1), ' ');
+    for (char& c : out) c = alphabet[pick(alphabet.size())];
+    return out;
+  };
+  int whole_path = 0;
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    TestPlatform tp;
+    FixtureDocument doc;
+    doc.base_name = "R";
+    for (int32_t f = 1; f <= 3; ++f) {
+      std::string line;
+      std::vector<std::string> group;
+      for (int k = 0; k < 3; ++k) {
+        const std::string text = pick(3) == 0 ? bytes(4) : std::string("ab").substr(0, pick(3));
+        switch (pick(4)) {
+          case 0:
+            line += testing::TextLinkMarkup(text);
+            group.push_back(docstore::TextLinkLine(f, text, static_cast<int32_t>(pick(5))));
+            break;
+          case 1:
+            line += testing::ProgramLinkMarkup(text);
+            group.push_back(docstore::ProgramLinkLine(
+                f, text, pick(8) == 0 ? std::string(250, 'c') : bytes(6)));
+            break;
+          case 2:
+            line += testing::DocumentLinkMarkup(text);
+            group.push_back(docstore::DocumentLinkLine(f, text));
+            break;
+          default:
+            line += bytes(5);
+        }
+      }
+      if (pick(4) == 0) group.push_back(std::to_string(f) + "@" + bytes(8));
+      if (pick(6) == 0) group.clear();
+      doc.frames.push_back({{line.substr(0, 80)}});
+      if (!group.empty()) doc.links[f] = group;
+    }
+    const DocumentFiles files = Fixture(tp, doc);
+    const DecompileResult whole = Decompile(tp.platform().fs, files, nullptr);
+    whole_path += whole.warnings.empty() ? 0 : 1;
+    std::ostringstream out;
+    EXPECT_EQ(DecompileTo(tp.platform().fs, files, nullptr, out), whole.warnings);
+    EXPECT_EQ(out.str(), whole.source);
+  }
+  // Both ways are taken.
+  EXPECT_GT(whole_path, 10);
+  EXPECT_LT(whole_path, 290);
 }
 
 }  // namespace
