@@ -15,6 +15,7 @@
 #include "convert/translit.h"
 #include "docstore/catalogue.h"
 #include "docstore/config.h"
+#include "docstore/folders.h"
 #include "docstore/frame_file.h"
 #include "docstore/links.h"
 #include "docstore/records.h"
@@ -530,9 +531,9 @@ bool AskDocument(ConvertState& s) {
       ui.ReadField(dir, kDirectoryMax, toolkit::FieldMode::kShown);
     }
     if (dir.empty()) return s.unattended ? Fail(s, "the folder is empty") : false;
-    // On the host a slash ends a folder's name as well; a backslash after it adds nothing.
-    if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
-    s.directory = dir;
+    // Stored with backslashes, and relative to the installation when inside it, so that the
+    // installation can be moved.
+    s.directory = docstore::StoredFolder(fs, dir);
 
     if (TargetIsSource(s, fs)) {
       if (s.unattended) return Fail(s, "the document would overwrite its source " + s.source_path);

@@ -5,6 +5,7 @@
 
 #include "docstore/catalogue.h"
 #include "docstore/config.h"
+#include "docstore/folders.h"
 #include "docstore/journal.h"
 #include "docstore/link_writer.h"
 #include "docstore/links.h"
@@ -29,11 +30,6 @@ constexpr int kDescriptionLength = 65;
 constexpr int kDirectoryLength = 60;
 constexpr int kDirectoryFieldLength = 128;
 constexpr int kEditListPage = 18;
-
-std::string WithBackslash(std::string dir) {
-  if (dir.empty() || dir.back() != '\\') dir += '\\';
-  return dir;
-}
 
 void EndOnClearScreen(EditorState& s) {
   s.ui.FullWindow();
@@ -122,7 +118,8 @@ int RunNew(platform::Platform& p, const platform::Args&) {
   EditorState s(p);
   StartEditorProgram(s);
   platform::DosFileSystem& fs = p.fs;
-  std::string directory = WithBackslash(fs.CurrentDir());
+  // The installation's own folder, in the form that moves with it.
+  std::string directory = ".\\";
 
   Title(s, "Create New Document");
   s.ui.GotoXY(1, 3);
@@ -148,7 +145,8 @@ int RunNew(platform::Platform& p, const platform::Args&) {
     s.ui.GotoXY(field_col, field_row);
     s.ui.ReadField(directory, kDirectoryLength, toolkit::FieldMode::kShown);
     if (directory.empty()) break;
-    directory = WithBackslash(directory);
+    // A folder inside the installation is kept relative to it, so that it can be moved.
+    directory = docstore::StoredFolder(fs, directory);
 
     int32_t record = 0;
     // From finding the free record until the entry is on disk, no other program registers.

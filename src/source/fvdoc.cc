@@ -1,4 +1,6 @@
 // fvdoc: compile, decompile and check documents, and start a new installation.
+#include "source/fvdoc.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -7,9 +9,11 @@
 
 #include "docstore/catalogue.h"
 #include "docstore/config.h"
+#include "docstore/folders.h"
 #include "docstore/journal.h"
 #include "docstore/registration.h"
 #include "platform/ascii.h"
+#include "platform/cp437.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/file_lock.h"
@@ -33,7 +37,11 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-constexpr char kUsage[] =
+const char* const kUsage = kFvdocUsage;
+
+}  // namespace
+
+const char kFvdocUsage[] =
     "Usage: fvdoc compile SOURCE [-o FOLDER] [--name BASE] [--register [DESCRIPTION]]\n"
     "                    [--translit]\n"
     "       fvdoc decompile DOC\n"
@@ -44,6 +52,8 @@ constexpr char kUsage[] =
     "       fvdoc build FOLDER -o INSTALLATION\n"
     "       fvdoc html -o SITE [DOC...]\n"
     "       fvdoc grep [-s] TEXT\n";
+
+namespace {
 
 constexpr const char* kHelpNames[] = {"fvread", "fvhelp"};
 
@@ -58,6 +68,12 @@ std::string DosFolder(std::string folder) {
   std::replace(folder.begin(), folder.end(), '/', '\\');
   if (folder.back() != '\\') folder += '\\';
   return folder;
+}
+
+// The last line of a check: "3 documents, 0 problems".
+std::string CheckSummary(int64_t documents, size_t findings) {
+  return strings::Counted(documents, "document") + ", " +
+         strings::Counted(static_cast<int64_t>(findings), "problem") + "\n";
 }
 
 std::string ErrorText(const platform::IoError& e) {
@@ -420,6 +436,7 @@ int CheckCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& e
         out << doc->name << ": " << f << "\n";
         ++findings;
       }
+      out << CheckSummary(1, findings);
       return findings == 0 ? 0 : 1;
     }
     if (!has_catalogue) {
@@ -429,6 +446,12 @@ int CheckCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& e
     for (const auto& [n, e] : entries) {
       const DocumentFiles files = FilesOfEntry(e);
       const std::string name = "document " + std::to_string(n) + " (" + files.frame + ")";
+      // Such a folder stays behind when the installation is moved or copied.
+      if (docstore::OutsideInstallation(fs, e.directory)) {
+        out << name << ": the folder " << platform::Cp437ToUtf8(e.directory)
+            << " lies outside the installation, which cannot be moved without it\n";
+        ++findings;
+      }
       if (!platform::FileExists(fs, files.frame)) {
         out << name << ": the frame file " << files.frame << " is missing\n";
         ++findings;
@@ -444,7 +467,27 @@ int CheckCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& e
     err << "fvdoc: cannot " << (repair ? "repair or read " : "read ") << ErrorText(e) << "\n";
     return 2;
   }
+  out << CheckSummary(static_cast<int64_t>(entries.size()), findings);
   return findings == 0 ? 0 : 1;
+}
+
+// fvdoc relocate OLDFOLDER: the folders of the catalogue that lie in the installation's old
+// place become relative to it.
+int RelocateCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
+                    const platform::Args& args) {
+  if (args.size() != 2 || args[1].empty() || args[1][0] == '-') {
+    err << kUsage;
+    return 2;
+  }
+  try {
+    const int32_t changed = docstore::RelocateCatalogue(fs, args[1]);
+    out << "fvdoc: " << strings::Counted(changed, "folder")
+        << " made relative to the installation\n";
+  } catch (const platform::IoError& e) {
+    err << "fvdoc: " << ErrorText(e) << "; the catalogue is as it was\n";
+    return 2;
+  }
+  return 0;
 }
 
 int Init(platform::DosFileSystem& fs, const platform::Environment& env, std::ostream& out,
@@ -513,6 +556,7 @@ int RunFvdoc(platform::DosFileSystem& fs, const platform::Environment& env, std:
   if (command == "compile") return Compile(fs, out, err, args);
   if (command == "decompile") return DecompileCommand(fs, out, err, args);
   if (command == "check") return CheckCommand(fs, out, err, args);
+  if (command == "relocate") return RelocateCommand(fs, out, err, args);
   if (command == "init") return Init(fs, env, out, err, args);
   if (command == "export") return ExportCommand(fs, out, err, args);
   if (command == "build") return BuildCommand(fs, out, err, args);

@@ -2,6 +2,7 @@
 
 #include "platform/dos_fs.h"
 #include "platform/environment.h"
+#include "source/fvdoc.h"
 #include "source/source.h"
 
 int main(int argc, char** argv) {
@@ -12,26 +13,17 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!args.empty() && args[0] == "--help") {
-    std::cout
-        << "Usage: fvdoc compile SOURCE [-o FOLDER] [--name BASE] [--register [DESCRIPTION]]\n"
-           "                    [--translit]\n"
-           "       fvdoc decompile DOC\n"
-           "       fvdoc check [--repair] [DOC]\n"
-           "       fvdoc relocate OLDFOLDER\n"
-           "       fvdoc init FOLDER\n"
-           "       fvdoc export FOLDER\n"
-           "       fvdoc build FOLDER -o INSTALLATION\n"
-           "       fvdoc html -o SITE [DOC...]\n"
-           "Documents as text: compiles a source into a document's files, prints the source\n"
-           "of a document, checks documents for what a reader would trip over, and keeps\n"
-           "installations.\n"
-           "\n"
-           "  --help     show this help and exit\n"
-           "  --version  show the version and exit\n"
-           "\n"
-           "check --repair first finishes an editing session that was interrupted. relocate\n"
-           "makes the catalogue's folders that lie under OLDFOLDER (where the installation\n"
-           "was) relative to the installation, so that it can be moved.\n";
+    std::cout << fv::source::kFvdocUsage
+              << "Documents as text: compiles a source into a document's files, prints the source\n"
+                 "of a document, checks documents for what a reader would trip over, searches them\n"
+                 "and keeps installations.\n"
+                 "\n"
+                 "  --help     show this help and exit\n"
+                 "  --version  show the version and exit\n"
+                 "\n"
+                 "check --repair first finishes an editing session that was interrupted. relocate\n"
+                 "makes the catalogue's folders that lie under OLDFOLDER (where the installation\n"
+                 "was) relative to the installation, so that it can be moved.\n";
     return 0;
   }
   const fv::platform::Environment env = fv::platform::Environment::FromProcess();

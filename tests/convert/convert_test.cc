@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -95,7 +96,8 @@ TEST_F(ConvertTest, GuideExampleWritesFramesRingAndCatalogueEntry) {
   EXPECT_EQ(EntryAt(cat, 0), docstore::CatalogueHeader());
   const CatalogueEntry e = EntryAt(cat, 1);
   EXPECT_EQ(e.description, "Guide");
-  EXPECT_EQ(e.directory, "C:\\DOCS\\");
+  // Inside the installation the folder is stored relative to it, so that it can be moved.
+  EXPECT_EQ(e.directory, "DOCS\\");
   EXPECT_EQ(e.frame_file, "GUIDE.DOC");
   EXPECT_EQ(e.base_name, "GUIDE");
   EXPECT_EQ(e.start_frame, 1);
@@ -230,6 +232,45 @@ TEST_F(ConvertTest, ArgumentsAnswerTheFirstQuestionsAndTheRestAreAsked) {
   two.Keys("'" + long_text + "' Enter Enter");
   EXPECT_EQ(RunConvert(two.platform(), {"GUIDE.TXT", "DOCS"}), 0);
   EXPECT_EQ(EntryAt(two.ReadFile("docfiles.fv"), 1).description, long_text.substr(0, 65));
+}
+
+TEST_F(ConvertTest, TheFolderIsStoredWithBackslashesAndRelativeInsideTheInstallation) {
+  t.WriteFile("GUIDE.TXT", Lines(2));
+  std::filesystem::create_directories(t.Path("DOCS/SUB"));
+  // Outside the installation (another drive): kept whole, with backslashes only.
+  const std::filesystem::path elsewhere = t.dir() + "-elsewhere", outside = elsewhere / "SHARED";
+  std::filesystem::create_directories(outside);
+  t.env().Set("FV_DRIVE_D", elsewhere.string());
+  struct Case {
+    std::string given, stored;
+  } cases[] = {{t.Path("DOCS"), "DOCS\\"},
+               {t.Path("DOCS/SUB") + "/", "DOCS\\SUB\\"},
+               {"docs/sub", "DOCS\\SUB\\"},
+               {t.dir(), ".\\"},
+               {"C:\\", ".\\"},
+               {"D:/SHARED", "D:\\SHARED\\"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    platform::TakeEndReports();
+    ASSERT_EQ(RunConvert(t.platform(), {"GUIDE.TXT", c.given, "Guide"}), 0)
+        << ::testing::PrintToString(platform::TakeEndReports());
+    docstore::Catalogue catalogue;
+    ASSERT_EQ(catalogue.Open(t.platform().fs), 0);
+    const CatalogueEntry e = catalogue.Read(catalogue.Count() - 1);
+    EXPECT_EQ(e.directory, c.stored);
+    EXPECT_EQ(e.directory.find('/'), std::string::npos);
+    catalogue.MarkDeleted(catalogue.Count() - 1);
+    catalogue.Close();
+    // The next case makes the document anew.
+    for (const std::filesystem::path& dir :
+         {std::filesystem::path(t.dir()), std::filesystem::path(t.Path("DOCS")),
+          std::filesystem::path(t.Path("DOCS/SUB")), outside}) {
+      for (const char* name : {"GUIDE.DOC", "GUIDE.LNK", "GUIDE.LOC"}) {
+        std::filesystem::remove(dir / name);
+      }
+    }
+  }
+  std::filesystem::remove_all(elsewhere);
 }
 
 TEST_F(ConvertTest, TwentyLinesMakeOneFrameThatIsItsOwnRing) {
@@ -508,7 +549,7 @@ TEST_F(ConvertTest, MissingDirectoryIsInvalidPathAndAskedAgain) {
   u.WriteFile("TEXT/GUIDE.TXT", Lines(2));
   u.Keys("'C:\\TEXT\\GUIDE.TXT' Enter 'Guide' Enter 'C:\\NODIR' Enter x 'C:\\DOCS\\' Enter Enter");
   EXPECT_EQ(RunConvert(u.platform(), {}), 0);
-  EXPECT_EQ(EntryAt(u.ReadFile("docfiles.fv"), 1).directory, "C:\\DOCS\\");
+  EXPECT_EQ(EntryAt(u.ReadFile("docfiles.fv"), 1).directory, "DOCS\\");
   EXPECT_TRUE(u.Exists("DOCS/GUIDE.DOC"));
 }
 

@@ -79,7 +79,8 @@ TEST(NewDocumentTest, NoCatalogueAndAChosenDirectoryGiveDocumentOneThere) {
   // The header record and record 1.
   ASSERT_EQ(tp.ReadFile("docfiles.fv").size(), 822u);
   // Its number is its base name, the frame file that name + ".DOC", the start frame 1.
-  EXPECT_TRUE(StoredEntry(tp, 1) == testing::MakeEntry("Guide", "C:\\DOCS\\", "1"));
+  // A folder inside the installation is stored relative to it.
+  EXPECT_TRUE(StoredEntry(tp, 1) == testing::MakeEntry("Guide", "DOCS\\", "1"));
   EXPECT_EQ(StoredEntry(tp, 0).description.substr(0, 18), "Document Files for");
   // Records 0 (the header frame) and 1 in the chosen directory, nothing beside the catalogue.
   ASSERT_EQ(tp.ReadFile("DOCS/1.DOC").size(), 2u * docstore::kFrameRecordSize);
@@ -106,7 +107,7 @@ TEST(NewDocumentTest, TheFieldsTakeSixtyFiveAndSixtyCharacters) {
   EXPECT_EQ(tp.KeysLeft(), 0u);
   const docstore::CatalogueEntry e = StoredEntry(tp, 1);
   EXPECT_EQ(e.description, std::string(65, 'n'));
-  EXPECT_EQ(e.directory, "C:\\" + folder + "\\");
+  EXPECT_EQ(e.directory, folder + "\\");
   EXPECT_TRUE(tp.Exists(folder + "/1.DOC"));
 }
 
@@ -158,9 +159,9 @@ TEST(NewDocumentTest, ScreensOfTheQuestionsAndTheNewSession) {
   EXPECT_EQ(tp.Row(3), "Enter a NON-DOS Name or Description of the Document");
   EXPECT_EQ(tp.Row(4), ": My Notes");
   EXPECT_EQ(tp.Row(6), "Enter the PATH (Directory) of where you want the Document to be");
-  // The current directory is the default, the cursor after it.
-  EXPECT_EQ(tp.Row(7), ": C:\\");
-  EXPECT_EQ(tp.CursorCol(), 6);
+  // The current directory is the default, in its relative form, the cursor after it.
+  EXPECT_EQ(tp.Row(7), ": .\\");
+  EXPECT_EQ(tp.CursorCol(), 5);
   EXPECT_EQ(tp.CursorRow(), 7);
 
   TestPlatform tp2;
@@ -396,10 +397,10 @@ TEST(NewDocumentTest, AfterPathNotFoundTheNextAttemptTakesAnotherRecord) {
     return docstore::DecodeEntry(
         reinterpret_cast<const uint8_t*>(cat.data() + n * docstore::kCatalogueRecordSize));
   };
-  EXPECT_EQ(entry(1).directory, "C:\\NOWHERE\\");
+  EXPECT_EQ(entry(1).directory, "NOWHERE\\");
   EXPECT_EQ(entry(1).frame_file, "1.DOC");
   EXPECT_EQ(entry(2).description, "Guide");
-  EXPECT_EQ(entry(2).directory, "C:\\");
+  EXPECT_EQ(entry(2).directory, ".\\");
   EXPECT_EQ(entry(2).base_name, "2");
   EXPECT_EQ(entry(2).frame_file, "2.DOC");
   EXPECT_EQ(entry(2).start_frame, 1);

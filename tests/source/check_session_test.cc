@@ -105,14 +105,15 @@ TEST(CheckSessionTest, AnInterruptedSessionIsReportedAndRepairFinishesIt) {
   }
 
   EXPECT_EQ(Fvdoc(tp, {"check", "--repair", "1"}, &out), 0) << out;
-  EXPECT_EQ(out, "DOCS\\1.DOC: the interrupted editing session is finished\n");
+  EXPECT_EQ(out,
+            "DOCS\\1.DOC: the interrupted editing session is finished\n1 document, 0 problems\n");
   EXPECT_TRUE(HasFreshLink(tp));
   EXPECT_FALSE(tp.Exists("DOCS/1.JNL"));
   EXPECT_EQ(Fvdoc(tp, {"check"}, &out), 0);
-  EXPECT_EQ(out, "");
+  EXPECT_EQ(out, "1 document, 0 problems\n");
   // Named by its frame file, a document without a journal has nothing to repair.
   EXPECT_EQ(Fvdoc(tp, {"check", "--repair", "DOCS\\1.DOC"}, &out), 0);
-  EXPECT_EQ(out, "");
+  EXPECT_EQ(out, "1 document, 0 problems\n");
 }
 
 TEST(CheckSessionTest, ARepairKilledOnTheWayIsFinishedByTheNext) {
@@ -155,7 +156,7 @@ TEST(CheckSessionTest, ARepairKilledOnTheWayIsFinishedByTheNext) {
     EXPECT_NE(tp.ReadFile("DOCS/1.LNK").find(TextLinkLine(3, "Back", 1)), std::string::npos);
     EXPECT_FALSE(tp.Exists("DOCS/1.JNL"));
     EXPECT_EQ(Fvdoc(tp, {"check", "1"}, &out), 0);
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(out, "1 document, 0 problems\n");
   }
 }
 

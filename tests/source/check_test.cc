@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "demo/demo.h"
+#include "docstore/catalogue.h"
 #include "docstore/links.h"
 #include "source/source.h"
 #include "support/docstore_fixtures.h"
@@ -88,7 +89,7 @@ TEST(CheckTest, EachDamageIsNamedAlone) {
     Install(tp, Good());
     std::string out;
     EXPECT_EQ(Fvdoc(tp, {"check", "G.DOC"}, &out), 0);
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(out, "1 document, 0 problems\n");
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,7 +100,7 @@ TEST(CheckTest, EachDamageIsNamedAlone) {
     if (c.damage) c.damage(tp);
     std::string out;
     EXPECT_EQ(Fvdoc(tp, {"check", "G.DOC"}, &out), 1);
-    EXPECT_EQ(out, c.finding + "\n");
+    EXPECT_EQ(out, c.finding + "\n1 document, 1 problem\n");
   }
 }
 
@@ -112,20 +113,27 @@ TEST(CheckTest, TheCatalogueWithAMissingDocumentAndWhatCannotBeRead) {
                                testing::MakeEntry("Gone", "DOCS\\", "GONE")});
   std::string out;
   EXPECT_EQ(Fvdoc(tp, {"check"}, &out), 1);
-  EXPECT_EQ(out, "document 2 (DOCS\\GONE.DOC): the frame file DOCS\\GONE.DOC is missing\n");
+  EXPECT_EQ(out,
+            "document 2 (DOCS\\GONE.DOC): the frame file DOCS\\GONE.DOC is missing\n"
+            "2 documents, 1 problem\n");
   EXPECT_EQ(Fvdoc(tp, {"check", "NOSUCH.DOC"}, &out), 2);
   std::filesystem::remove(tp.Path("docfiles.fv"));
   EXPECT_EQ(Fvdoc(tp, {"check"}, &out), 2);
 }
 
-TEST(CheckTest, GoodDocumentsAreSilent) {
+TEST(CheckTest, GoodDocumentsSayOnlyHowManyWereChecked) {
   TestPlatform tp;
   demo::WriteDemo(tp.platform().fs);
   std::string out;
   EXPECT_EQ(Fvdoc(tp, {"check"}, &out), 0);
-  EXPECT_EQ(out, "");
+  docstore::Catalogue catalogue;
+  ASSERT_EQ(catalogue.OpenReadOnly(tp.platform().fs), 0);
+  int live = 0;
+  for (int32_t n = 1; n < catalogue.Count(); ++n) live += !docstore::IsDeleted(catalogue.Read(n));
+  catalogue.Close();
+  EXPECT_EQ(out, std::to_string(live) + " documents, 0 problems\n");
   EXPECT_EQ(Fvdoc(tp, {"check", "fvread.doc"}, &out), 0);
-  EXPECT_EQ(out, "");
+  EXPECT_EQ(out, "1 document, 0 problems\n");
   const char* bin = std::getenv("FV_BIN_DIR");
   ASSERT_NE(bin, nullptr);
   for (const char* help : {"fvread", "fvhelp"}) {
@@ -135,7 +143,7 @@ TEST(CheckTest, GoodDocumentsAreSilent) {
                                  tp.Path(std::string("HELP/") + help + ext));
     }
     EXPECT_EQ(Fvdoc(tp, {"check", std::string("HELP\\") + help + ".doc"}, &out), 0);
-    EXPECT_EQ(out, "") << help;
+    EXPECT_EQ(out, "1 document, 0 problems\n") << help;
   }
 }
 
