@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -265,27 +266,32 @@ std::optional<Marker> DecodeMarker(std::string_view bytes) {
   return m;
 }
 
-// The catalogue's record follows the start frame when it still names this document; a
-// catalogue that cannot be written keeps its number (a start frame past the last frame is
-// read as frame 1).
+// The catalogue's record follows the start frame when it still names this document. A
+// catalogue that cannot be opened for writing (read only) keeps its number: a start frame past
+// the last frame is read as frame 1. A write that fails is an error: the marker stays and the
+// next start tries again.
 void SetStartFrame(const DosFileSystem& fs, const CatalogueEntry& e, const Marker& m) {
   if (m.entry_record < 1 || m.old_start == m.new_start) return;
-  Catalogue catalogue;
-  if (catalogue.Open(fs) != 0) return;
-  try {
-    if (m.entry_record >= catalogue.Count()) return;
-    CatalogueEntry entry = catalogue.Read(m.entry_record);
-    if (entry.directory != e.directory || entry.frame_file != e.frame_file ||
-        entry.start_frame != m.old_start) {
-      return;
-    }
-    entry.start_frame = m.new_start;
-    catalogue.Write(m.entry_record, entry);
-    catalogue.Flush();
-    catalogue.Close();
-  } catch (const IoError&) {
-    // Read only: see above.
+  DosFile catalogue;
+  if (catalogue.Open(fs, kCatalogueName, platform::OpenMode::kReadWrite, kCatalogueRecordSize) !=
+      0) {
+    return;
   }
+  if (m.entry_record >= catalogue.RecordCount()) return;
+  std::array<uint8_t, kCatalogueRecordSize> record{};
+  catalogue.Seek(m.entry_record);
+  catalogue.ReadRecord(record.data());
+  CatalogueEntry entry = DecodeEntry(record.data());
+  if (entry.directory != e.directory || entry.frame_file != e.frame_file ||
+      entry.start_frame != m.old_start) {
+    return;
+  }
+  entry.start_frame = m.new_start;
+  record = EncodeEntry(entry);
+  catalogue.Seek(m.entry_record);
+  catalogue.WriteRecord(record.data());
+  catalogue.Close();
+  ThrowIf(platform::SyncFile(fs, kCatalogueName), kCatalogueName);
 }
 
 // The steps after the point of no return; each gives the same files when it runs again.
