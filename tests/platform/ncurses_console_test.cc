@@ -3,15 +3,22 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "platform/mouse_option.h"
+#include "platform/orderly_end.h"
+#include "platform/program.h"
 
 namespace fv::platform {
 namespace {
@@ -204,8 +211,9 @@ TEST(MouseOnTheScreen, TerminalCellsBecomeCellsOfTheModelAsItIsShown) {
 }
 
 // Runs `body` in a child process whose terminal is a pseudo-terminal of 80 x 25, and gives
-// back every byte the child wrote to it.
-std::string OnPseudoTerminal(const std::function<void()>& body) {
+// back every byte the child wrote to it; with `status`, the child's wait status goes there,
+// else the child must end with 0.
+std::string OnPseudoTerminal(const std::function<void()>& body, int* status_out = nullptr) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
     ADD_FAILURE() << "no pseudo-terminal";
@@ -244,7 +252,11 @@ std::string OnPseudoTerminal(const std::function<void()>& body) {
   int status = 0;
   waitpid(pid, &status, 0);
   close(master);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  if (status_out != nullptr) {
+    *status_out = status;
+  } else {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
   return out;
 }
 
@@ -338,6 +350,42 @@ TEST(MouseReporting, OnWhileAskedForOffForChildrenAndAtEveryEnd) {
     SCOPED_TRACE(c.what);
     const std::string bytes = OnPseudoTerminal(c.run);
     EXPECT_EQ(MouseSwitches(bytes), c.switches);
+  }
+}
+
+// A whole program that takes the mouse, ended by a signal it ends in order on, or by a
+// crash: a signal sent, or a real fault (a write to a page that cannot be written).
+TEST(MouseReporting, OffAfterTheOrderlyEndAndAfterACrash) {
+  enum class End { kOrderly, kCrashSignal, kFault };
+  for (const End end : {End::kOrderly, End::kCrashSignal, End::kFault}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    int status = 0;
+    const std::string bytes = OnPseudoTerminal(
+        [end] {
+          const ProgramInfo info{.name = "fvtest", .summary = "S.", .usage = "fvtest"};
+          std::vector<char*> argv{const_cast<char*>("fvtest")};
+          RunProgram(1, argv.data(), info, [end](Platform& p, const Args& args) {
+            TakeMouse(p, args);
+            TextScreen screen;
+            p.console.Present(screen);
+            if (end == End::kOrderly) {
+              AllowOrderlyEnd(true);
+              raise(SIGTERM);
+              p.console.ReadKey();  // throws EndRequested
+            } else if (end == End::kCrashSignal) {
+              raise(SIGSEGV);
+            } else {
+              void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+              *static_cast<volatile char*>(page) = 1;
+            }
+            return 0;
+          });
+          _exit(3);  // not reached: the program ends as its signal would
+        },
+        &status);
+    EXPECT_EQ(MouseSwitches(bytes), "+-");
+    EXPECT_FALSE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3))
+        << "status " << status;
   }
 }
 
