@@ -24,6 +24,8 @@ class KeyAheadConsole final : public platform::Console {
   void Bell() override { inner_.Bell(); }
   void Suspend() override { inner_.Suspend(); }
   void Resume() override { inner_.Resume(); }
+  void EnableMouse(bool on) override { inner_.EnableMouse(on); }
+  bool MouseEnabled() const override { return inner_.MouseEnabled(); }
 
  private:
   platform::Console& inner_;
