@@ -14,7 +14,6 @@ constexpr size_t kRecord = kFrameRecordSize;
 constexpr size_t kField = kLineWidth + 1;              // a line's length byte and its 80 bytes
 constexpr size_t kLineCountAt = kFrameLines * kField;  // the line count after the 20 lines
 constexpr int32_t kChunkFrames = 64;                   // records read at once
-constexpr size_t kNone = static_cast<size_t>(-1);
 
 constexpr std::array<uint8_t, 256> kUpper = [] {
   std::array<uint8_t, 256> t{};
@@ -25,12 +24,6 @@ constexpr std::array<uint8_t, 256> kUpper = [] {
 int StoredLineCount(const uint8_t* record) {
   const auto count = static_cast<int16_t>(record[kLineCountAt] | (record[kLineCountAt + 1] << 8));
   return std::clamp<int>(count, 0, kFrameLines);
-}
-
-size_t Find(const uint8_t* base, size_t from, size_t end, uint8_t c) {
-  if (from >= end) return kNone;
-  const void* p = std::memchr(base + from, c, end - from);
-  return p == nullptr ? kNone : static_cast<size_t>(static_cast<const uint8_t*>(p) - base);
 }
 
 std::string PathOf(const EntryPath& path, const CatalogueEntry& e) {
@@ -47,10 +40,24 @@ CatalogueSearch::CatalogueSearch(const platform::DosFileSystem& fs, Catalogue& c
       entry_path_(std::move(path)),
       chunk_(static_cast<size_t>(kChunkFrames) * kRecord) {
   records_ = std::min<int32_t>(catalogue_.Count(), INT16_MAX + 1);
-  key_ = RarestByte(text_);
-  key_upper_ = text_.empty() ? 0 : static_cast<uint8_t>(text_[key_]);
-  key_lower_ =
-      key_upper_ >= 'A' && key_upper_ <= 'Z' ? static_cast<uint8_t>(key_upper_ + 32) : key_upper_;
+  // The probes: the text's rarest byte and the next rarest (the same one for a text of one).
+  probe_a_ = RarestByte(text_);
+  probe_b_ = probe_a_;
+  for (size_t i = 0; i < text_.size(); ++i) {
+    if (i == probe_a_) continue;
+    if (probe_b_ == probe_a_ || Commonness(static_cast<uint8_t>(text_[i])) <
+                                    Commonness(static_cast<uint8_t>(text_[probe_b_]))) {
+      probe_b_ = i;
+    }
+  }
+  const auto fold = [this](size_t at, uint8_t* mask, uint8_t* want) {
+    const uint8_t c = text_.empty() ? 0 : static_cast<uint8_t>(text_[at]);
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    *mask = letter ? 0x20 : 0;
+    *want = letter ? static_cast<uint8_t>(c | 0x20) : c;
+  };
+  fold(probe_a_, &fold_a_, &want_a_);
+  fold(probe_b_, &fold_b_, &want_b_);
 }
 
 CatalogueSearch::~CatalogueSearch() { frames_.Close(); }
@@ -122,59 +129,106 @@ bool CatalogueSearch::ReadChunk() {
   return true;
 }
 
-// Runs over the piece for the places of the key byte (both spellings, in the order they
-// stand, so the first place of a line is found first) and checks the text only there.
+namespace {
+
+// Sixteen bytes at a time: the scan compares two bytes of the text at each of sixteen places
+// at once, case folded by setting bit 5 where the text's byte is a letter (only A..Z and a..z
+// meet a letter's lower case that way), and looks closer only where both match.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+Bytes16 Load16(const uint8_t* p) {
+  Bytes16 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+Bytes16 Splat(uint8_t c) {
+  Bytes16 v;
+  std::memset(&v, c, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+// Looks for the text from scan_at_ on. Every place the two probe bytes allow is checked
+// against the frame's fields: inside a line of the line count, wholly within its text.
 bool CatalogueSearch::FindInChunk() {
   if (chunk_count_ <= 0) return false;
   const uint8_t* const base = chunk_.data();
   const size_t end = static_cast<size_t>(chunk_count_) * kRecord;
   const size_t m = text_.size();
-  const auto* const text = reinterpret_cast<const uint8_t*>(text_.data());
-  const bool two = key_lower_ != key_upper_;
-  size_t at = scan_at_;
-  size_t up = Find(base, at, end, key_upper_);
-  size_t low = two ? Find(base, at, end, key_lower_) : kNone;
-  while (true) {
-    const size_t q = std::min(up, low);
-    if (q == kNone) break;
-    const size_t r = q / kRecord;
-    const size_t off = q - r * kRecord;
-    const size_t line = off / kField;
-    const size_t pos = off - line * kField;  // 1..80 inside the text field
-    size_t skip_to = q + 1;
-    if (off < kLineCountAt && pos >= 1 + key_) {
-      const uint8_t* const record = base + r * kRecord;
-      if (line < static_cast<size_t>(StoredLineCount(record))) {
-        const uint8_t* const field = record + line * kField;
-        const size_t length = std::min<size_t>(field[0], kLineWidth);
-        const size_t start = pos - 1 - key_;
-        if (start + m <= length) {
-          const uint8_t* s = field + 1 + start;
-          size_t j = 0;
-          while (j < m && kUpper[s[j]] == text[j]) ++j;
-          if (j == m) {
-            hit_.record = record_;
-            hit_.frame = chunk_first_ + static_cast<int32_t>(r);
-            hit_.row = static_cast<uint8_t>(line + 1);
-            hit_.col = static_cast<uint8_t>(start + 1);
-            // One find per line: the scan goes on at the next line.
-            scan_at_ = r * kRecord + (line + 1) * kField;
-            return true;
-          }
-        } else if (pos > length) {
-          skip_to = r * kRecord + (line + 1) * kField;  // the leftovers after the line's text
-        }
-      } else {
-        skip_to = (r + 1) * kRecord;  // lines past the line count hold nothing
-      }
-    } else if (off >= kLineCountAt) {
-      skip_to = (r + 1) * kRecord;
+  const size_t last_start = end - m;
+  const size_t far = std::max(probe_a_, probe_b_);
+  const Bytes16 mask_a = Splat(fold_a_), want_a = Splat(want_a_);
+  const Bytes16 mask_b = Splat(fold_b_), want_b = Splat(want_b_);
+  const auto probe = [&](size_t at) {
+    return ((Load16(base + at + probe_a_) | mask_a) == want_a) &
+           ((Load16(base + at + probe_b_) | mask_b) == want_b);
+  };
+  using Matches16 = decltype(probe(0));
+  const auto any = [](const Matches16& v) {
+    uint64_t halves[2];
+    std::memcpy(halves, &v, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+  };
+  // The places of one block of 16 that both probes allow, checked closer.
+  const auto check = [&](size_t at, const Matches16& eq) {
+    for (size_t k = 0; k < 16 && at + k <= last_start; ++k) {
+      if (eq[k] != 0 && IsFind(at + k)) return true;
     }
-    if (up != kNone && up < skip_to) up = Find(base, skip_to, end, key_upper_);
-    if (low != kNone && low < skip_to) low = Find(base, skip_to, end, key_lower_);
+    return false;
+  };
+  size_t s = scan_at_;
+  // Four blocks at a time, looked at closer only when one of them has a place.
+  while (s + far + 64 <= end && s <= last_start) {
+    const Matches16 e0 = probe(s), e1 = probe(s + 16), e2 = probe(s + 32), e3 = probe(s + 48);
+    if (any(e0 | e1 | e2 | e3)) {
+      if (check(s, e0) || check(s + 16, e1) || check(s + 32, e2) || check(s + 48, e3)) {
+        return true;
+      }
+    }
+    s += 64;
+  }
+  while (s + far + 16 <= end && s <= last_start) {
+    const Matches16 e = probe(s);
+    if (any(e) && check(s, e)) return true;
+    s += 16;
+  }
+  // The last places of the piece, one at a time.
+  for (; s <= last_start; ++s) {
+    if ((base[s + probe_a_] | fold_a_) == want_a_ && (base[s + probe_b_] | fold_b_) == want_b_ &&
+        IsFind(s)) {
+      return true;
+    }
   }
   scan_at_ = end;
   return false;
+}
+
+bool CatalogueSearch::IsFind(size_t start) {
+  const uint8_t* const base = chunk_.data();
+  const size_t r = start / kRecord;
+  const size_t off = start - r * kRecord;
+  if (off >= kLineCountAt) return false;
+  const size_t line = off / kField;
+  const size_t pos = off - line * kField;  // 1..80 inside the text field, 0 its length byte
+  if (pos == 0) return false;
+  const uint8_t* const record = base + r * kRecord;
+  if (line >= static_cast<size_t>(StoredLineCount(record))) return false;
+  const uint8_t* const field = record + line * kField;
+  const size_t m = text_.size();
+  if (pos - 1 + m > std::min<size_t>(field[0], kLineWidth)) return false;
+  const auto* const text = reinterpret_cast<const uint8_t*>(text_.data());
+  for (size_t j = 0; j < m; ++j) {
+    if (kUpper[field[pos + j]] != text[j]) return false;
+  }
+  hit_.record = record_;
+  hit_.frame = chunk_first_ + static_cast<int32_t>(r);
+  hit_.row = static_cast<uint8_t>(line + 1);
+  hit_.col = static_cast<uint8_t>(pos);
+  // One find per line: the scan goes on at the next line.
+  scan_at_ = r * kRecord + (line + 1) * kField;
+  return true;
 }
 
 std::string_view CatalogueSearch::line() const {

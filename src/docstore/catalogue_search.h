@@ -69,6 +69,7 @@ class CatalogueSearch {
   bool OpenNextDocument(Step* step);
   bool ReadChunk();
   bool FindInChunk();
+  bool IsFind(size_t start);
 
   const platform::DosFileSystem& fs_;
   Catalogue& catalogue_;
@@ -89,9 +90,10 @@ class CatalogueSearch {
   size_t scan_at_ = 0;
   CatalogueHit hit_;
   int fault_code_ = 0;
-  // The scan's key: the text's rarest byte, in both cases.
-  size_t key_ = 0;
-  uint8_t key_upper_ = 0, key_lower_ = 0;
+  // The scan's probes: two places of the text, and for each the bit that folds its case
+  // and the byte it must then be.
+  size_t probe_a_ = 0, probe_b_ = 0;
+  uint8_t fold_a_ = 0, want_a_ = 0, fold_b_ = 0, want_b_ = 0;
 };
 
 // The text of a find, read again: the document's description and the line of the frame as

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "docstore/catalogue.h"
 #include "docstore/records.h"
+#include "strings/strings.h"
 #include "support/docstore_fixtures.h"
 #include "support/test_platform.h"
 
@@ -96,6 +98,52 @@ TEST(CatalogueSearchTest, BytesAfterALinesTextAreNoPartOfIt) {
   tp.WriteFile("A.DOC", bytes);
   EXPECT_TRUE(SearchAll(tp, "KEYWORD").hits.empty());
   EXPECT_EQ(SearchAll(tp, "ABC").hits, (std::vector<Place>{{1, 1, 1, 1}}));
+}
+
+// Against the plain rule, line by line, on text of few distinct bytes (so that the probes meet
+// often, at every place of the scan's blocks and pieces), with letters in both cases, bytes
+// that differ from a letter by the case bit only ('@' '`' '[' '{'), and high bytes.
+TEST(CatalogueSearchTest, AgreesWithTheRuleLineByLine) {
+  TestPlatform tp;
+  std::mt19937 rng(11);
+  const std::string alphabet = "aAbB@`[{ \xC1\xE1";
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(0, 80), count(1, 20);
+  std::vector<FixtureDocument> docs;
+  for (int d = 0; d < 2; ++d) {
+    std::vector<FixtureFrame> frames;
+    for (int f = 0; f < 70; ++f) {
+      FixtureFrame frame;
+      for (int l = 0; l < 20; ++l) {
+        std::string line(static_cast<size_t>(length(rng)), ' ');
+        for (char& c : line) c = alphabet[pick(rng)];
+        frame.lines.push_back(line);
+      }
+      frame.line_count = static_cast<int16_t>(count(rng));
+      frames.push_back(frame);
+    }
+    docs.push_back(Doc("D" + std::to_string(d), frames));
+  }
+  testing::WriteCatalogue(
+      tp, {testing::WriteDocument(tp, docs[0], "0"), testing::WriteDocument(tp, docs[1], "1")});
+  for (const std::string typed : {"a", "ab", "B@", "`a", "[{", "a\xC1", "ABBA", "b a", "{[@`"}) {
+    const std::string upper = strings::UpperCase(typed);
+    std::vector<Place> expected;
+    for (size_t d = 0; d < docs.size(); ++d) {
+      for (size_t f = 0; f < docs[d].frames.size(); ++f) {
+        const FixtureFrame& frame = docs[d].frames[f];
+        for (int l = 0; l < frame.line_count; ++l) {
+          const size_t at = strings::UpperCase(frame.lines[static_cast<size_t>(l)]).find(upper);
+          if (at != std::string::npos) {
+            expected.emplace_back(static_cast<int>(d) + 1, static_cast<int32_t>(f) + 1, l + 1,
+                                  static_cast<int>(at) + 1);
+          }
+        }
+      }
+    }
+    EXPECT_FALSE(expected.empty()) << typed;
+    EXPECT_EQ(SearchAll(tp, upper).hits, expected) << typed;
+  }
 }
 
 TEST(CatalogueSearchTest, ADocumentThatCannotBeSearchedIsToldAndTheOthersAreSearched) {
