@@ -28,6 +28,8 @@ section "the reader's frame map of 100,000 frames: kept bytes and its first rows
 "$build/frame_map_bench"
 section "documents as text: fvdoc against cp"
 "$build/source_bench"
+section "the search of every document: fvdoc grep and the reader's S against grep -rci"
+"$build/search_all_bench"
 section "the site: fvdoc html against fvdoc decompile, and its peak memory"
 "$build/html_bench"
 section "bytes the editor writes to a real terminal per key"
