@@ -180,6 +180,13 @@ void ChooseBlockAction(EditorState& s) {
 
 enum class MarkingEnd { kNone, kFinish, kCancel };
 
+// The keys of Ctrl-K K, the end of a marking as the bottom row names it: its prefix or its
+// letter in either case, each of them twice.
+bool MarkEndKey(uint8_t c) {
+  const uint8_t letter = mode_key::kMarkEnd.ch;
+  return c == mode_key::kMarkEnd.prefix || c == letter || c == letter + ('a' - 'A');
+}
+
 // The small menu of a marking started from the Block menu: Mark End or Exit.
 MarkingEnd MarkingMenu(EditorState& s) {
   const bool reversed = s.ui.reversed();
@@ -278,17 +285,17 @@ void MarkBlockLines(EditorState& s) {
       WriteRow(s, s.row);
       s.col = std::min(static_cast<int>(s.cursor_line.size()) + 1, kStoredLine);
       end_marked = true;
-    } else if (c == ch::kCtrlK || c == 'K' || c == 'k') {
+    } else if (MarkEndKey(c)) {
       s.ui.SetReverse(false);
       while (result == MarkingEnd::kNone) {
         s.ui.GetKey(c, sc);
-        if (c == ch::kEsc) {
+        if (c == mode_key::kMarkCancel.ch) {
           result = MarkingEnd::kCancel;
-        } else if (c == ch::kCtrlK || c == 'K' || c == 'k') {
+        } else if (MarkEndKey(c)) {
           result = MarkingEnd::kFinish;
         }
       }
-    } else if (c == ch::kEsc) {
+    } else if (c == mode_key::kMarkCancel.ch) {
       result = s.menu_mode ? MarkingMenu(s) : MarkingEnd::kCancel;
     }
   }

@@ -391,9 +391,10 @@ std::vector<HintPart> ModeHintParts(Mode mode, const EditorState& s) {
     case Mode::kLinkPending:
       return {FromTable(CompleteTextLink), FromTable(CancelPendingLink)};
     case Mode::kMarking:
+      // From the Block menu, Esc opens the marking's own small menu.
       return {FromTable(CursorDown),
               {mode_key::kMarkEnd, "End Block"},
-              {mode_key::kMarkCancel, "Cancels"}};
+              {mode_key::kMarkCancel, s.menu_mode ? "Block Menu" : "Cancels"}};
     case Mode::kBoxDrawing:
       return {{mode_key::kBoxEnd, "Ends Box Drawing"}};
     case Mode::kRepeat:

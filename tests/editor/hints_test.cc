@@ -48,6 +48,8 @@ TEST(BottomRowHintTest, EachModeNamesItsNextKeys) {
        "F5 on the target frame \xFA Ctrl-F4 cancels", "F5 To Link From \x11Intro\x10"},
       {"block marking", "C-k b Down", 1, "Down Marks \xFA Ctrl-K K End Block \xFA Esc Cancels",
        " Edit Mode"},
+      {"block marking from the menu", "Esc b Enter Enter Down", 1,
+       "Down Marks \xFA Ctrl-K K End Block \xFA Esc Block Menu", " Edit Mode"},
       {"block cut for a move", "C-k b Down C-k k m PgDn", 2,
        "Ctrl-K V Move Here \xFA F1 Help \xFA F4 Link", " Edit Mode"},
       {"block ready for copying", "C-k b Down C-k k c", 1,
