@@ -21,7 +21,11 @@ bool MouseWanted(Args& args, const Environment& env) {
 
 Args TakeMouse(Platform& platform, const Args& args) {
   Args rest = args;
-  platform.console.EnableMouse(MouseWanted(rest, platform.env));
+  const bool wanted = MouseWanted(rest, platform.env);
+  // A program started from this one (the help's reader) runs on the same terminal: it leaves
+  // the mouse alone as well.
+  if (!wanted) platform.env.Set("FV_MOUSE", "0");
+  platform.console.EnableMouse(wanted);
   return rest;
 }
 

@@ -14,6 +14,8 @@ bool MouseWanted(Args& args, const Environment& env);
 // The first line of the entry function of a program that acts on the mouse:
 //   const Args args = TakeMouse(platform, all_args);
 // turns mouse reports on unless refused and returns the arguments without "--no-mouse".
+// When refused, FV_MOUSE=0 is set in the program's environment, so that the programs it
+// starts on the same terminal leave the mouse alone too.
 Args TakeMouse(Platform& platform, const Args& args);
 
 }  // namespace fv::platform

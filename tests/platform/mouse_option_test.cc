@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,14 @@ TEST(MouseOption, TakeMouseTurnsTheMouseOnUnlessRefused) {
     EXPECT_FALSE(t.mouse_enabled());  // off until a program asks
     EXPECT_EQ(TakeMouse(t.platform(), {"A", "B"}), (Args{"A", "B"}));
     EXPECT_TRUE(t.mouse_enabled());
+    EXPECT_EQ(t.env().Get("FV_MOUSE"), std::nullopt);
   }
   {
     testing::TestPlatform t;
     EXPECT_EQ(TakeMouse(t.platform(), {"--no-mouse", "B"}), (Args{"B"}));
     EXPECT_FALSE(t.mouse_enabled());
+    // A child (the help's reader) inherits the refusal.
+    EXPECT_EQ(t.env().Get("FV_MOUSE"), std::optional<std::string>("0"));
   }
   {
     testing::TestPlatform t;
