@@ -113,6 +113,33 @@ TEST(CatalogueSearchScenario, NothingFoundAndEmptyAnswers) {
   RunToEnd(tp, "1 Enter S Enter Esc");
 }
 
+TEST(CatalogueSearchScenario, AReaderStartedOnAFileFindsTheCatalogueOrSaysItHasNone) {
+  {
+    TestPlatform tp;
+    Install(tp);
+    // Started on Notes' file: the find in Guide is read, and the way back leads to the list
+    // and then to Notes.
+    const platform::Args args = {"NOTES.DOC", "2"};
+    RunUntilIdle(tp, "S 'comes' Enter", args);
+    EXPECT_EQ(tp.Row(3), ListRow("Guide", 2, "Setup comes first"));
+    RunUntilIdle(tp, "S 'comes' Enter Enter", args);
+    EXPECT_EQ(tp.Row(4), "Setup comes first");
+    EXPECT_EQ(tp.Attr(7, 4), kReverse);
+    RunUntilIdle(tp, "S 'comes' Enter Enter Esc Esc", args);
+    EXPECT_EQ(tp.Row(6), "a setup note");
+    RunToEnd(tp, "S 'comes' Enter Enter Esc Esc Esc", args);
+  }
+  {
+    TestPlatform tp;
+    FixtureDocument lone;
+    lone.base_name = "LONE";
+    lone.frames = {{{"alone"}}};
+    WriteDocument(tp, lone, "Lone");
+    RunUntilIdle(tp, "S", {"LONE.DOC"});
+    EXPECT_EQ(tp.Row(1), "Can't Find DOCFILES.FV - Press A Key");
+  }
+}
+
 // Document 1 holds `hits` frames with the text.
 void InstallMany(TestPlatform& tp, int hits) {
   FixtureDocument doc;
