@@ -212,6 +212,8 @@ std::string ImportRefusal(const DosFileSystem& fs, std::string_view path) {
 void ImportDocument(InfoState& s) {
   toolkit::Ui& ui = s.ui;
   const DosFileSystem& fs = ui.platform().fs;
+  // The fields say themselves what they want; a message left at the end stays alone.
+  Hint(ui, "");
   ui.ShowMessage("Import Document");
   ui.BodyWindow();
   ui.ClrScr();

@@ -246,10 +246,12 @@ int RunEdit(platform::Platform& p, const platform::Args&) {
     s.ui.Beep();
     s.ui.GotoXY(1, 3);
     s.ui.WriteLn("Can't find DOCFILES.FV");
-    toolkit::ReasonAtEnd(
-        s.ui, toolkit::FileReason(docstore::kCatalogueName, code) + " in " + fs.CurrentDir());
-    // The message stays on the screen; the shell's prompt comes below the reason.
-    s.ui.GotoXY(1, 25);
+    // The message stays on the screen with its reason below it, and the shell's prompt
+    // comes after them (a reason on row 24 would scroll the title away).
+    const std::string reason =
+        toolkit::FileReason(docstore::kCatalogueName, code) + " in " + fs.CurrentDir();
+    s.ui.WriteLn(reason);
+    platform::ReportAtEnd(reason);
     return 0;
   }
   const int32_t count = s.catalogue.Count();

@@ -566,8 +566,8 @@ TEST(EditChooserTest, AMissingCatalogueLeavesItsMessageOnTheScreen) {
   EXPECT_EQ(tp.Row(1), "Choose a Document to Edit") << tp.Screen();
   EXPECT_EQ(tp.Row(3), "Can't find DOCFILES.FV");
   EXPECT_EQ(tp.beeps(), 1);
-  EXPECT_EQ(tp.Row(24).substr(0, 29), "docfiles.fv: no such file in ");
-  EXPECT_EQ(tp.CursorRow(), 25);
+  EXPECT_EQ(tp.Row(4).substr(0, 29), "docfiles.fv: no such file in ");
+  EXPECT_EQ(tp.CursorRow(), 5);
 }
 
 TEST(SessionStateTest, TheStartResetsTheStateOfEveryPart) {

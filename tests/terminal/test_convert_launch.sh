@@ -20,15 +20,19 @@ check_message() {
   fv_wait_text "rc=0-$((n + 1))"
   fv_wait_prompt
   local rows
-  rows=$(fv_screen | grep -v '^$' | tail -n 4)
+  rows=$(fv_screen | grep -v '^$' | tail -n 5)
   local want
   want=$(printf '%s\n%s\n%s\n%s' "kept-$((n * 10))" "$message" "rc=0-$((n + 1))" 'fv$')
   [ "$rows" = "$want" ] || fv_fail "after $message the screen ends with: $rows"
 }
-check_message "" "No environment set" 1
-check_message "FOLV='$FV_WORK/nowhere'" "Path Not Found" 2
+# Each message is followed by the line that says what to set.
+check_message "" "No environment set
+FOLV is not set: set it to the folder of docfiles.fv" 1
+check_message "FOLV='$FV_WORK/nowhere'" "Path Not Found
+FOLV=$FV_WORK/nowhere: no such folder" 2
 # A value holding FOLV comes first and is taken, though it names no folder.
-check_message "PATH=/usr/bin:/bin:/opt/folv FOLV='$INST'" "Path Not Found" 3
+check_message "PATH=/usr/bin:/bin:/opt/folv FOLV='$INST'" "Path Not Found
+PATH=/usr/bin:/bin:/opt/folv: no such folder" 3
 
 # --- folv in lower case starts the reader in the installation ---------------------------
 fv_run "clear; cd '$FV_WORK/elsewhere' && $BARE folv='$INST' $FV_BIN_DIR/fvstart; echo rc=\$((40 + 4))"

@@ -109,6 +109,6 @@ pid=$(editor_of_window fvnew)
 [ -n "$pid" ] || fv_fail "no fvnew in the window"
 fv_tmux kill-window -t fv
 wait_gone "$pid" fvnew
-check_document "$INST" 1.DOC "" "fvnew's window closed"
+check_document "$INST" 1.DOC "1 document, 0 problems" "fvnew's window closed"
 
 fv_pass

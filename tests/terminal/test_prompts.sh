@@ -2,8 +2,8 @@
 # The line input editor and the messages that wait, in a real terminal: fvnew's description
 # field is edited with Home, Right, Ins, Backspace, End, Left and Del as the terminal sends
 # them, and the terminal's cursor stands where editing left it; the directory field's
-# default, a host path longer than the row, goes from both of its rows when a character is
-# typed; a directory that does not exist rings the terminal's bell once and its message waits
+# default, the installation's own folder in the form that moves with it (".\\"), goes when a
+# character is typed; a directory that does not exist rings the terminal's bell once and its message waits
 # for a key; Esc in the emptied field ends fvnew.
 . "$(dirname "$0")/lib.sh"
 fv_setup xterm-256color
@@ -51,11 +51,11 @@ wait_cursor 12 3
 fv_keys Enter
 
 fv_wait_text "Enter the PATH (Directory) of where you want the Document to be"
-# The default runs from row 7 onto row 8.
-fv_wait_text "${DOSDIR:0:78}"
-[ "$(fv_row 8)" = "${DOSDIR:78}" ] || fv_fail "default's second row: $(fv_row 8)"
+# The default is the installation's folder relative to itself, not its host path.
+fv_wait_re '^: \.\\$'
+[ -z "$(fv_row 8)" ] || fv_fail "the default ran on to row 8: $(fv_row 8)"
 fv_type "Q"
-fv_wait_gone "${DOSDIR:0:20}"
+fv_wait_gone '.\'
 [ "$(fv_row 7)" = ": Q" ] || fv_fail "directory row: $(fv_row 7)"
 [ -z "$(fv_row 8)" ] || fv_fail "the default stayed on row 8: $(fv_row 8)"
 wait_cursor 3 6

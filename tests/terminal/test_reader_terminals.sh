@@ -256,7 +256,7 @@ fv_keys Enter
 fv_wait_text "Access Denied - Press A Key"
 fv_keys x
 fv_wait_text "rc-denied=0"
-fv_wait_re "^fvread: cannot open DOCS.LIGHT.DOC: "
+fv_wait_re "^fvread: DOCS.LIGHT.DOC: access denied"
 fv_wait_prompt
 chmod -R u+w "$INST"
 fv_pass

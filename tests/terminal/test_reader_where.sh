@@ -31,9 +31,7 @@ fv_run "cd '$INST' && $FV_BIN_DIR/fvread; echo fvread-rc=\$?"
 fv_wait_text "Documents Entered So Far"
 fv_type "9"
 fv_keys Enter
-fv_wait_text "Document 9 Does Not Exist - Press A Key"
-fv_keys x
-fv_wait_text "Documents Entered So Far"
+fv_wait_text "Select : 9  No Such Document"
 fv_type "23"
 fv_keys BSpace BSpace
 wait_row 7 "Select :"
