@@ -32,7 +32,6 @@ void ShowResults(ReaderState& s) {
     if (docstore::IsDeleted(entry) || entry.frame_file.empty()) {
       Refuse(s, "Document is DELETED, cannot read - Press A Key");
     } else {
-      if (s.link_highlighted) UnhighlightLink(s);
       RestoreTitle(s);
       if (OpenCatalogueDocument(s, hit.record, entry, hit.frame)) {
         r.level = s.document_link_next;
