@@ -75,6 +75,14 @@ struct Stop {};
 
 using Clock = std::chrono::steady_clock;
 
+// A time row in microseconds: these take a few, below the milliseconds of the common rows.
+void MicroRow(const std::string& what, double ours_ms, double peer_ms, double goal) {
+  const double ratio = peer_ms > 0 ? ours_ms / peer_ms : 0;
+  fvbench::AddRow({what, fvbench::Fixed(ours_ms * 1000, 2) + " us",
+                   fvbench::Fixed(peer_ms * 1000, 2) + " us", fvbench::Fixed(ratio, 2) + "x",
+                   fvbench::RatioGoal(ratio, goal)});
+}
+
 // The frame file as the map reads it, stopping the map when it asks for frame `stop_at`: by
 // then every row before it is drawn. The time is taken before the stop, which costs the
 // throw.
@@ -156,10 +164,8 @@ void FirstRowRows() {
                                                        }),
                                                        {}}},
                                                      1);
-  std::printf("  first row %.2f us, a frame shown %.2f us\n", row[0] * 1000,
-              row[1] / kTimes * 1000);
-  fvbench::TimeRow("frame map: its first row drawn vs a frame shown (GoToFrame)", row[0],
-                   row[1] / kTimes, 1.2);
+  MicroRow("frame map: its first row drawn vs a frame shown (GoToFrame)", row[0], row[1] / kTimes,
+           1.2);
   const std::vector<double> page = fvbench::Alternate({{[&] {
                                                          double total = 0;
                                                          for (int k = 0; k < kTimes; ++k)
@@ -172,17 +178,12 @@ void FirstRowRows() {
                                                         }),
                                                         {}}},
                                                       1);
-  std::printf("  first page %.2f us, a frame shown %.2f us\n", page[0] * 1000,
-              page[1] / kTimes * 1000);
-  fvbench::TimeRow("frame map: its first page drawn (20 frames read) vs a frame shown", page[0],
-                   page[1] / kTimes, 0);
+  MicroRow("frame map: its first page drawn (20 frames read) vs a frame shown", page[0],
+           page[1] / kTimes, 0);
   fv::reader::CloseDocumentFiles(s);
   const std::vector<double> keys = fvbench::Alternate(
       {{[] { return KeyToScreen("m"); }}, {[] { return KeyToScreen("PgDn"); }}}, 5);
-  std::printf("  m to the map %.2f us, PgDn to the next frame %.2f us\n", keys[0] * 1000,
-              keys[1] * 1000);
-  fvbench::TimeRow("reader: m to the map on the screen vs PgDn to the next frame", keys[0], keys[1],
-                   0);
+  MicroRow("reader: m to the map on the screen vs PgDn to the next frame", keys[0], keys[1], 0);
 }
 
 }  // namespace
