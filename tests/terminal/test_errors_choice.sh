@@ -17,7 +17,7 @@ fv_run "clear; cd '$INST' && $FV_BIN_DIR/fvconv GUIDE.TXT DOCS Guide 2>/dev/null
 fv_wait_text "made-21"
 fv_wait_prompt
 # Both folders are stored relative to the installation, with backslashes only.
-[ "$(grep -ao 'DOCS\\' "$INST/docfiles.fv" | wc -l)" = 2 ] || fv_fail "the folders are not stored as DOCS\\"
+[ "$(grep -aoF "DOCS\\" "$INST/docfiles.fv" | wc -l)" = 2 ] || fv_fail "the folders are not stored as DOCS\\"
 grep -q "$INST" "$INST/docfiles.fv" && fv_fail "an absolute folder was stored"
 rm "$INST/DOCS/BIRDS.DOC"
 
@@ -77,4 +77,17 @@ fv_wait_text "The guide"
 fv_type "q"
 fv_wait_text "start-rc=35"
 fv_wait_prompt
+
+# --- --help and --version speak alike in every program --------------------------------
+for p in fvdoc fvdemo fvedit; do
+  "$FV_BIN_DIR/$p" --help >"$FV_WORK/help.$p" || fv_fail "$p --help failed"
+  head -n 1 "$FV_WORK/help.$p" | grep -Eq "^Usage: $p( |$)" || fv_fail "$p --help: $(head -n 1 "$FV_WORK/help.$p")"
+  grep -q -- '--version  show the version and exit' "$FV_WORK/help.$p" || fv_fail "$p --help lacks --version"
+  "$FV_BIN_DIR/$p" --version | grep -qx "$p [0-9.]*" || fv_fail "$p --version"
+done
+for key in F10 Esc PgDn F4 F5 F6 Ctrl-F5 F9 Ctrl-K Alt-F8 F1; do
+  grep -Eq "  ${key}[ ,]| ${key}  " "$FV_WORK/help.fvedit" ||
+    fv_fail "fvedit --help does not name $key"
+done
+grep -q "fvdoc relocate OLDFOLDER" "$FV_WORK/help.fvdoc" || fv_fail "fvdoc --help lacks relocate"
 fv_pass

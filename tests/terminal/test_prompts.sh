@@ -55,7 +55,7 @@ fv_wait_text "Enter the PATH (Directory) of where you want the Document to be"
 fv_wait_re '^: \.\\$'
 [ -z "$(fv_row 8)" ] || fv_fail "the default ran on to row 8: $(fv_row 8)"
 fv_type "Q"
-fv_wait_gone '.\'
+fv_wait_gone ".\\"
 [ "$(fv_row 7)" = ": Q" ] || fv_fail "directory row: $(fv_row 7)"
 [ -z "$(fv_row 8)" ] || fv_fail "the default stayed on row 8: $(fv_row 8)"
 wait_cursor 3 6
