@@ -45,7 +45,7 @@ fv_wait_text "Welcome to Folivane"
 # --- the row below the frame ---------------------------------------------------------------
 wait_row 24 "Welcome to Folivane  Frame 1 of 5   → frame 2"
 fv_keys Tab Tab Tab Tab
-wait_row 24 "Welcome to Folivane  Frame 1 of 5   runs: date; echo; printf 'Press Enter to go"
+wait_row 24 "Welcome to Folivane  Frame 1 of 5   runs: date"
 fv_keys Tab
 wait_row 24 "Welcome to Folivane  Frame 1 of 5   opens: The Lighthouse Keeper"
 # Space and b page like PgDn and PgUp; frame 4 ends with links, frame 5 too: use the header.
@@ -59,15 +59,17 @@ fv_keys Enter # How links work, frame 2
 fv_wait_text "There are three kinds of links"
 fv_keys h
 fv_wait_gone "There are three kinds of links"
-row_is 3 "◄How links work"
+row_is 1 "Links followed in this document"
+row_is 3 "How links work → frame 2"
 fv_keys Escape
 fv_wait_text "There are three kinds of links"
 fv_keys l
-fv_wait_text "Links:Frame 2"
+fv_wait_text "Links Of Frame 2 - Press A Key"
+row_is 3 "A text link → frame 3"
 fv_keys x
 fv_wait_text "There are three kinds of links"
 fv_keys I
-fv_wait_text "WELCOME:1"
+fv_wait_text "WELCOME ... frame 1"
 fv_keys Escape
 fv_wait_text "There are three kinds of links"
 fv_keys i
@@ -117,18 +119,12 @@ fv_keys C-l
 fv_wait_gone "JUNK-FROM-OUTSIDE"
 row_is 1 "$TITLE"
 
-# --- q asks and ends ----------------------------------------------------------------------------
-fv_keys q
-fv_wait_text "Quit Reading (y/n) ?"
-fv_type "n"
-wait_row 1 "$TITLE"
+# --- q ends at once, from a linked document too -------------------------------------------------
 fv_keys Home
 fv_wait_text "A document is a ring of frames"
 fv_keys Tab Tab Tab Tab Tab Enter # into the story
 fv_wait_text "On a rock at the edge of the chart"
 fv_keys q
-fv_wait_text "Quit Reading (y/n) ?"
-fv_type "y"
 fv_wait_text "fvread-rc=0"
 fv_wait_prompt
 
