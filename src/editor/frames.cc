@@ -3,6 +3,7 @@
 // are first put on the files as its end would put them (the journal carried out), so that
 // nothing the session holds names a frame by its old number, and then the files are
 // renumbered in one step that a kill cannot split (docstore/frame_renumbering.h).
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -82,7 +83,13 @@ std::string ReadWholeFile(const platform::DosFileSystem& fs, const std::string& 
   platform::DosFile in;
   if (in.Open(fs, path, platform::OpenMode::kRead, 1) != 0) return {};
   std::string bytes(static_cast<size_t>(std::max<int64_t>(in.ByteSize(), 0)), '\0');
-  bytes.resize(in.ReadBytes(bytes.data(), bytes.size()));
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const size_t n = in.ReadBytes(bytes.data() + got, bytes.size() - got);
+    if (n == 0) break;
+    got += n;
+  }
+  bytes.resize(got);
   return bytes;
 }
 
