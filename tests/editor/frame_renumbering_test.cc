@@ -223,6 +223,14 @@ TEST(MarkFrameTest, CtrlF6OnAMarkedFrameTakesTheMarkBack) {
   EXPECT_EQ(Take(tp3).titles.size(), 12u);
   EXPECT_EQ(Take(tp3).titles[1], Title(2) + "X");
 
+  // The line follows its frame through a renumbering: frame 5 is frame 6 after an insert.
+  TestPlatform tp5;
+  InstallLinkedDocument(tp5);
+  EditToEnd(tp5,
+            "C-F3 '5' Enter C-F6 y Enter C-F3 '1' Enter C-k i y Enter C-F3 '6' Enter C-F6 y "
+            "Enter F10 y");
+  EXPECT_EQ(StoredFrame(tp5, 6).lines[0], Title(5));
+
   // A mark typed over the first line is taken back without it.
   TestPlatform tp4;
   InstallLinkedDocument(tp4);
