@@ -2,7 +2,9 @@
 //   fvdoc grep TEXT over a catalogue of 1,000 documents of 100 frames each
 //     vs  LC_ALL=C grep -rci TEXT over the folder of their frame files;
 //   the search itself (docstore::CatalogueSearch, every find taken) vs the same grep;
-//   the reader's S: the time from Enter in the prompt to the first row of the list shown;
+//   the reader's S: the time from Enter in the prompt to the first row of the list shown, for
+//     the text (found at once) and for a text only the last frame of the last document holds
+//     (the first row waits for the whole search);
 //   the bytes the list keeps for each find (the finds are places; their text is read again).
 // FV_BENCH_SEARCH_DOCS and FV_BENCH_SEARCH_FRAMES set the sizes (default 1000 and 100).
 #include <chrono>
@@ -58,6 +60,7 @@ void MakeInstallation() {
       }
       doc.frames.push_back(std::move(frame));
     }
+    if (d == g_docs) doc.frames.back().lines.back() = "the last line holds a zebra";
     entries.push_back(fv::testing::WriteDocument(*g_tp, doc, "Document " + std::to_string(d)));
   }
   fv::testing::WriteCatalogue(*g_tp, entries);
@@ -98,13 +101,13 @@ void SearchRows() {
 
 // The reader on a script that opens document 1 and searches; the time from the Enter that
 // ends the prompt until the first row of finds is presented.
-double FirstRowMs() {
-  g_tp->Keys("1 Enter S '" + std::string(kText) + "'");
+double FirstRowMs(const std::string& text) {
+  g_tp->Keys("1 Enter S '" + text + "'");
   bool entered = false;
   std::chrono::steady_clock::time_point start, shown;
   bool have_row = false;
   g_tp->on_present = [&] {
-    if (!entered && g_tp->Row(1).starts_with("Search All Documents For : lighthouse")) {
+    if (!entered && g_tp->Row(1) == "Search All Documents For : " + text) {
       entered = true;
       g_tp->Keys("Enter");
       start = std::chrono::steady_clock::now();
@@ -135,9 +138,12 @@ double FirstRowMs() {
 }
 
 void FirstRowAndMemoryRows() {
-  std::vector<double> first;
-  for (int r = 0; r < fvbench::Repetitions(); ++r) first.push_back(FirstRowMs());
-  fvbench::ValueRow("reader S: Enter to the first find shown", fvbench::Median(first), "ms", 2, 50);
+  for (const std::string text : {kText, "zebra"}) {
+    std::vector<double> first;
+    for (int r = 0; r < fvbench::Repetitions(); ++r) first.push_back(FirstRowMs(text));
+    fvbench::ValueRow("reader S: Enter to the first find shown (" + text + ")",
+                      fvbench::Median(first), "ms", 2, 50);
+  }
 
   fv::docstore::Catalogue catalogue;
   if (catalogue.OpenReadOnly(g_tp->platform().fs) != 0) std::exit(1);
