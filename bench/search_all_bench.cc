@@ -82,10 +82,11 @@ int64_t EngineFinds() {
 void SearchRows() {
   const std::string dir = g_tp->dir();
   const std::string fvdoc = "cd " + fvbench::Quoted(dir) + " && LANG=C.UTF-8 " +
-                            fvbench::Quoted(g_bin + "/fvdoc") + " grep " + kText + " > /dev/null";
+                            fvbench::Quoted(g_bin + "/fvdoc") + " grep " + kText + " > fvdoc.out";
   const std::string grep =
-      "cd " + fvbench::Quoted(dir) + " && LC_ALL=C grep -rci " + kText + " DOCS > /dev/null";
-  // grep's status is 0 when it found lines, as fvdoc's is.
+      "cd " + fvbench::Quoted(dir) + " && LC_ALL=C grep -rci " + kText + " DOCS > grep.out";
+  // Both write to a file: with its output on /dev/null grep stops reading a file at its first
+  // match, as with -q. grep's status is 0 when it found lines, as fvdoc's is.
   int64_t finds = 0;
   const std::vector<double> ms = fvbench::Alternate({
       {fvbench::Timed([&] { Shell(fvdoc); })},
