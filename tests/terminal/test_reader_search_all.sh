@@ -71,16 +71,21 @@ fv_wait_text "fvread-rc=0"
 fv_wait_prompt
 
 # --- a real Esc while the list fills ----------------------------------------------------------
-# "z!" stands in frame 1 and in the last of 40001 frames; the filler holds its rarest byte
-# forty times in every line, so the search lasts far longer than a lone Esc takes to arrive.
-awk 'BEGIN { b = sprintf("%40s", ""); gsub(/ /, "!", b)
-  printf "the z! at first\r\n"
-  for (i = 2; i <= 40000 * 20; i++) printf "filler line %d %s\r\n", (i - 1) % 20 + 1, b
-  printf "the z! at last\r\n" }' >"$INST/LONG.TXT"
-fv_run "clear; $FV_BIN_DIR/fvconv LONG.TXT DOCS 'Long Search' </dev/null >/dev/null \
-2>\$FV_WORK/long-err; echo long-conv=\$?"
-fv_wait_re "long-conv=[0-9]" 120
-[ "$(fv_row 1)" = "long-conv=0" ] || fv_fail "fvconv: $(cat "$FV_WORK/long-err")"
+# "z!" stands in the first line of one document only; after it the catalogue names a document
+# of 40001 frames without it thirty times over, so the search goes on for far longer than a
+# lone Esc takes to arrive, and without the Esc it would end with one find.
+printf 'the z! at first\r\n' >"$INST/FIRST.TXT"
+awk 'BEGIN { for (i = 1; i <= 40001 * 20; i++) printf "filler line %d\r\n", (i - 1) % 20 + 1 }' \
+  >"$INST/FILL.TXT"
+fv_run "clear; cd '$INST' && $FV_BIN_DIR/fvconv FIRST.TXT DOCS 'Long Search' </dev/null >/dev/null \
+2>\$FV_WORK/conv-err && $FV_BIN_DIR/fvconv FILL.TXT DOCS 'Filler' </dev/null >/dev/null \
+2>>\$FV_WORK/conv-err; echo conv=\$?"
+fv_wait_re "conv=[0-9]" 120
+[ "$(fv_row 1)" = "conv=0" ] || fv_fail "fvconv: $(cat "$FV_WORK/conv-err")"
+filler=$(tail -c 411 "$INST/docfiles.fv" | od -An -c | head -1)
+case "$filler" in *006*F*i*l*l*e*r*) ;; *) fv_fail "the last record is not Filler: $filler" ;; esac
+for ((i = 0; i < 29; i++)); do tail -c 411 "$INST/docfiles.fv" >>"$INST/FILLER.REC"; done
+cat "$INST/FILLER.REC" >>"$INST/docfiles.fv"
 fv_run "clear; $FV_BIN_DIR/fvread; echo fvread-rc=\$?"
 fv_wait_text "Documents Entered So Far"
 fv_type "1"
