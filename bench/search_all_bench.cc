@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "docstore/catalogue.h"
+#include "docstore/catalogue_finds.h"
 #include "docstore/catalogue_search.h"
 #include "harness.h"
 #include "reader/catalogue_search.h"
@@ -148,7 +149,7 @@ void FirstRowAndMemoryRows() {
 
   fv::docstore::Catalogue catalogue;
   if (catalogue.OpenReadOnly(g_tp->platform().fs) != 0) std::exit(1);
-  fv::reader::CatalogueFinds finds(g_tp->platform().fs, catalogue, "LIGHTHOUSE");
+  fv::docstore::CatalogueFinds finds(g_tp->platform().fs, catalogue, "LIGHTHOUSE");
   while (finds.FindMore({}) == fv::toolkit::FoundSource::Step::kFound) {
   }
   const double per_find =

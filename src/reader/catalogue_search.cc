@@ -56,38 +56,6 @@ void ShowResults(ReaderState& s) {
 
 }  // namespace
 
-CatalogueFinds::CatalogueFinds(const platform::DosFileSystem& fs, docstore::Catalogue& catalogue,
-                               std::string upper_text, docstore::EntryPath path)
-    : upper_(std::move(upper_text)),
-      search_(fs, catalogue, upper_, path),
-      reader_(fs, catalogue, std::move(path)) {}
-
-toolkit::FoundSource::Step CatalogueFinds::FindMore(const std::function<bool()>& stop) {
-  while (true) {
-    switch (search_.Next(stop)) {
-      case docstore::CatalogueSearch::Step::kHit:
-        hits_.push_back(search_.hit());
-        return Step::kFound;
-      case docstore::CatalogueSearch::Step::kFault:
-        continue;  // a document that cannot be read has nothing to show; the others do
-      case docstore::CatalogueSearch::Step::kStopped:
-        return Step::kStopped;
-      case docstore::CatalogueSearch::Step::kEnd:
-        return Step::kEnd;
-    }
-  }
-}
-
-toolkit::FoundRow CatalogueFinds::Row(size_t i) {
-  const docstore::CatalogueHit& h = hits_[i];
-  toolkit::FoundRow row;
-  row.frame = h.frame;
-  row.col = h.col;
-  row.length = static_cast<int>(upper_.size());
-  reader_.Read(h, &row.description, &row.line);
-  return row;
-}
-
 CatalogueResults::CatalogueResults(ReaderState& s, std::string typed_text)
     : typed(std::move(typed_text)),
       finds(s.fs, s.catalogue, strings::UpperCase(typed),
