@@ -1,5 +1,6 @@
 // Following links: text links, program links, document links and the way back, the history
 // list, the help document and the listing of a frame's link lines.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "reader/help_documents.h"
 #include "reader/reader.h"
 #include "strings/strings.h"
+#include "toolkit/list_input.h"
 #include "toolkit/messages.h"
 
 namespace fv::reader {
@@ -48,7 +50,8 @@ void AddHistory(ReaderState& s, const std::string& marked, const std::string& li
 // The terminal keeps no stale keys across a child, so only what is already waiting is
 // dropped; nothing blocks here.
 void DiscardTypeAhead(ReaderState& s) {
-  while (s.ui.KeyPressed()) s.ui.WaitKey();
+  // One event each, mouse reports too: a key wait would stay for a key behind them.
+  while (s.ui.KeyPressed()) toolkit::ReadInput(s.ui);
 }
 
 // Checks that a document can be shown at frame `frame` before the current one is left, so
@@ -358,9 +361,17 @@ void ShowHistory(ReaderState& s, bool in_words) {
   s.ui.ShowListRow(row, shown[static_cast<size_t>(sel)], true);
 
   bool entered = false;
+  toolkit::ListInput input(s.ui, platform::scan::kUp, platform::scan::kDown);
+  // A click on an entry selects it there (the list does not scroll) and is Enter.
+  auto select = [&](int r) {
+    s.ui.ShowListRow(row, shown[static_cast<size_t>(sel)], false);
+    sel += r - row;
+    row = r;
+    s.ui.ShowListRow(row, shown[static_cast<size_t>(sel)], true);
+  };
   while (true) {
-    uint8_t ch = 0, scan = 0;
-    s.ui.GetKey(ch, scan);
+    const toolkit::ListInput::Step key = input.Next(std::min(n, docstore::kFrameLines), select);
+    const uint8_t ch = key.ch, scan = key.scan;
     if (ch == kEsc) break;
     if (ch == 0 && scan == platform::scan::kUp && sel > 1) {
       --sel;
@@ -495,7 +506,59 @@ std::string LinkInWords(std::string_view marked, std::string_view definition) {
   }
 }
 
+namespace {
+
+// The key that closes a list shown until a key: 0 for a key or a right click, or the row
+// (1 .. rows) that a click chose. A click past the last row, the wheel, a release or a drag
+// does nothing.
+int ClickedListRow(ReaderState& s, int rows) {
+  while (true) {
+    const platform::Key key = toolkit::ReadInput(s.ui);
+    if (!platform::IsMouse(key)) return 0;
+    const platform::MouseEvent& m = key.mouse;
+    if (m.action != platform::MouseAction::kPress) continue;
+    if (m.button == platform::MouseButton::kRight) return 0;
+    if (m.button != platform::MouseButton::kLeft) continue;
+    const int row = toolkit::BodyRowOf(m);
+    if (row >= 1 && row <= rows) return row;
+  }
+}
+
+// A link chosen from the list of the frame's links: highlighted where the frame shows it and
+// followed as Enter follows it; a link line whose text the frame does not show is followed
+// from the line itself.
+void FollowListedLink(ReaderState& s, const std::string& definition) {
+  const std::string marked = docstore::DefinitionMarkedText(definition);
+  if (marked.size() < 2) return;
+  for (int row = 1; row <= docstore::LineCount(s.frame); ++row) {
+    const std::string& line = FrameLine(s, row);
+    for (size_t at = line.find(marked); at != std::string::npos; at = line.find(marked, at + 1)) {
+      const int col = static_cast<int>(at) + 2;
+      if (LinkMarkerAt(s, col, row) != col - 1) continue;
+      PlaceLinkCursor(s, col, row);
+      RunKeyCommand(s, kEnter, 0);
+      return;
+    }
+  }
+  switch (static_cast<uint8_t>(marked[0])) {
+    case docstore::kTextLinkStart:
+      FollowTextLink(s, marked, definition);
+      break;
+    case docstore::kProgramLinkStart:
+      RunProgramLink(s, marked, definition);
+      break;
+    case docstore::kDocumentLinkMarker:
+      FollowDocumentLink(s, marked);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 void ListLinksInWords(ReaderState& s) {
+  std::string chosen_line;
   s.ui.SetCursorShape(toolkit::kCursorHidden);
   const int32_t offset =
       s.locations.is_open() && s.links.is_open() ? s.locations.Read(s.current_frame) : 0;
@@ -507,20 +570,25 @@ void ListLinksInWords(ReaderState& s) {
     s.ui.ClrScr();
     const std::vector<std::string> lines = s.links.FrameLinesListing(offset, kMaxListedLines);
     // One row each, as many as the body holds; a link line cut short still shows its start.
-    for (size_t i = 0; i < lines.size() && i < static_cast<size_t>(docstore::kFrameLines); ++i) {
-      s.ui.ShowListRow(static_cast<int>(i) + 1,
-                       LeftText(LinkInWords(docstore::DefinitionMarkedText(lines[i]), lines[i]),
-                                docstore::kLineWidth),
-                       false);
+    const int rows =
+        static_cast<int>(std::min(lines.size(), static_cast<size_t>(docstore::kFrameLines)));
+    for (int i = 0; i < rows; ++i) {
+      const std::string& line = lines[static_cast<size_t>(i)];
+      s.ui.ShowListRow(
+          i + 1,
+          LeftText(LinkInWords(docstore::DefinitionMarkedText(line), line), docstore::kLineWidth),
+          false);
     }
     s.ui.ShowMessage("Links Of Frame " + NumberText(s.current_frame) + " - Press A Key");
-    s.ui.WaitKey();
+    const int chosen = ClickedListRow(s, rows);
     RedrawFrame(s);  // the highlight too: the cursor has not moved
+    if (chosen > 0) chosen_line = lines[static_cast<size_t>(chosen - 1)];
   }
   RestoreTitle(s);
   s.ui.SetCursorShape(toolkit::kCursorShown);
   s.ui.BodyWindow();
   s.ui.GotoXY(s.col, s.row);
+  if (!chosen_line.empty()) FollowListedLink(s, chosen_line);
 }
 
 }  // namespace fv::reader

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   if (std::getenv("FV_HELP_DIR") == nullptr) {
     setenv("FV_HELP_DIR", fv::platform::InstalledHelpFolder().c_str(), 1);
   }
-  const fv::platform::ProgramInfo info{
+  fv::platform::ProgramInfo info{
       "fvread", "Reads Folivane documents.", "fvread [FILE [FRAME]]",
       "With no FILE, the documents of docfiles.fv in the current folder are listed, to\n"
       "choose one by its number. FILE is a frame file, FRAME the frame to start at.\n"
@@ -26,7 +26,11 @@ int main(int argc, char** argv) {
       "  Ctrl-F10, i           search the index  Alt-F10, I           the index list\n"
       "  Alt-F2, h             the history       Ctrl-F2, l           the frame's links\n"
       "  F1, ?                 help              Ctrl-F1, !           a shell\n"
-      "  Ctrl-L                paint the screen anew\n",
+      "  Ctrl-L                paint the screen anew\n"
+      "\n"
+      "Mouse: a click on a link follows it, on a row of a list chooses it, on F1 = HELP\n"
+      "shows the help; the wheel turns the frames; a right click goes back.\n",
       /*redraw_key=*/true};
+  info.mouse = true;
   return fv::platform::RunProgram(argc, argv, info, fv::reader::RunReader);
 }

@@ -181,6 +181,18 @@ void GoToFirstFrame(ReaderState& s);
 void GoToLastFrame(ReaderState& s);
 void ShowFrameMap(ReaderState& s);
 
+// The mouse (reader_mouse.cc). A mouse event of the reading loop as the key of the command
+// table it stands for: a click on a link highlights it and is Enter, a click on the title's
+// "F1 = HELP" is F1, the wheel is PgDn and PgUp, a right click is Esc; false for the rest.
+bool MouseCommandKey(ReaderState& s, const platform::MouseEvent& m, uint8_t* ch, uint8_t* scan);
+// The marker's column of the link whose text (markers included) covers column `col` of body
+// row `row`, 0 when no link does.
+int LinkMarkerAt(const ReaderState& s, int col, int row);
+// The link cursor moved to (col, row) and the link there highlighted.
+void PlaceLinkCursor(ReaderState& s, int col, int row);
+// The command of a key, run as the reading loop runs it (its guard first).
+void RunKeyCommand(ReaderState& s, uint8_t ch, uint8_t scan);
+
 // Following links.
 void FollowLink(ReaderState& s);
 void FollowTextLink(ReaderState& s, const std::string& marked, const std::string& line);

@@ -12,6 +12,7 @@
 #include "docstore/registration.h"
 #include "platform/dos_error.h"
 #include "platform/file_lock.h"
+#include "platform/mouse_option.h"
 #include "platform/orderly_end.h"
 #include "platform/program.h"
 #include "reader/help_documents.h"
@@ -75,7 +76,8 @@ class OrderlyEndWhileReading {
 
 }  // namespace
 
-int RunReader(platform::Platform& p, const platform::Args& args) {
+int RunReader(platform::Platform& p, const platform::Args& all_args) {
+  const platform::Args args = platform::TakeMouse(p, all_args);
   OrderlyEndWhileReading orderly_end;
   ReaderState s(p);
   return ReaderMain(s, args);

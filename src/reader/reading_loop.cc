@@ -12,6 +12,7 @@
 #include "reader/reader.h"
 #include "strings/strings.h"
 #include "toolkit/frame_map.h"
+#include "toolkit/list_input.h"
 
 namespace fv::reader {
 
@@ -57,6 +58,23 @@ bool CandidateIsLink(const ReaderState& s, const std::string& line, int pos) {
   }
   return false;
 }
+
+}  // namespace
+
+int LinkMarkerAt(const ReaderState& s, int col, int row) {
+  if (s.link_offset == 0) return 0;
+  const std::string& line = FrameLine(s, row);
+  const int length = static_cast<int>(line.size());
+  for (int p = 1; p <= length && p <= col; ++p) {
+    if (!docstore::IsStartMarker(At(line, p))) continue;
+    int close = p + 1;
+    while (close <= length && !docstore::IsLinkChar(At(line, close))) ++close;
+    if (col <= close && CandidateIsLink(s, line, p)) return p;
+  }
+  return 0;
+}
+
+namespace {
 
 // FindNextLink from (col, row) without wrapping; false when it ran past the last line.
 bool SearchForward(ReaderState& s) {
@@ -428,7 +446,18 @@ void ReadingLoop(ReaderState& s) {
   while (!s.quit) {
     uint8_t ch = 0, scan = 0;
     ShowWhereLine(s);
-    s.ui.GetKey(ch, scan);
+    const platform::Key input = toolkit::ReadInput(s.ui);
+    if (platform::IsMouse(input)) {
+      // Only a press counts, as a key does: a text found goes back to normal first, so that
+      // a link clicked in it shows highlighted. What the mouse does not stand for a key of is
+      // no key at all: no warning follows it.
+      if (input.mouse.action != platform::MouseAction::kPress) continue;
+      UnmarkFoundText(s);
+      if (!MouseCommandKey(s, input.mouse, &ch, &scan)) continue;
+    } else {
+      ch = input.ch;
+      scan = ch == 0 ? input.scan : 0;
+    }
     UnmarkFoundText(s);
 
     const ReaderKey* key = nullptr;

@@ -9,6 +9,7 @@
 #include "reader/reader.h"
 #include "strings/strings.h"
 #include "toolkit/lazy_list.h"
+#include "toolkit/list_input.h"
 #include "toolkit/offered_field.h"
 
 namespace fv::reader {
@@ -80,15 +81,18 @@ void ShowIndex(ReaderState& s, bool in_words) {
 
   bool jumped = false;
   int32_t target = 0;
+  toolkit::ListInput input(s.ui, platform::scan::kUp, platform::scan::kDown);
   while (true) {
-    uint8_t ch = 0, scan = 0;
-    s.ui.GetKey(ch, scan);
+    const toolkit::ListInput::Step key =
+        input.Next(list.rows_used(), [&list](int row) { list.SelectRow(row); });
+    const uint8_t ch = key.ch, scan = key.scan;
     if (ch == kEsc) break;
     if (list.empty()) continue;
     if (ch == 0 && scan == platform::scan::kUp) {
       list.Up();
     } else if (ch == 0 && scan == platform::scan::kDown) {
       if (list.Down() == toolkit::LazyList::Move::kNoMemory) {
+        input.Drop();
         Refuse(s, "Not Enough Memory For Index - Press A Key To Continue", true);
         s.ui.GotoXY(1, list.row());
       }

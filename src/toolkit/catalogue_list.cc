@@ -5,15 +5,17 @@
 #include "platform/keys.h"
 #include "platform/text_screen.h"
 #include "strings/strings.h"
+#include "toolkit/list_input.h"
 
 namespace fv::toolkit {
 
 namespace {
 
-// Shows the page that starts at `next` and leaves `next` after its last record.
-void ShowPage(Ui& ui, int32_t count, int32_t& next,
-              const std::function<std::string(int32_t)>& row_text, const ListPageStyle& style,
-              const std::string& selection) {
+// Shows the page that starts at `next` and leaves `next` after its last record; returns the
+// rows of records shown.
+int ShowPage(Ui& ui, int32_t count, int32_t& next,
+             const std::function<std::string(int32_t)>& row_text, const ListPageStyle& style,
+             const std::string& selection) {
   ui.BodyWindow();
   ui.ClrScr();
   int row = 0;
@@ -26,6 +28,7 @@ void ShowPage(Ui& ui, int32_t count, int32_t& next,
   ui.GotoXY(1, row + 2);
   ui.Write(style.prompt);
   if (style.echo_selection) ui.WriteGlyphs(selection);
+  return row;
 }
 
 }  // namespace
@@ -38,24 +41,39 @@ ListChoice ChooseFromCatalogue(Ui& ui, int32_t count,
       std::max<int>(0, platform::TextScreen::kCols - 1 - static_cast<int>(style.prompt.size())));
   ListChoice choice;
   int32_t next = 1;
-  ShowPage(ui, count, next, row_text, style, choice.selection);
+  int rows = ShowPage(ui, count, next, row_text, style, choice.selection);
+  // A click on a record's row types its number, as if by hand, and is Enter; the wheel turns
+  // the pages.
+  ListInput input(ui, platform::scan::kPgUp, platform::scan::kPgDn, 1);
+  auto click = [&](int row) {
+    choice.selection = strings::NumberText(next - rows + row - 1);
+    ui.GotoXY(static_cast<int>(style.prompt.size()) + 1, rows + 2);
+    ui.ClrEol();
+    ui.WriteGlyphs(choice.selection);
+  };
   // A refusal stays beside the prompt until the next key.
   bool reason_shown = false;
   while (true) {
     choice.end_col = ui.WhereX();
     choice.end_row = ui.WhereY();
-    uint8_t ch = 0, scan = 0;
-    ui.GetKey(ch, scan);
+    const ListInput::Step key = input.Next(rows, click);
+    const uint8_t ch = key.ch, scan = key.scan;
+    if (ch == platform::ch::kEnter) {
+      // A click moved the cursor after the number it wrote.
+      choice.end_col = ui.WhereX();
+      choice.end_row = ui.WhereY();
+    }
     if (reason_shown) {
       reason_shown = false;
       ui.ClrEol();
     }
     if (ch == 0) {
       if (scan == platform::scan::kPgDn && next < count) {
-        ShowPage(ui, count, next, row_text, style, choice.selection);
-      } else if (scan == platform::scan::kPgUp) {
-        next = 1;
-        ShowPage(ui, count, next, row_text, style, choice.selection);
+        rows = ShowPage(ui, count, next, row_text, style, choice.selection);
+      } else if (scan == platform::scan::kPgUp && !(key.wheel && next - rows <= 1)) {
+        // PgUp goes back to the first page, the wheel one page back.
+        next = key.wheel ? std::max<int32_t>(1, next - rows - style.page_length) : 1;
+        rows = ShowPage(ui, count, next, row_text, style, choice.selection);
       }
     } else if (ch == platform::ch::kEnter) {
       const std::string reason =

@@ -4,6 +4,7 @@
 
 #include "platform/keys.h"
 #include "strings/strings.h"
+#include "toolkit/list_input.h"
 
 namespace fv::toolkit {
 
@@ -177,10 +178,13 @@ FoundList::Action FoundList::Click(int row) {
 }
 
 bool FoundList::Run() {
+  ListInput input(ui_, platform::scan::kUp, platform::scan::kDown);
   while (true) {
-    uint8_t ch = 0, scan = 0;
-    ui_.GetKey(ch, scan);
-    const Action action = Key(ch, scan);
+    const size_t shown = source_.size() > top_ ? source_.size() - top_ : 0;
+    const int rows = static_cast<int>(std::min(shown, static_cast<size_t>(kRows)));
+    const ListInput::Step key =
+        input.Next(rows, [this](int row) { Select(top_ + static_cast<size_t>(row) - 1); });
+    const Action action = Key(key.ch, key.scan);
     if (action == Action::kChoose) return true;
     if (action == Action::kClose) return false;
   }

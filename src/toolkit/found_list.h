@@ -58,7 +58,8 @@ class FoundList {
   // A click on body row `row` (1..20): that find is selected and chosen; kNone when the row
   // shows no find.
   Action Click(int row);
-  // Keys until a find is chosen (true, selected() names it) or the list is closed (false).
+  // Keys until a find is chosen (true, selected() names it) or the list is closed (false); a
+  // click on a find's row chooses it, the wheel moves, a right click closes (ListInput).
   bool Run();
 
   size_t selected() const { return selected_; }

@@ -2,6 +2,7 @@
 
 #include "platform/keys.h"
 #include "strings/strings.h"
+#include "toolkit/list_input.h"
 
 namespace fv::toolkit {
 
@@ -47,9 +48,11 @@ int32_t ChooseFrameFromMap(Ui& ui, FrameTexts& frames) {
   LazyList list(ui, source, kMapMemory);
   list.Open(/*select_first=*/true);
   int32_t chosen = 0;
+  ListInput input(ui, platform::scan::kUp, platform::scan::kDown);
   while (true) {
-    uint8_t ch = 0, scan = 0;
-    ui.GetKey(ch, scan);
+    const ListInput::Step key =
+        input.Next(list.rows_used(), [&list](int row) { list.SelectRow(row); });
+    const uint8_t ch = key.ch, scan = key.scan;
     if (ch == platform::ch::kEsc) break;
     if (list.empty()) continue;
     if (ch == platform::ch::kEnter) {

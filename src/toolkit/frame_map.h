@@ -44,7 +44,8 @@ std::string FrameMapRow(int32_t n, std::string_view first_line);
 std::string FirstTextLine(const std::string* lines, int count);
 
 // Shows the map in the body window from frame 1 with the first row selected: Up, Down, PgUp
-// and PgDn move, Enter chooses, Esc gives up. Returns the frame chosen, 0 when given up.
+// and PgDn move, Enter chooses, Esc gives up; a click on a row chooses it, the wheel moves
+// and a right click gives up (ListInput). Returns the frame chosen, 0 when given up.
 // The body window is left as the map drew it; the caller draws its screen again.
 int32_t ChooseFrameFromMap(Ui& ui, FrameTexts& frames);
 

@@ -127,6 +127,16 @@ LazyList::Move LazyList::Down() {
   return Move::kMoved;
 }
 
+LazyList::Move LazyList::SelectRow(int row) {
+  if (row < 1 || row > rows_used_) return Move::kNone;
+  if (row != row_) {
+    ui_.ShowListRow(row_, PageRow(row_).text, false);
+    row_ = row;
+    ui_.ShowListRow(row_, PageRow(row_).text, true);
+  }
+  return Move::kMoved;
+}
+
 void LazyList::Close() {
   marks_.clear();
   marks_.shrink_to_fit();

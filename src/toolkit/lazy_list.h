@@ -73,7 +73,12 @@ class LazyList {
   // again when it was read before, else read now.
   Move Down();
 
+  // A row of the page chosen by pointing at it: the selection moves to body row `row`;
+  // kNone past the last row in use.
+  Move SelectRow(int row);
+
   bool empty() const { return rows_used_ == 0; }
+  int rows_used() const { return rows_used_; }
   const std::string& selected() const;
   // Where the selected line starts in the source, and its number (from 0); -1 when empty.
   int64_t selected_offset() const { return empty() ? -1 : PageRow(row_).start; }

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "toolkit/list_input.h"
 
 namespace fv::toolkit {
 
@@ -45,8 +46,12 @@ bool ReadOfferedField(Ui& ui, std::string& text, int max_length) {
   ui.SetReverse(true);
   screen.WriteGlyphs(text);
   ui.SetReverse(false);
-  uint8_t ch = 0, scan = 0;
-  ui.GetKey(ch, scan);
+  // The mouse neither takes nor drops the offer.
+  platform::Key key;
+  do {
+    key = ReadInput(ui);
+  } while (platform::IsMouse(key));
+  const uint8_t ch = key.ch;
   // Back to the plain text, where the line input editor takes over.
   screen.GotoXY(col, row);
   screen.WriteGlyphs(text);
@@ -54,8 +59,7 @@ bool ReadOfferedField(Ui& ui, std::string& text, int max_length) {
   if (ch == platform::ch::kEnter) return true;
   if (ch == platform::ch::kEsc) return false;
   platform::Platform& p = ui.platform();
-  KeyAheadConsole console(p.console,
-                          platform::Key{ch, scan, static_cast<uint8_t>(ui.shift_flags())});
+  KeyAheadConsole console(p.console, key);
   platform::Platform ahead{p.screen, console, p.env, p.fs, p.children, p.clock, p.out};
   Ui field(ahead);
   std::string edited = text;
