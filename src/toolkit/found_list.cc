@@ -53,6 +53,8 @@ bool FoundList::Have(size_t i) {
         DrawRow(static_cast<int>(found - top_) + 1, false);
         ui_.platform().console.Present(ui_.screen());
       }
+      // The search looks at the keys only now and then; a find shown is a moment to look.
+      if (ui_.EscTyped()) done_ = stopped_ = true;
     } else {
       done_ = true;
       stopped_ = step == FoundSource::Step::kStopped;
