@@ -73,5 +73,13 @@ TEST(ReaderCommandTable, TheHelpDocumentNamesEveryKey) {
   }
 }
 
+TEST(ReaderCommandTable, TheHelpDocumentTellsOfTheMouse) {
+  const std::string help = HelpSource();
+  for (const char* words : {"@frame 11 mouse", "{The mouse|mouse}", "a click on a link",
+                            "right click", "--no-mouse", "FV_MOUSE=0", "hold Shift as you drag"}) {
+    EXPECT_NE(help.find(words), std::string::npos) << words;
+  }
+}
+
 }  // namespace
 }  // namespace fv::reader
