@@ -131,6 +131,12 @@ int64_t LockByte(const std::string& host_path) {
 
 }  // namespace
 
+platform::LockResult LockEveryDocument(const platform::DosFileSystem& fs,
+                                       platform::FileLock* lock) {
+  return lock->Lock(fs, kCatalogueName, kDocumentLocks, kDocumentLockSpan, /*create=*/false,
+                    /*wait=*/false);
+}
+
 platform::FileLock LockCatalogue(const platform::DosFileSystem& fs) {
   platform::FileLock lock;
   lock.Lock(fs, kCatalogueName, kRegistrationLock, 1, /*create=*/true, /*wait=*/true);

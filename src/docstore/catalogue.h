@@ -83,4 +83,9 @@ bool WithdrawEntry(const platform::DosFileSystem& fs, int32_t record, const Cata
 platform::LockResult LockDocument(const platform::DosFileSystem& fs, const CatalogueEntry& entry,
                                   platform::FileLock* lock);
 
+// Every document's hold at once, without waiting: kHeld while any editing session (or fvinfo's
+// change of an entry) holds its document. A program that puts a new catalogue in the old one's
+// place takes it first, since a session writes its entry through the catalogue it opened.
+platform::LockResult LockEveryDocument(const platform::DosFileSystem& fs, platform::FileLock* lock);
+
 }  // namespace fv::docstore

@@ -110,6 +110,8 @@ std::string RelocatedFolder(std::string_view folder, std::string_view old_place)
 int32_t RelocateCatalogue(const platform::DosFileSystem& fs, std::string_view old_place) {
   // No program registers a document while the catalogue is rewritten.
   const platform::FileLock lock = LockCatalogue(fs);
+  platform::FileLock documents;
+  if (LockEveryDocument(fs, &documents) == platform::LockResult::kHeld) return kDocumentsInUse;
   Catalogue catalogue;
   if (const int rc = catalogue.OpenReadOnly(fs); rc != 0)
     throw platform::IoError(rc, kCatalogueName);

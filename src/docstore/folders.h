@@ -34,8 +34,11 @@ extern const char kRelocatingName[];
 // Makes every folder of the catalogue that lies in `old_place` relative to the installation.
 // The new catalogue is written whole beside the old one, put on the disk and then takes its
 // name in one step, under the catalogue lock: a failure or a kill leaves the old catalogue as
-// it was. Returns the number of entries changed (nothing is written when none is); throws
-// IoError (also when there is no catalogue).
+// it was. Returns the number of entries changed (nothing is written when none is), or
+// kDocumentsInUse (nothing written) while a document is being edited: the session would
+// write its entry into the catalogue replaced. Throws IoError (also when there is no
+// catalogue).
+constexpr int32_t kDocumentsInUse = -1;
 int32_t RelocateCatalogue(const platform::DosFileSystem& fs, std::string_view old_place);
 
 }  // namespace fv::docstore

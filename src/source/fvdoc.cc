@@ -481,6 +481,11 @@ int RelocateCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream
   }
   try {
     const int32_t changed = docstore::RelocateCatalogue(fs, args[1]);
+    if (changed == docstore::kDocumentsInUse) {
+      err << "fvdoc: a document of this installation is being edited: relocate when the "
+             "editors have ended; the catalogue is as it was\n";
+      return 2;
+    }
     out << "fvdoc: " << strings::Counted(changed, "folder")
         << " made relative to the installation\n";
   } catch (const platform::IoError& e) {

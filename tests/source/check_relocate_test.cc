@@ -115,6 +115,27 @@ TEST(RelocateTest, FoldersOfTheOldPlaceBecomeRelativeAndTheDocumentsOpen) {
   EXPECT_EQ(out.rfind("Usage: fvdoc", 0), 0u) << out;
 }
 
+// An editing session writes its entry through the catalogue it opened: while one holds its
+// document, a new catalogue put in the old one's place would lose that write.
+TEST(RelocateTest, RefusedWhileADocumentIsBeingEdited) {
+  TestPlatform tp;
+  Moved moved(tp);
+  const std::string before = tp.ReadFile(docstore::kCatalogueName);
+  std::string out;
+  {
+    platform::FileLock editing;
+    ASSERT_EQ(docstore::LockDocument(tp.platform().fs, moved.entries[3], &editing),
+              platform::LockResult::kLocked);
+    EXPECT_EQ(Fvdoc(tp, {"relocate", "/old/inst"}, &out), 2);
+    EXPECT_EQ(out,
+              "fvdoc: a document of this installation is being edited: relocate when the "
+              "editors have ended; the catalogue is as it was\n");
+    EXPECT_EQ(tp.ReadFile(docstore::kCatalogueName), before);
+    EXPECT_FALSE(tp.Exists(docstore::kRelocatingName));
+  }
+  EXPECT_EQ(Fvdoc(tp, {"relocate", "/old/inst"}, &out), 0) << out;
+}
+
 TEST(RelocateTest, ANewFolderIsStoredRelativeOnlyInsideTheInstallation) {
   TestPlatform tp;
   Moved moved(tp);
