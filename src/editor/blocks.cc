@@ -8,6 +8,7 @@
 #include "docstore/links.h"
 #include "editor/commands.h"
 #include "editor/editor.h"
+#include "editor/mouse.h"
 #include "platform/keys.h"
 #include "strings/strings.h"
 
@@ -233,6 +234,29 @@ void TakeRowIntoBlock(EditorState& s) {
   s.block.block_line_count = index;
 }
 
+// The end of a marking, by keys or by a drag: finished, the block ends with the cursor's line
+// when End put it there and the author chooses what it is for; given up, it is emptied. Either
+// way no highlight remains.
+void EndMarking(EditorState& s, MarkingEnd result, bool end_marked) {
+  if (result == MarkingEnd::kFinish) {
+    if (end_marked) {
+      s.col = 1;
+      if (s.row < kFrameRows) MoveToRow(s, s.row + 1);
+    }
+    ChooseBlockAction(s);
+  } else {
+    s.block.block_line_count = 0;
+    s.block.pending_block_action = BlockAction::kNone;
+  }
+
+  s.ui.SetCursorShape(kCursorShown);
+  ShowStatus(s, Status::kMarkBlockOff);
+  RestoreStatus(s);
+  ClearAndRedraw(s);
+  ScanCursorLink(s);
+  PlaceCursor(s);
+}
+
 }  // namespace
 
 void BlockCommand(EditorState& s) {
@@ -300,24 +324,49 @@ void MarkBlockLines(EditorState& s) {
     }
   }
   s.ui.SetReverse(false);
+  EndMarking(s, result, end_marked);
+}
 
-  if (result == MarkingEnd::kFinish) {
-    if (end_marked) {
-      s.col = 1;
-      if (s.row < kFrameRows) MoveToRow(s, s.row + 1);
+void DragBlock(EditorState& s, int from_row, int to_row) {
+  ShowStatus(s, Status::kMarkBlockOn);
+  StoreCursorLine(s);
+  s.block.block_line_count = 0;
+  // Every row the drag has passed over is shown again as the frame holds it, the rows
+  // between the press and the pointer in reverse.
+  const auto show = [&s, from_row](int to) {
+    const int top = std::min(from_row, to), bottom = std::max(from_row, to);
+    for (int r = 1; r <= kFrameRows; ++r) {
+      s.ui.SetReverse(r >= top && r <= bottom);
+      WriteRow(s, r);
     }
-    ChooseBlockAction(s);
-  } else {
-    s.block.block_line_count = 0;
-    s.block.pending_block_action = BlockAction::kNone;
+    s.ui.SetReverse(false);
+  };
+  MarkingEnd result = MarkingEnd::kNone;
+  while (result == MarkingEnd::kNone) {
+    show(to_row);
+    s.ui.BodyWindow();
+    s.ui.GotoXY(1, to_row);
+    const platform::Key key = s.ui.GetInput();
+    if (!platform::IsMouse(key)) {
+      if (key.ch == mode_key::kMarkCancel.ch) result = MarkingEnd::kCancel;
+      continue;
+    }
+    const platform::MouseEvent& m = key.mouse;
+    if (m.button != platform::MouseButton::kLeft) continue;
+    to_row = std::clamp(static_cast<int>(m.row) - kBodyTopRow + 1, 1, kFrameRows);
+    if (m.action == platform::MouseAction::kRelease) result = MarkingEnd::kFinish;
   }
-
-  s.ui.SetCursorShape(kCursorShown);
-  ShowStatus(s, Status::kMarkBlockOff);
-  RestoreStatus(s);
-  ClearAndRedraw(s);
-  ScanCursorLink(s);
-  PlaceCursor(s);
+  // The block as Ctrl-K B on its first row, Down to its last, End and Ctrl-K K would leave it.
+  const int top = std::min(from_row, to_row), bottom = std::max(from_row, to_row);
+  s.block.block_start_row = top;
+  s.row = top;
+  LoadCursorLine(s);
+  for (int r = top; r <= bottom; ++r) {
+    MoveToRow(s, r);
+    TakeRowIntoBlock(s);
+  }
+  s.col = 1;
+  EndMarking(s, result, true);
 }
 
 void PasteCopiedBlock(EditorState& s) {

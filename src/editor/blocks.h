@@ -26,6 +26,8 @@ struct BlockState {
   bool block_carries_links = false;  // BlockCarriesLinks: the cut block held link markers
   // MovedLinkLines: the definition lines a cut block took along (also added to DeletedLinks).
   std::vector<std::string> moved_link_lines;
+  // The frame row of the left press a drag would start a marking from (0: no press held).
+  int drag_from_row = 0;
 };
 
 void BlockCommand(EditorState& s);

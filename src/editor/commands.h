@@ -26,7 +26,7 @@ constexpr int kMarkBegin = 0, kCopy = 1, kMove = 2, kWrite = 3, kRead = 4, kMark
 constexpr int kInsertFrame = 6, kMoveFrame = 7;
 constexpr int kText = 0, kProgram = 1, kDocument = 2, kShow = 3, kDeleteLink = 4, kCancelLink = 5;
 constexpr int kAddTo = 0, kView = 1;
-constexpr int kSearchIndex = 0, kSearchDocument = 1;
+constexpr int kSearchIndex = 0, kSearchDocument = 1, kFrameMap = 2, kAllDocuments = 3;
 constexpr int kAbsolute = 0, kLine = 1, kFrames = 2;
 constexpr int kColors = 0, kConfig = 1;
 }  // namespace entry

@@ -2,9 +2,9 @@
 #include "platform/program.h"
 
 int main(int argc, char** argv) {
-  return fv::platform::RunProgram(
-      argc, argv,
-      {"fvnew", "Creates a new document in the catalogue and opens it in the frame editor.",
-       "fvnew"},
-      fv::editor::RunNew);
+  fv::platform::ProgramInfo info{
+      "fvnew", "Creates a new document in the catalogue and opens it in the frame editor.",
+      "fvnew"};
+  info.mouse = true;
+  return fv::platform::RunProgram(argc, argv, info, fv::editor::RunNew);
 }

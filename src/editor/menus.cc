@@ -11,6 +11,7 @@
 #include "docstore/config.h"
 #include "editor/commands.h"
 #include "editor/editor.h"
+#include "editor/mouse.h"
 #include "platform/keys.h"
 
 namespace fv::editor {
@@ -37,7 +38,7 @@ constexpr std::array<PullDown, kItems> kPullDowns = {{
      {"Mark Begin", "Copy", "Move", "Write", "Read", "Mark Frame", "Insert Frame", "Move Frame"}},
     {"Links", 21, {"Text", "Program", "Document", "Show", "Delete", "Cancel Link"}},
     {"Index", 28, {"Add To", "View"}},
-    {"Search", 35, {"Index", "Document"}},
+    {"Search", 35, {"Index", "Document", "Frame Map", "All Documents"}},
     {"Delete", 43, {"Absolute", "Line", "Frames"}},
     {"Other", 51, {"Colors", "Config"}},
     {"Quit", 58, {}},
@@ -174,24 +175,108 @@ class Menu {
  public:
   explicit Menu(EditorState& s) : s_(s) {}
 
-  void Run() {
+  // `click`: the press on the bar that opened the menu, carried out first.
+  void Run(const platform::MouseEvent* click = nullptr) {
     s_.menu_mode = true;
     s_.ui.SetCursorShape(kCursorHidden);
     ShowBar(s_, kFile);
+    if (click != nullptr) Click(*click);
     while (!done_) {
-      uint8_t ch = 0, scan = 0;
-      s_.ui.GetKey(ch, scan);
-      if (colors_open_) {
-        ColorKey(ch, scan);
-      } else if (open_) {
-        PullDownKey(ch, scan);
-      } else {
-        BarKey(ch, scan);
+      const platform::Key key = s_.ui.GetInput();
+      if (platform::IsMouse(key)) {
+        Click(key.mouse);
+        continue;
       }
+      Key(key.ch, key.ch == 0 ? key.scan : uint8_t{0});
     }
   }
 
  private:
+  // The mouse: a left press on a bar item opens its pull-down (on Quit asks), on an entry
+  // carries it out; anywhere else, and a right press anywhere, it is Esc. The rest is nothing.
+  void Click(const platform::MouseEvent& m) {
+    if (m.action != platform::MouseAction::kPress) return;
+    const int esc_ch = platform::ch::kEsc;
+    if (m.button == platform::MouseButton::kRight) {
+      Key(static_cast<uint8_t>(esc_ch), 0);
+      return;
+    }
+    if (m.button != platform::MouseButton::kLeft) return;
+    const int col = m.col, body_row = static_cast<int>(m.row) - kBodyTopRow + 1;
+    if (m.row == 1) {
+      const int item = BarItemAt(col);
+      if (item >= 0) ClickBar(item);
+      return;
+    }
+    if (colors_open_) {
+      const int entry = body_row - kColorBoxRow - 1;
+      if (entry >= 0 && entry < kColorHeight && col > kColorBoxCol &&
+          col <= kColorBoxCol + kColorWidth) {
+        MarkColorEntry(s_, color_entry_, false);
+        color_entry_ = entry;
+        MarkColorEntry(s_, color_entry_, true);
+        StepColor();
+        return;
+      }
+      if (InBox(item_, col, body_row)) return;
+    } else if (open_) {
+      const int entry = body_row - 2;
+      const int left = kPullDowns[static_cast<size_t>(item_)].col;
+      if (entry >= 0 && entry < EntryCount(item_) && col >= left &&
+          col < left + BoxOf(item_).width) {
+        MoveEntry(entry);
+        CarryOut();
+        return;
+      }
+      if (InBox(item_, col, body_row)) return;  // its border
+    }
+    Key(static_cast<uint8_t>(esc_ch), 0);
+  }
+
+  // The bar item whose name, with a blank either side, holds column `col`; -1 for none.
+  static int BarItemAt(int col) {
+    for (int i = 0; i < kItems; ++i) {
+      const PullDown& p = kPullDowns[static_cast<size_t>(i)];
+      if (col >= p.col - 1 && col <= p.col + static_cast<int>(p.name.size())) return i;
+    }
+    return -1;
+  }
+
+  // Whether body cell (col, row) lies on the pull-down of `item`, its border included.
+  static bool InBox(int item, int col, int row) {
+    const int left = kPullDowns[static_cast<size_t>(item)].col - 1;
+    return col >= left && col <= left + BoxOf(item).width + 1 && row >= 1 &&
+           row <= EntryCount(item) + 2;
+  }
+
+  // A click on a bar item: its pull-down opens in place of any open one; a click on the item
+  // whose pull-down is open closes it.
+  void ClickBar(int item) {
+    const bool was_open = (open_ || colors_open_) && item == item_;
+    if (open_ || colors_open_) {
+      ClosePullDown(s_);
+      open_ = colors_open_ = false;
+    }
+    MarkBarItem(s_, item_, false);
+    item_ = item;
+    MarkBarItem(s_, item_, true);
+    if (item_ == kQuit) {
+      Quit();
+    } else if (!was_open) {
+      Open(item_);
+    }
+  }
+
+  void Key(uint8_t ch, uint8_t scan) {
+    if (colors_open_) {
+      ColorKey(ch, scan);
+    } else if (open_) {
+      PullDownKey(ch, scan);
+    } else {
+      BarKey(ch, scan);
+    }
+  }
+
   void Highlight(int item) {
     MarkBarItem(s_, item_, false);
     item_ = item;
@@ -408,5 +493,11 @@ void ClearStatusRow(EditorState& s) {
 }
 
 void EditorMenu(EditorState& s) { Menu(s).Run(); }
+
+void EditorMenuFromClick(EditorState& s, const platform::MouseEvent& m) {
+  // As Esc opens it.
+  StoreCursorLine(s);
+  Menu(s).Run(&m);
+}
 
 }  // namespace fv::editor

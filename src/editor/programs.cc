@@ -13,6 +13,7 @@
 #include "editor/editor.h"
 #include "platform/dos_error.h"
 #include "platform/keys.h"
+#include "platform/mouse_option.h"
 #include "platform/orderly_end.h"
 #include "platform/program.h"
 #include "strings/strings.h"
@@ -114,7 +115,9 @@ void StartEditorProgram(EditorState& s) {
   s.ui.SetColors(colors.text, colors.background);
 }
 
-int RunNew(platform::Platform& p, const platform::Args&) {
+int RunNew(platform::Platform& p, const platform::Args& args) {
+  // The editor takes no arguments; --no-mouse is the one it knows.
+  platform::TakeMouse(p, args);
   EditorState s(p);
   StartEditorProgram(s);
   platform::DosFileSystem& fs = p.fs;
@@ -234,7 +237,9 @@ int RunNew(platform::Platform& p, const platform::Args&) {
   return 0;
 }
 
-int RunEdit(platform::Platform& p, const platform::Args&) {
+int RunEdit(platform::Platform& p, const platform::Args& args) {
+  // The editor takes no arguments; --no-mouse is the one it knows.
+  platform::TakeMouse(p, args);
   EditorState s(p);
   StartEditorProgram(s);
   s.link_file_present = true;

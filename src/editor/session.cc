@@ -6,6 +6,7 @@
 #include "docstore/links.h"
 #include "editor/commands.h"
 #include "editor/editor.h"
+#include "editor/mouse.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/keys.h"
@@ -130,8 +131,13 @@ void EditorSession(EditorState& s) {
 
 void KeyLoop(EditorState& s) {
   while (!s.quit) {
-    uint8_t c = 0, sc = 0;
-    s.ui.GetKey(c, sc);
+    const platform::Key key = s.ui.GetInput();
+    if (platform::IsMouse(key)) {
+      HandleMouse(s, key.mouse);
+      if (!s.quit) SyncJournalIfChanged(s);
+      continue;
+    }
+    const uint8_t c = s.ui.key_ch(), sc = s.ui.key_scan();
     if (!(c == 0 && sc == scan::kF2)) s.repeat_char = sc != 0 ? sc : c;
     // A character entered with Alt and the keypad is always typed, whatever its code.
     if (c != 0 && sc == 0 &&

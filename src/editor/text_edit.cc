@@ -6,6 +6,7 @@
 
 #include "docstore/links.h"
 #include "editor/editor.h"
+#include "editor/mouse.h"
 #include "strings/strings.h"
 
 namespace fv::editor {
@@ -521,6 +522,37 @@ void LastLine(EditorState& s) {
   ChangeRow(s, s.line_count);
   s.col = 1;
   s.cursor_on_link = false;
+  Finish(s);
+}
+
+void PutCursorAt(EditorState& s, int col, int row) {
+  // Rows as Down reaches them, columns as End reaches them: no further than the frame's last
+  // line and the column after the line's end.
+  row = std::clamp(row, 1, std::max(s.line_count, s.row));
+  if (row != s.row) ChangeRow(s, row);
+  s.col = std::clamp(col, 1, ColumnAfter(Length(s)));
+  if (CursorOnLink(s)) {
+    // A link's markers and text go only with the link: the cursor stands next to it, on the
+    // nearer side (after it when the link starts the line).
+    const int wanted = s.col;
+    int left = wanted - 1;
+    for (s.col = left; left >= 1; s.col = --left) {
+      if (!CursorOnLink(s)) break;
+    }
+    int right = wanted + 1;
+    for (s.col = right; right <= kStoredLine; s.col = ++right) {
+      if (!CursorOnLink(s)) break;
+    }
+    const bool left_free = left >= 1, right_free = right <= kStoredLine;
+    if (left_free && (!right_free || wanted - left <= right - wanted)) {
+      s.col = left;
+    } else {
+      s.col = right_free ? right : wanted;
+    }
+  }
+  // A start marker left of the cursor that nothing closes (a text link not yet finished)
+  // keeps the cursor on it, as Up and Down do.
+  s.cursor_on_link = ScanCursorMarkers(s).open_before;
   Finish(s);
 }
 

@@ -22,6 +22,7 @@ constexpr int kSearchFieldLength = 65;
 void ResetSearchState(EditorState& s) {
   s.text_search.last_text_search.clear();
   s.text_search.text_search_frame = 0;
+  s.text_search.all_documents_text.clear();
 }
 
 void CtrlQCommand(EditorState& s) {

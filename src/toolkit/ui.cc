@@ -88,30 +88,44 @@ void Ui::SetCursorShape(platform::CursorShape shape) { p_.screen.SetCursorShape(
 // The terminal bell stands for the short speaker tone; nothing waits for it.
 void Ui::Beep() { p_.console.Bell(); }
 
+platform::Key Ui::GetInput() {
+  p_.console.Present(p_.screen);
+  const platform::Key key = p_.console.ReadKey();
+  if (platform::IsMouse(key)) return key;
+  shift_flags_ = key.shift;
+  key_ch_ = key.ch;
+  key_scan_ = key.ch == 0 ? key.scan : uint8_t{0};
+  return key;
+}
+
 void Ui::GetKey(uint8_t& ch, uint8_t& scan) {
   ch = 0;
   scan = 0;
-  p_.console.Present(p_.screen);
-  const platform::Key key = p_.console.ReadKey();
-  shift_flags_ = key.shift;
-  ch = key.ch;
-  if (ch == 0) scan = key.scan;
-  key_ch_ = ch;
-  key_scan_ = scan;
+  platform::Key key;
+  do {
+    key = GetInput();
+  } while (platform::IsMouse(key));
+  ch = key_ch_;
+  scan = key_scan_;
 }
 
 void Ui::WaitKey() {
-  uint8_t ch = 0, scan = 0;
-  GetKey(ch, scan);
+  while (true) {
+    const platform::Key key = GetInput();
+    if (!platform::IsMouse(key)) return;
+    if (key.mouse.button == platform::MouseButton::kLeft &&
+        key.mouse.action == platform::MouseAction::kPress)
+      return;
+  }
 }
 
 bool Ui::KeyPressed() { return p_.console.KeyAvailable(); }
 
 bool Ui::EscTyped() {
   if (!KeyPressed()) return false;
-  uint8_t ch = 0, scan = 0;
-  GetKey(ch, scan);
-  return ch == kEsc;
+  // A mouse event waiting is read and dropped here too: GetKey would wait past it.
+  const platform::Key key = GetInput();
+  return !platform::IsMouse(key) && key.ch == kEsc;
 }
 
 char Ui::ReadChoice() {

@@ -44,14 +44,20 @@ class Ui {
 
   // Waits for a key (presenting the screen first). ch and scan are set as the BIOS gives
   // them; ShiftFlags becomes the shift state sampled just before the key.
+  // Mouse events are passed over: only code that acts on the mouse reads them (GetInput).
   void GetKey(uint8_t& ch, uint8_t& scan);
+  // The next key or mouse event, whole (platform::IsMouse tells which); a key sets ShiftFlags
+  // and the key variables as GetKey does, a mouse event leaves them.
+  platform::Key GetInput();
+  // One key, or a press of the left button: clicking is how many dismiss "Press A Key".
   void WaitKey();
   // True when a key is waiting (cheap; used inside long searches).
   bool KeyPressed();
   // For a long piece of work: true when a key waiting is Esc; it is read, and any other key
-  // waiting is read and dropped.
+  // or mouse event waiting is read and dropped.
   bool EscTyped();
-  // Reads raw codes until Y, y, N or n; writes it at the cursor and returns it.
+  // Reads raw codes until Y, y, N or n; writes it at the cursor and returns it. The mouse
+  // answers nothing (ReadField passes it over too).
   char ReadChoice();
   void DrawBox(int width, int height);
   // The line input editor.

@@ -58,7 +58,7 @@ TEST(CommandTable, EveryKeyAndEntryLeadsToOneCommand) {
     }
   }
   // Every entry of the pull-downs but Other's (which belongs to the menu) has its command.
-  EXPECT_EQ(entries.size(), 25u);
+  EXPECT_EQ(entries.size(), 27u);
   EXPECT_EQ(CommandForMenu(menu::kOther, menu::entry::kColors), nullptr);
 }
 

@@ -46,7 +46,10 @@ const std::vector<PullDownView>& PullDowns() {
        {" Text              F4 ", " Program           F6 ", " Document     Ctrl-F5 ",
         " Show         Ctrl-F2 ", " Delete            F9 ", " Cancel Link  Ctrl-F4 "}},
       {"Index", 28, 17, {" Add To  Ctrl-F9 ", " View    Alt-F10 "}},
-      {"Search", 35, 20, {" Index     Ctrl-F10 ", " Document  Ctrl-Q F "}},
+      {"Search",
+       35,
+       23,
+       {" Index        Ctrl-F10 ", " Document     Ctrl-Q F ", " Frame Map      Alt-F3 ", " All Documents  Alt-F9 "}},
       {"Delete", 43, 17, {" Absolute     F8 ", " Line     Ctrl-Y ", " Frames  Ctrl-F7 "}},
       {"Other", 51, 8, {" Colors ", " Config "}},
   };

@@ -92,14 +92,14 @@ fv_keys s
 reversed 1 Search
 case "$(fv_row 4)" in *"│"*) fv_fail "a pull-down opened on s: $(fv_row 4)" ;; esac
 fv_keys Enter
-fv_wait_text "│ Index     Ctrl-F10 │"
+fv_wait_text "│ Index        Ctrl-F10 │"
 # The box's left edge in column 34, beside the frame's text.
-[ "$(fv_row 3 | sed 's/ *$//')" = "Second frame$(printf '%21s' '')┌────────────────────┐" ] ||
+[ "$(fv_row 3 | sed 's/ *$//')" = "Second frame$(printf '%21s' '')┌───────────────────────┐" ] ||
   fv_fail "search box top: $(fv_row 3)"
-[ "$(fv_row 5 | sed 's/ *$//')" = "$(printf '%33s' '')│ Document  Ctrl-Q F │" ] || fv_fail "search box: $(fv_row 5)"
-reversed 4 " Index     Ctrl-F10 "
+[ "$(fv_row 5 | sed 's/ *$//')" = "$(printf '%33s' '')│ Document     Ctrl-Q F │" ] || fv_fail "search box: $(fv_row 5)"
+reversed 4 " Index        Ctrl-F10 "
 fv_keys Escape
-fv_wait_gone "│ Index     Ctrl-F10 │"
+fv_wait_gone "│ Index        Ctrl-F10 │"
 reversed 1 Search
 fv_keys Escape
 fv_wait_text "Edit Mode"
