@@ -51,7 +51,7 @@ void AddHistory(ReaderState& s, const std::string& marked, const std::string& li
 // dropped; nothing blocks here.
 void DiscardTypeAhead(ReaderState& s) {
   // One event each, mouse reports too: a key wait would stay for a key behind them.
-  while (s.ui.KeyPressed()) toolkit::ReadInput(s.ui);
+  while (s.ui.KeyPressed()) s.ui.GetInput();
 }
 
 // Checks that a document can be shown at frame `frame` before the current one is left, so
@@ -513,7 +513,7 @@ namespace {
 // does nothing.
 int ClickedListRow(ReaderState& s, int rows) {
   while (true) {
-    const platform::Key key = toolkit::ReadInput(s.ui);
+    const platform::Key key = s.ui.GetInput();
     if (!platform::IsMouse(key)) return 0;
     const platform::MouseEvent& m = key.mouse;
     if (m.action != platform::MouseAction::kPress) continue;

@@ -12,7 +12,6 @@
 #include "reader/reader.h"
 #include "strings/strings.h"
 #include "toolkit/frame_map.h"
-#include "toolkit/list_input.h"
 
 namespace fv::reader {
 
@@ -446,7 +445,7 @@ void ReadingLoop(ReaderState& s) {
   while (!s.quit) {
     uint8_t ch = 0, scan = 0;
     ShowWhereLine(s);
-    const platform::Key input = toolkit::ReadInput(s.ui);
+    const platform::Key input = s.ui.GetInput();
     if (platform::IsMouse(input)) {
       // Only a press counts, as a key does: a text found goes back to normal first, so that
       // a link clicked in it shows highlighted. What the mouse does not stand for a key of is

@@ -12,12 +12,6 @@ constexpr int kBodyTop = 3, kBodyRows = 20;
 
 }  // namespace
 
-platform::Key ReadInput(Ui& ui) {
-  platform::Platform& p = ui.platform();
-  p.console.Present(p.screen);
-  return p.console.ReadKey();
-}
-
 int BodyRowOf(const platform::MouseEvent& mouse) {
   const int row = static_cast<int>(mouse.row) - kBodyTop + 1;
   return row >= 1 && row <= kBodyRows ? row : 0;
@@ -25,7 +19,7 @@ int BodyRowOf(const platform::MouseEvent& mouse) {
 
 ListInput::Step ListInput::Next(int rows, const std::function<void(int row)>& select) {
   while (pending_.empty()) {
-    const platform::Key key = ReadInput(ui_);
+    const platform::Key key = ui_.GetInput();
     if (!platform::IsMouse(key)) return Step{key.ch, key.ch == 0 ? key.scan : uint8_t{0}, false};
     const platform::MouseEvent& m = key.mouse;
     if (m.action != MouseAction::kPress) continue;

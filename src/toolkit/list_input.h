@@ -1,6 +1,6 @@
-// The mouse in the lists of the body window, and input read whole (a key or a mouse event).
-// A list reads its keys through ListInput, which hands it the keys it knows for what the
-// mouse did, so that a click and a key run the same code.
+// The mouse in the lists of the body window. A list reads its keys through ListInput, which
+// hands it the keys it knows for what the mouse did, so that a click and a key run the same
+// code.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,6 @@
 #include "toolkit/ui.h"
 
 namespace fv::toolkit {
-
-// The next key or mouse event, whole, read as Ui::GetKey reads a key (the screen shown first).
-platform::Key ReadInput(Ui& ui);
 
 // Rows of a wheel notch in a list of lines.
 inline constexpr int kWheelRows = 3;

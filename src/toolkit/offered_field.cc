@@ -2,7 +2,6 @@
 
 #include "platform/console.h"
 #include "platform/keys.h"
-#include "toolkit/list_input.h"
 
 namespace fv::toolkit {
 
@@ -49,7 +48,7 @@ bool ReadOfferedField(Ui& ui, std::string& text, int max_length) {
   // The mouse neither takes nor drops the offer.
   platform::Key key;
   do {
-    key = ReadInput(ui);
+    key = ui.GetInput();
   } while (platform::IsMouse(key));
   const uint8_t ch = key.ch;
   // Back to the plain text, where the line input editor takes over.

@@ -306,6 +306,21 @@ TEST(MouseTest, AClickEndsAPressAKeyMessageAndNothingMore) {
   EXPECT_EQ(tp.Row(3), kLinksRow);
 }
 
+TEST(MouseTest, AMessageAClickBroughtStaysUntilTheNextClickOrKey) {
+  TestPlatform tp;
+  FixtureDocument doc;
+  doc.base_name = "FAR";
+  doc.frames = {{{TextLinkMarkup("Far")}}};
+  doc.links = {{1, {TextLinkLine(1, "Far", 9)}}};
+  testing::WriteCatalogue(tp, {WriteDocument(tp, doc, "Far")});
+  // Neither the click's release nor the wheel answers it.
+  RunUntilIdle(tp, "1 Enter Click(2,3) WheelDown");
+  EXPECT_EQ(tp.Row(1), "Frame 9 Does Not Exist - Press A Key");
+  RunUntilIdle(tp, "1 Enter Click(2,3) WheelDown Click(40,12)");
+  EXPECT_EQ(tp.Row(1), kTitleRow);
+  EXPECT_EQ(tp.Row(3), TextLinkMarkup("Far"));
+}
+
 TEST(MouseTest, WithoutTheMouseClicksDoNothing) {
   {
     TestPlatform tp;
