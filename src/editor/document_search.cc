@@ -60,6 +60,7 @@ void BackToFrame(EditorState& s) {
 
 void FrameMap(EditorState& s) {
   SaveFrame(s);
+  s.ui.ShowMessage("Frame Map - Enter Goes To A Frame, Esc Returns");
   DocumentFrames frames(s);
   const int32_t chosen = toolkit::ChooseFrameFromMap(s.ui, frames);
   if (chosen < 1 || !FrameInFile(s, chosen)) {
