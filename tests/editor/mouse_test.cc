@@ -380,5 +380,24 @@ TEST(EditorMouseTest, TheSearchOfAllDocumentsGoesToAFindInThisDocument) {
   EXPECT_EQ(none.Row(1), "haystack Not Found - Press A Key To Continue");
 }
 
+TEST(EditorMouseTest, FvnewTakesTheMousePastItsQuestions) {
+  TestPlatform tp;
+  // Clicks at the two questions change nothing; in the session a click places the cursor.
+  tp.Keys(
+      "'My Notes' Click(5,5) Enter WheelDown Click(3,3) Enter 'ab' Enter 'cd' Click(2,3) X "
+      "F10 y");
+  EXPECT_EQ(RunNew(tp.platform(), {}), 0) << tp.Screen();
+  EXPECT_EQ(tp.KeysLeft(), 0u);
+  EXPECT_TRUE(tp.mouse_enabled());
+  const docstore::FrameRecord f = StoredFrame(tp, 1);
+  EXPECT_EQ(f.lines[0], "aXb");
+  EXPECT_EQ(f.lines[1], "cd");
+  TestPlatform off;
+  off.Keys("'My Notes' Enter Enter 'ab' Click(2,3) X F10 y");
+  EXPECT_EQ(RunNew(off.platform(), {"--no-mouse"}), 0) << off.Screen();
+  EXPECT_FALSE(off.mouse_enabled());
+  EXPECT_EQ(StoredFrame(off, 1).lines[0], "abX");
+}
+
 }  // namespace
 }  // namespace fv::editor
