@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "docstore/catalogue.h"
+#include "docstore/frame_renumbering.h"
 #include "docstore/journal.h"
 #include "docstore/links.h"
 #include "docstore/records.h"
 #include "docstore/renaming.h"
 #include "editor/editor.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/renumber_fixture.h"
 #include "platform/keys.h"
 #include "source/source.h"
 #include "support/docstore_fixtures.h"
@@ -395,6 +397,28 @@ void RenameMarkerSeeds() {
   seed("in_folder", 3, three, MakeEntry("Three", "DOCS\\", "THIRD"), "FLONJ");
 }
 
+// Markers of real renumberings of the renumber target's document 1, taken at the moment the
+// marker has its name.
+void RenumberMarkerSeeds() {
+  struct Stop {};
+  const auto seed = [](const std::string& name, auto order_of) {
+    TestPlatform tp;
+    const auto entries = fv::fuzz::WriteRenumberInstallation(tp);
+    fv::docstore::RenumberHooks hooks;
+    hooks.after_operation = [](std::string_view op) {
+      if (op == "marker in place") throw Stop{};
+    };
+    try {
+      fv::docstore::RenumberFrames(tp.platform().fs, entries[0], 1, order_of(), hooks);
+    } catch (const Stop&) {
+    }
+    Seed("renumber_marker", name, tp.ReadFile("1.RNM"));
+  };
+  seed("deleted", [] { return fv::docstore::OrderWithout(4, {false, false, false, true, false}); });
+  seed("inserted", [] { return fv::docstore::OrderWithInsertAfter(4, 2); });
+  seed("moved", [] { return fv::docstore::OrderWithMove(4, 4, 1); });
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: make_fuzz_seeds CORPUS_DIR [SOURCE.fvs...]\n");
@@ -409,5 +433,6 @@ int main(int argc, char** argv) {
   SourceSeeds(in, std::vector<std::string>(argv + 2, argv + argc));
   JournalSeeds();
   RenameMarkerSeeds();
+  RenumberMarkerSeeds();
   return 0;
 }

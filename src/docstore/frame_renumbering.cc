@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "docstore/byte_codec.h"
 #include "docstore/catalogue.h"
 #include "docstore/frame_deletion.h"
 #include "docstore/index_file.h"
@@ -195,74 +196,39 @@ struct Marker {
   std::vector<std::pair<std::string, std::string>> moves;  // passing name, document's name
 };
 
-uint32_t Checksum(std::string_view bytes) {
-  uint32_t h = 2166136261u;
-  for (const char c : bytes) {
-    h ^= static_cast<uint8_t>(c);
-    h *= 16777619u;
-  }
-  return h;
-}
-
-void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-bool GetU32(std::string_view& in, uint32_t* v) {
-  if (in.size() < 4) return false;
-  *v = 0;
-  for (int i = 0; i < 4; ++i) *v |= static_cast<uint32_t>(static_cast<uint8_t>(in[i])) << (8 * i);
-  in.remove_prefix(4);
-  return true;
-}
-
-bool GetString(std::string_view& in, std::string* s) {
-  uint32_t n = 0;
-  if (!GetU32(in, &n) || n > in.size()) return false;
-  s->assign(in.substr(0, n));
-  in.remove_prefix(n);
-  return true;
-}
-
 std::string EncodeMarker(const Marker& m) {
   std::string body;
-  PutU32(body, static_cast<uint32_t>(m.entry_record));
-  PutU32(body, static_cast<uint32_t>(m.old_start));
-  PutU32(body, static_cast<uint32_t>(m.new_start));
-  PutU32(body, static_cast<uint32_t>(m.moves.size()));
+  codec::PutI32(body, m.entry_record);
+  codec::PutI32(body, m.old_start);
+  codec::PutI32(body, m.new_start);
+  codec::PutU32(body, static_cast<uint32_t>(m.moves.size()));
   for (const auto& [from, to] : m.moves) {
-    PutU32(body, static_cast<uint32_t>(from.size()));
-    body += from;
-    PutU32(body, static_cast<uint32_t>(to.size()));
-    body += to;
+    codec::PutString(body, from);
+    codec::PutString(body, to);
   }
   std::string out(kMagic, kMagicSize);
-  PutU32(out, static_cast<uint32_t>(body.size()));
-  PutU32(out, Checksum(body));
+  codec::PutU32(out, static_cast<uint32_t>(body.size()));
+  codec::PutU32(out, codec::Checksum(body));
   return out + body;
 }
 
 std::optional<Marker> DecodeMarker(std::string_view bytes) {
   if (bytes.substr(0, kMagicSize) != kMagic) return {};
   bytes.remove_prefix(kMagicSize);
-  uint32_t size = 0, sum = 0, n = 0, v = 0;
-  if (!GetU32(bytes, &size) || !GetU32(bytes, &sum) || bytes.size() != size ||
-      Checksum(bytes) != sum) {
-    return {};
-  }
+  codec::Reader head(bytes);
+  uint32_t size = 0, sum = 0, n = 0;
+  if (!head.U32(&size) || !head.U32(&sum)) return {};
+  bytes.remove_prefix(8);
+  if (bytes.size() != size || codec::Checksum(bytes) != sum) return {};
+  codec::Reader in(bytes);
   Marker m;
-  if (!GetU32(bytes, &v)) return {};
-  m.entry_record = static_cast<int32_t>(v);
-  if (!GetU32(bytes, &v)) return {};
-  m.old_start = static_cast<int32_t>(v);
-  if (!GetU32(bytes, &v)) return {};
-  m.new_start = static_cast<int32_t>(v);
-  if (!GetU32(bytes, &n) || n > 16) return {};
+  if (!in.I32(&m.entry_record) || !in.I32(&m.old_start) || !in.I32(&m.new_start)) return {};
+  if (!in.U32(&n) || n > 16) return {};
   m.moves.resize(n);
   for (auto& [from, to] : m.moves) {
-    if (!GetString(bytes, &from) || !GetString(bytes, &to)) return {};
+    if (!in.String(&from, kMaxMarkerBytes) || !in.String(&to, kMaxMarkerBytes)) return {};
   }
-  if (!bytes.empty()) return {};
+  if (!in.AtEnd()) return {};
   return m;
 }
 
@@ -488,14 +454,12 @@ bool CompleteRenumbering(const DosFileSystem& fs, const CatalogueEntry& e) {
     }
     if (!marker) ThrowIf(platform::EraseFile(fs, path), path);
   }
-  if (marker) {
-    PutInPlace(fs, e, *marker, [](std::string_view) {});
-    return true;
-  }
+  if (marker) PutInPlace(fs, e, *marker, [](std::string_view) {});
+  // A passing file the marker does not name goes too, so no program start finds it again.
   for (const std::string& p : PassingFiles(e)) {
     if (platform::FileExists(fs, p)) platform::EraseFile(fs, p);
   }
-  return false;
+  return marker.has_value();
 }
 
 }  // namespace fv::docstore

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "docstore/byte_codec.h"
 #include "docstore/catalogue.h"
 #include "docstore/frame_file.h"
 #include "docstore/frame_renumbering.h"
@@ -28,65 +29,21 @@ constexpr uint32_t kMaxString = 4096;
 
 enum Flags : uint8_t { kLinkFilePresent = 1, kLinksChanged = 2, kIndexChanged = 4 };
 
-// FNV-1a: a journal cut short or changed by hand is told from a whole one.
-uint32_t Checksum(std::string_view bytes) {
-  uint32_t h = 2166136261u;
-  for (const char c : bytes) {
-    h ^= static_cast<uint8_t>(c);
-    h *= 16777619u;
-  }
-  return h;
-}
+using codec::Checksum;
+using codec::PutI32;
+using codec::PutString;
+using codec::PutU32;
 
-void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-void PutI32(std::string& out, int32_t v) { PutU32(out, static_cast<uint32_t>(v)); }
-void PutString(std::string& out, std::string_view s) {
-  PutU32(out, static_cast<uint32_t>(s.size()));
-  out.append(s);
-}
 void PutStrings(std::string& out, const std::vector<std::string>& list) {
   PutU32(out, static_cast<uint32_t>(list.size()));
   for (const std::string& s : list) PutString(out, s);
 }
 
-class Reader {
+// The journal's strings and lists are bounded, so a damaged length cannot ask for much.
+class Reader : public codec::Reader {
  public:
-  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
-  bool U32(uint32_t* v) {
-    if (bytes_.size() - pos_ < 4) return false;
-    *v = 0;
-    for (int i = 0; i < 4; ++i) {
-      *v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes_[pos_ + i])) << (8 * i);
-    }
-    pos_ += 4;
-    return true;
-  }
-  bool I32(int32_t* v) {
-    uint32_t u = 0;
-    if (!U32(&u)) return false;
-    *v = static_cast<int32_t>(u);
-    return true;
-  }
-  bool Byte(uint8_t* v) {
-    if (pos_ >= bytes_.size()) return false;
-    *v = static_cast<uint8_t>(bytes_[pos_++]);
-    return true;
-  }
-  bool Bytes(size_t n, std::string_view* out) {
-    if (bytes_.size() - pos_ < n) return false;
-    *out = bytes_.substr(pos_, n);
-    pos_ += n;
-    return true;
-  }
-  bool String(std::string* s) {
-    uint32_t n = 0;
-    std::string_view v;
-    if (!U32(&n) || n > kMaxString || !Bytes(n, &v)) return false;
-    s->assign(v);
-    return true;
-  }
+  using codec::Reader::Reader;
+  bool String(std::string* s) { return codec::Reader::String(s, kMaxString); }
   bool Count(uint32_t* n) { return U32(n) && *n <= kMaxItems; }
   bool Strings(std::vector<std::string>* list) {
     uint32_t n = 0;
@@ -97,11 +54,6 @@ class Reader {
     }
     return true;
   }
-  bool AtEnd() const { return pos_ == bytes_.size(); }
-
- private:
-  std::string_view bytes_;
-  size_t pos_ = 0;
 };
 
 void ThrowIf(int rc, std::string_view path) {
