@@ -13,17 +13,18 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!args.empty() && args[0] == "--help") {
-    std::cout << fv::source::kFvdocUsage
-              << "Documents as text: compiles a source into a document's files, prints the source\n"
-                 "of a document, checks documents for what a reader would trip over, searches them\n"
-                 "and keeps installations.\n"
-                 "\n"
-                 "  --help     show this help and exit\n"
-                 "  --version  show the version and exit\n"
-                 "\n"
-                 "check --repair first finishes an editing session that was interrupted. relocate\n"
-                 "makes the catalogue's folders that lie under OLDFOLDER (where the installation\n"
-                 "was) relative to the installation, so that it can be moved.\n";
+    std::cout
+        << fv::source::kFvdocUsage
+        << "Documents as text: compiles a source into a document's files, prints the source\n"
+           "of a document, checks documents for what a reader would trip over, searches them\n"
+           "and keeps installations.\n"
+           "\n"
+           "  --help     show this help and exit\n"
+           "  --version  show the version and exit\n"
+           "\n"
+           "check --repair first finishes an editing session that was interrupted. relocate\n"
+           "makes the catalogue's folders that lie under OLDFOLDER (where the installation\n"
+           "was) relative to the installation, so that it can be moved.\n";
     return 0;
   }
   const fv::platform::Environment env = fv::platform::Environment::FromProcess();
