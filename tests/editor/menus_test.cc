@@ -49,7 +49,8 @@ const std::vector<PullDownView>& PullDowns() {
       {"Search",
        35,
        23,
-       {" Index        Ctrl-F10 ", " Document     Ctrl-Q F ", " Frame Map      Alt-F3 ", " All Documents  Alt-F9 "}},
+       {" Index        Ctrl-F10 ", " Document     Ctrl-Q F ", " Frame Map      Alt-F3 ",
+        " All Documents  Alt-F9 "}},
       {"Delete", 43, 17, {" Absolute     F8 ", " Line     Ctrl-Y ", " Frames  Ctrl-F7 "}},
       {"Other", 51, 8, {" Colors ", " Config "}},
   };

@@ -284,8 +284,8 @@ TEST(EditDocumentTest, QuitAnsweredNoGoesOnAndInsToggleShowsOnTheStatusLine) {
 // A block cut for a move lives only in the session: F10 (and Quit on the menu bar) asks
 // before it is lost. n goes back to editing with the block still ready, y ends as a quit.
 TEST(EditDocumentTest, QuitWithACutBlockNotPlacedAsksFirst) {
-  const std::vector<testing::FixtureFrame> frames = {
-      testing::FixtureFrame{{"one", "two", "three"}}, testing::FixtureFrame{{"other"}}};
+  const std::vector<testing::FixtureFrame> frames = {testing::FixtureFrame{{"one", "two", "three"}},
+                                                     testing::FixtureFrame{{"other"}}};
   const std::string cut = "Down C-k b Down C-k k m ";
   for (const char* quit : {"F10", "Esc Left Enter"}) {
     SCOPED_TRACE(quit);
