@@ -171,6 +171,15 @@ void CloseMenu(EditorState& s) {
   ShowStatus(s, Status::kEditMode);
 }
 
+// The bar item whose name, with a blank either side, holds column `col`; -1 for none.
+int BarItemAt(int col) {
+  for (int i = 0; i < kItems; ++i) {
+    const PullDown& p = kPullDowns[static_cast<size_t>(i)];
+    if (col >= p.col - 1 && col <= p.col + static_cast<int>(p.name.size())) return i;
+  }
+  return -1;
+}
+
 class Menu {
  public:
   explicit Menu(EditorState& s) : s_(s) {}
@@ -231,15 +240,6 @@ class Menu {
       if (InBox(item_, col, body_row)) return;  // its border
     }
     Key(static_cast<uint8_t>(esc_ch), 0);
-  }
-
-  // The bar item whose name, with a blank either side, holds column `col`; -1 for none.
-  static int BarItemAt(int col) {
-    for (int i = 0; i < kItems; ++i) {
-      const PullDown& p = kPullDowns[static_cast<size_t>(i)];
-      if (col >= p.col - 1 && col <= p.col + static_cast<int>(p.name.size())) return i;
-    }
-    return -1;
   }
 
   // Whether body cell (col, row) lies on the pull-down of `item`, its border included.
@@ -495,6 +495,8 @@ void ClearStatusRow(EditorState& s) {
 void EditorMenu(EditorState& s) { Menu(s).Run(); }
 
 void EditorMenuFromClick(EditorState& s, const platform::MouseEvent& m) {
+  // The status line beside the bar's items is no menu.
+  if (BarItemAt(m.col) < 0) return;
   // As Esc opens it.
   StoreCursorLine(s);
   Menu(s).Run(&m);

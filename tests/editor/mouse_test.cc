@@ -94,7 +94,13 @@ TEST(EditorMouseTest, AClickOnABarItemOpensItsPullDown) {
               item.first_entry);
     EXPECT_EQ(tp.Attr(item.col, 4), kReverse);
   }
-  // Quit asks at once; n leaves the bar with Quit highlighted.
+  // Beside the items the status line opens nothing.
+  TestPlatform beside;
+  InstallLines(beside);
+  EditUntilIdle(beside, "Click(70,1) X");
+  EXPECT_EQ(beside.Row(1).substr(0, 11), " Edit Mode ");
+  EXPECT_EQ(BodyRow(beside, 1), "XHello world");
+  // Quit asks at once.
   TestPlatform tp;
   InstallLines(tp);
   EditUntilIdle(tp, "Click(58,1)");
@@ -378,6 +384,15 @@ TEST(EditorMouseTest, TheSearchOfAllDocumentsGoesToAFindInThisDocument) {
   InstallTwoDocuments(none);
   EditUntilIdle(none, "Alt-F9 'haystack' Enter");
   EXPECT_EQ(none.Row(1), "haystack Not Found - Press A Key To Continue");
+}
+
+TEST(EditorMouseTest, AClickOnTheCatalogueListOpensThatDocument) {
+  TestPlatform tp;
+  InstallLines(tp);
+  tp.Keys("Click(5,3)");
+  EXPECT_THROW(RunEdit(tp.platform(), {}), testing::ScriptExhausted);
+  EXPECT_EQ(BodyRow(tp, 1), "Hello world") << tp.Screen();
+  EXPECT_EQ(tp.Row(24), EditingBottomRow(1));
 }
 
 TEST(EditorMouseTest, FvnewTakesTheMousePastItsQuestions) {
