@@ -202,12 +202,13 @@ class Menu {
 
  private:
   // The mouse: a left press on a bar item opens its pull-down (on Quit asks), on an entry
-  // carries it out; anywhere else, and a right press anywhere, it is Esc. The rest is nothing.
+  // carries it out, on a box's border does nothing; off the bar and the boxes, and a right
+  // press anywhere, it is Esc. Releases, drags and the wheel are nothing.
   void Click(const platform::MouseEvent& m) {
     if (m.action != platform::MouseAction::kPress) return;
-    const int esc_ch = platform::ch::kEsc;
+    constexpr uint8_t kEsc = platform::ch::kEsc;
     if (m.button == platform::MouseButton::kRight) {
-      Key(static_cast<uint8_t>(esc_ch), 0);
+      Key(kEsc, 0);
       return;
     }
     if (m.button != platform::MouseButton::kLeft) return;
@@ -227,7 +228,10 @@ class Menu {
         StepColor();
         return;
       }
-      if (InBox(item_, col, body_row)) return;
+      const bool on_colors = col >= kColorBoxCol && col <= kColorBoxCol + kColorWidth + 1 &&
+                             body_row >= kColorBoxRow &&
+                             body_row <= kColorBoxRow + kColorHeight + 1;
+      if (on_colors || InBox(item_, col, body_row)) return;
     } else if (open_) {
       const int entry = body_row - 2;
       const int left = kPullDowns[static_cast<size_t>(item_)].col;
@@ -239,7 +243,7 @@ class Menu {
       }
       if (InBox(item_, col, body_row)) return;  // its border
     }
-    Key(static_cast<uint8_t>(esc_ch), 0);
+    Key(kEsc, 0);
   }
 
   // Whether body cell (col, row) lies on the pull-down of `item`, its border included.

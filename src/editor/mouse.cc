@@ -40,7 +40,9 @@ void HandleMouse(EditorState& s, const platform::MouseEvent& m) {
     const int to = std::clamp(row, 1, kFrameRows);
     if (s.block.drag_from_row != 0 && to != s.block.drag_from_row) {
       const int from = std::exchange(s.block.drag_from_row, 0);
-      DragBlock(s, from, to);
+      // A drag is Ctrl-K B's marking: what would refuse the key refuses the drag.
+      const Command* mark = CommandForKey(platform::ch::kCtrlK, 'B', 0);
+      if (mark == nullptr || mark->guard == nullptr || mark->guard(s)) DragBlock(s, from, to);
     }
   } else if (m.action == MouseAction::kRelease) {
     s.block.drag_from_row = 0;
