@@ -63,7 +63,8 @@ void CheckDeletion(fv::testing::TestPlatform& tp, const std::string& old_frames)
     const FrameRecord f = fv::docstore::DecodeFrame(reinterpret_cast<const uint8_t*>(now.data()) +
                                                     static_cast<size_t>(n) * kFrameRecordSize);
     Check(!fv::docstore::IsMarkedForDeletion(f), "a marked frame survived");
-    Check(f.prev_frame == (n == 1 ? 1 : n - 1) && f.next_frame == n + 1, "renumbered ring");
+    Check(f.prev_frame == (n == 1 ? left : n - 1) && f.next_frame == (n == left ? 1 : n + 1),
+          "renumbered ring");
   }
 }
 

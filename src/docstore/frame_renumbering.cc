@@ -187,6 +187,21 @@ std::string RenumberedIndex(const std::string& old_bytes, const std::vector<int3
   return out;
 }
 
+// A damaged record moved up to where the programs check the frame file would have them refuse
+// the document: its lengths become those the readers read it with (at most 80 characters a
+// line, at most 20 lines), which a whole record keeps as they are.
+void HoldToFrameLimits(uint8_t* record) {
+  for (int k = 0; k < kFrameLines; ++k) {
+    uint8_t& length = record[k * kFrameLineStride];
+    if (length > kLineWidth) length = kLineWidth;
+  }
+  const int count =
+      static_cast<int16_t>(record[kFrameLineCountAt] | (record[kFrameLineCountAt + 1] << 8));
+  const int held = std::clamp(count, 0, kFrameLines);
+  record[kFrameLineCountAt] = static_cast<uint8_t>(held);
+  record[kFrameLineCountAt + 1] = 0;
+}
+
 // ---- the marker ------------------------------------------------------------------------
 
 struct Marker {
@@ -348,6 +363,7 @@ Renumbering RenumberFrames(const DosFileSystem& fs, const CatalogueEntry& e, int
       if (from >= 1 && from <= old_last) {
         std::copy_n(old_frames.data() + static_cast<size_t>(from) * kFrameRecordSize,
                     kFrameRecordSize, reinterpret_cast<char*>(out));
+        HoldToFrameLimits(out);
       } else {
         std::copy(empty_record.begin(), empty_record.end(), out);
       }

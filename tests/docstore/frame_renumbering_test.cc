@@ -11,6 +11,7 @@
 
 #include "docstore/catalogue.h"
 #include "docstore/frame_deletion.h"
+#include "docstore/frame_file.h"
 #include "docstore/journal.h"
 #include "docstore/links.h"
 #include "docstore/records.h"
@@ -119,6 +120,27 @@ TEST(RenumberFramesTest, DeletionDropsTheTermsOfDeletedFramesAndTheStartFrameFal
   // OLDHDOC and OLDLOC hold the files as they were.
   EXPECT_EQ(tp.ReadFile("OLDHDOC").size(), 7u * kFrameRecordSize);
   EXPECT_EQ(tp.ReadFile("OLDLOC").size(), 28u);
+}
+
+// A damaged frame beyond the records a program checks before it opens a document, moved up
+// among them: the document must still open, with the frame as the readers read it.
+TEST(RenumberFramesTest, ADamagedFrameMovedUpIsHeldToTheFrameLimits) {
+  TestPlatform tp;
+  const CatalogueEntry e = InstallLinked(tp);
+  std::string frames = tp.ReadFile("1.DOC");
+  uint8_t* sixth = reinterpret_cast<uint8_t*>(frames.data()) + 6 * kFrameRecordSize;
+  sixth[0] = 200;                   // a line longer than a frame's
+  sixth[kFrameLineCountAt] = 0x77;  // a line count of 30583
+  sixth[kFrameLineCountAt + 1] = 0x77;
+  tp.WriteFile("1.DOC", frames);
+  RenumberFrames(tp.platform().fs, e, 1, OrderWithMove(6, 6, 1));
+  FrameFile moved;
+  ASSERT_EQ(moved.Open(tp.platform().fs, "1.DOC", false), 0);
+  EXPECT_TRUE(LooksLikeFrameFile(moved));
+  const FrameRecord first = moved.Read(1);
+  EXPECT_EQ(first.line_count, kFrameLines);
+  EXPECT_EQ(first.lines[0].size(), static_cast<size_t>(kLineWidth));
+  EXPECT_EQ(moved.Read(2).lines[0], "Frame 1");
 }
 
 TEST(RenumberFramesTest, AFailureAfterThePointOfNoReturnIsCompletedAtTheNextStart) {
