@@ -10,9 +10,12 @@
 #include "docstore/registration.h"
 #include "platform/dos_file.h"
 #include "platform/file_lock.h"
+#include "platform/keys.h"
+#include "platform/mouse_option.h"
 #include "platform/orderly_end.h"
 #include "strings/strings.h"
 #include "toolkit/catalogue_list.h"
+#include "toolkit/list_input.h"
 
 namespace fv::docinfo {
 
@@ -21,6 +24,7 @@ namespace {
 using platform::DosFileSystem;
 
 constexpr int kMenuCol = 10;
+constexpr int kMenuFirstRow = 2, kMenuEntries = 3;  // body rows of "1. ..." to "3. ..."
 constexpr int kListPage = 16;
 constexpr int kImportDescriptionMax = 65, kImportPathMax = 60;
 constexpr int kImportPathCut = 79, kDirectoryField = 128, kFrameFileField = 12, kBaseNameField = 8;
@@ -51,6 +55,26 @@ void ClearWholeScreen(toolkit::Ui& ui) {
   ui.ClrScr();
 }
 
+// The menu's key: a character (extended keys are ignored), a click on an entry's line its
+// number, a right click Esc.
+uint8_t MenuKey(toolkit::Ui& ui) {
+  while (true) {
+    const platform::Key key = ui.GetInput();
+    if (!platform::IsMouse(key)) {
+      if (key.ch != 0) return key.ch;
+      continue;
+    }
+    const platform::MouseEvent& m = key.mouse;
+    if (m.action != platform::MouseAction::kPress) continue;
+    if (m.button == platform::MouseButton::kRight) return platform::ch::kEsc;
+    if (m.button != platform::MouseButton::kLeft) continue;
+    const int row = toolkit::BodyRowOf(m);
+    if (row >= kMenuFirstRow && row < kMenuFirstRow + kMenuEntries) {
+      return static_cast<uint8_t>('1' + row - kMenuFirstRow);
+    }
+  }
+}
+
 bool OpenCatalogue(InfoState& s) {
   docstore::WithdrawAbandonedDocuments(s.ui.platform().fs);
   if (s.catalogue.Open(s.ui.platform().fs) == 0) return true;
@@ -70,7 +94,10 @@ void FinalMessage(InfoState& s, const std::string& text) {
 
 const char kMenuTitle[] = "Document Information Editor";
 
-int RunInfo(platform::Platform& p, const platform::Args& /*args*/) {
+int RunInfo(platform::Platform& p, const platform::Args& all_args) {
+  // The arguments are not used; --no-mouse is taken out of them.
+  const platform::Args args = platform::TakeMouse(p, all_args);
+  (void)args;
   InfoState s(p);
   // A signal or a lost terminal ends the run at its next key read: while the form is open
   // nothing has changed yet, and a change under way (its renames and record) is finished.
@@ -96,20 +123,17 @@ void InfoMain(InfoState& s) {
   ui.WriteSeparator();
   ui.BodyWindow();
   ui.ClrScr();
-  ui.GotoXY(kMenuCol, 2);
+  ui.GotoXY(kMenuCol, kMenuFirstRow);
   ui.Write("1. Change Document Information");
-  ui.GotoXY(kMenuCol, 3);
+  ui.GotoXY(kMenuCol, kMenuFirstRow + 1);
   ui.Write("2. Import A Document");
-  ui.GotoXY(kMenuCol, 4);
+  ui.GotoXY(kMenuCol, kMenuFirstRow + 2);
   ui.Write("3. Delete A Document");
   Hint(ui, kMenuHint);
   ui.GotoXY(1, 6);
   ui.Write("Select : ");
 
-  uint8_t c = 0, scan = 0;
-  do {
-    ui.GetKey(c, scan);
-  } while (c == 0);
+  const uint8_t c = MenuKey(ui);
   switch (c) {
     case '1':
       if (OpenCatalogue(s)) ChangeDocument(s);

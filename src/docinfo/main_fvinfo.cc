@@ -2,7 +2,8 @@
 #include "platform/program.h"
 
 int main(int argc, char** argv) {
-  const fv::platform::ProgramInfo info{
+  fv::platform::ProgramInfo info{
       "fvinfo", "Changes, imports and deletes the documents of the catalogue.", "fvinfo"};
+  info.mouse = true;
   return fv::platform::RunProgram(argc, argv, info, fv::docinfo::RunInfo);
 }
