@@ -35,8 +35,8 @@ TEST(InfoMouseTest, AClickOnAMenuLineCarriesItOut) {
     TestPlatform t;
     InstallCatalogue(t, 3);
     // Any column of the line; the rows around the entries do nothing.
-    InfoUntilIdle(t, "Click(3,3) Click(30,7) Click(5,8) Click(70," +
-                         std::to_string(BodyRow(c.row)) + ")");
+    InfoUntilIdle(
+        t, "Click(3,3) Click(30,7) Click(5,8) Click(70," + std::to_string(BodyRow(c.row)) + ")");
     EXPECT_EQ(t.Row(1), c.shown);
     EXPECT_TRUE(t.mouse_enabled());
   }
