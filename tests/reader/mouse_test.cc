@@ -321,6 +321,25 @@ TEST(MouseTest, AMessageAClickBroughtStaysUntilTheNextClickOrKey) {
   EXPECT_EQ(tp.Row(3), TextLinkMarkup("Far"));
 }
 
+TEST(MouseTest, TheMouseRunsTheKeysCommandsWithTheirWarnings) {
+  TestPlatform tp;
+  FixtureDocument doc;
+  doc.base_name = "SELF";
+  doc.frames = {{{TextLinkMarkup("Self"), "plain"}}, {{"two"}}};
+  doc.links = {{1, {TextLinkLine(1, "Self", 1)}}};
+  testing::WriteCatalogue(tp, {WriteDocument(tp, doc, "Self")});
+  const std::string full = "1 Enter " + Repeat("Enter", 100) + "x x ";
+  // With a full history every key is followed by the warning; a click on plain text is no
+  // key, and the wheel is PgDn, whose page comes after the warning.
+  RunUntilIdle(tp, full + "Click(3,4)");
+  EXPECT_EQ(tp.Row(1), kTitleRow);
+  RunUntilIdle(tp, full + "Click(3,4) WheelDown");
+  EXPECT_EQ(tp.Row(1), "History Array is Full - Press A Key");
+  EXPECT_EQ(tp.Row(3), TextLinkMarkup("Self"));
+  RunUntilIdle(tp, full + "Click(3,4) WheelDown x x");
+  EXPECT_EQ(tp.Row(3), "two");
+}
+
 TEST(MouseTest, WithoutTheMouseClicksDoNothing) {
   {
     TestPlatform tp;
