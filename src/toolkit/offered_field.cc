@@ -45,12 +45,8 @@ bool ReadOfferedField(Ui& ui, std::string& text, int max_length) {
   ui.SetReverse(true);
   screen.WriteGlyphs(text);
   ui.SetReverse(false);
-  // The mouse neither takes nor drops the offer.
-  platform::Key key;
-  do {
-    key = ui.GetInput();
-  } while (platform::IsMouse(key));
-  const uint8_t ch = key.ch;
+  uint8_t ch = 0, scan = 0;
+  ui.GetKey(ch, scan);
   // Back to the plain text, where the line input editor takes over.
   screen.GotoXY(col, row);
   screen.WriteGlyphs(text);
@@ -58,7 +54,8 @@ bool ReadOfferedField(Ui& ui, std::string& text, int max_length) {
   if (ch == platform::ch::kEnter) return true;
   if (ch == platform::ch::kEsc) return false;
   platform::Platform& p = ui.platform();
-  KeyAheadConsole console(p.console, key);
+  KeyAheadConsole console(p.console,
+                          platform::Key{ch, scan, static_cast<uint8_t>(ui.shift_flags())});
   platform::Platform ahead{p.screen, console, p.env, p.fs, p.children, p.clock, p.out};
   Ui field(ahead);
   std::string edited = text;
