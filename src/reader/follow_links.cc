@@ -145,6 +145,25 @@ void ShowFrameAndLink(ReaderState& s) {
   s.ui.GotoXY(s.col, s.row);
 }
 
+// The link `marked` (its text with its markers) of the definition line found for it, by the
+// kind its first marker names.
+void FollowDefinition(ReaderState& s, const std::string& marked, const std::string& definition) {
+  if (marked.empty()) return;
+  switch (static_cast<uint8_t>(marked[0])) {
+    case docstore::kTextLinkStart:
+      FollowTextLink(s, marked, definition);
+      break;
+    case docstore::kProgramLinkStart:
+      RunProgramLink(s, marked, definition);
+      break;
+    case docstore::kDocumentLinkMarker:
+      FollowDocumentLink(s, marked);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 void FollowLink(ReaderState& s) {
@@ -168,19 +187,7 @@ void FollowLink(ReaderState& s) {
   const int i = s.link_offset != 0 ? docstore::FindDefinitionLine(s.frame_link_lines, marked) : -1;
   if (i < 0) return;
   const std::string definition = s.frame_link_lines[static_cast<size_t>(i)];
-  switch (c) {
-    case docstore::kTextLinkStart:
-      FollowTextLink(s, marked, definition);
-      break;
-    case docstore::kProgramLinkStart:
-      RunProgramLink(s, marked, definition);
-      break;
-    case docstore::kDocumentLinkMarker:
-      FollowDocumentLink(s, marked);
-      break;
-    default:
-      break;
-  }
+  FollowDefinition(s, marked, definition);
 }
 
 void FollowTextLink(ReaderState& s, const std::string& marked, const std::string& line) {
@@ -540,19 +547,7 @@ void FollowListedLink(ReaderState& s, const std::string& definition) {
       return;
     }
   }
-  switch (static_cast<uint8_t>(marked[0])) {
-    case docstore::kTextLinkStart:
-      FollowTextLink(s, marked, definition);
-      break;
-    case docstore::kProgramLinkStart:
-      RunProgramLink(s, marked, definition);
-      break;
-    case docstore::kDocumentLinkMarker:
-      FollowDocumentLink(s, marked);
-      break;
-    default:
-      break;
-  }
+  FollowDefinition(s, marked, definition);
 }
 
 }  // namespace
