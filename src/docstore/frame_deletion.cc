@@ -14,9 +14,6 @@ bool IsMarkedForDeletion(const FrameRecord& frame) {
   return !frame.lines[0].empty() && static_cast<uint8_t>(frame.lines[0][0]) == kDeletionMark;
 }
 
-std::string OldFrameFilePath(const CatalogueEntry& e) { return e.directory + "OLDHDOC"; }
-std::string OldLocationFilePath(const CatalogueEntry& e) { return e.directory + "OLDLOC"; }
-
 std::vector<bool> MarkedFrames(const platform::DosFileSystem& fs, const CatalogueEntry& e) {
   FrameFile frames;
   const std::string path = FrameFilePath(e);

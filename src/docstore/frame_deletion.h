@@ -19,10 +19,6 @@ namespace fv::docstore {
 constexpr uint8_t kDeletionMark = 20;
 bool IsMarkedForDeletion(const FrameRecord& frame);
 
-// The copies of the frame file and the location file before the last deletion.
-std::string OldFrameFilePath(const CatalogueEntry& e);     // directory + "OLDHDOC"
-std::string OldLocationFilePath(const CatalogueEntry& e);  // directory + "OLDLOC"
-
 struct FrameDeletionHooks {
   // After each old frame is read: its number and the number it now has (0 when dropped).
   std::function<void(int32_t old_frame, int32_t new_frame)> progress;

@@ -13,7 +13,6 @@
 
 #include "docstore/byte_codec.h"
 #include "docstore/catalogue.h"
-#include "docstore/frame_deletion.h"
 #include "docstore/index_file.h"
 #include "docstore/links.h"
 #include "platform/dos_error.h"
@@ -296,6 +295,9 @@ void PutInPlace(const DosFileSystem& fs, const CatalogueEntry& e, const Marker& 
 std::string RenumberMarkerPath(const CatalogueEntry& e) {
   return e.directory + e.base_name + ".RNM";
 }
+
+std::string OldFrameFilePath(const CatalogueEntry& e) { return e.directory + "OLDHDOC"; }
+std::string OldLocationFilePath(const CatalogueEntry& e) { return e.directory + "OLDLOC"; }
 
 std::vector<int32_t> OrderWithout(int32_t last, const std::vector<bool>& dropped) {
   std::vector<int32_t> order;

@@ -25,6 +25,10 @@ namespace fv::docstore {
 // The marker of a renumbering that has reached its point of no return.
 std::string RenumberMarkerPath(const CatalogueEntry& e);  // directory + base name + ".RNM"
 
+// The copies of the frame file and the location file before the last renumbering.
+std::string OldFrameFilePath(const CatalogueEntry& e);     // directory + "OLDHDOC"
+std::string OldLocationFilePath(const CatalogueEntry& e);  // directory + "OLDLOC"
+
 struct RenumberHooks {
   // After each old frame is copied: its number and the number it now has (0 when dropped).
   std::function<void(int32_t old_frame, int32_t new_frame)> progress;
