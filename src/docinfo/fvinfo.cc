@@ -41,6 +41,8 @@ constexpr int kHintRow = 24;
 constexpr char kMenuHint[] = "Type 1, 2 or 3 \xFA Esc: leave";
 constexpr char kListHint[] =
     "Type the document's number, then Enter \xFA PgDn PgUp: more \xFA Esc: leave";
+// The question takes y or n only: the list's hint (Esc among its keys) would be wrong here.
+constexpr char kDeleteHint[] = "y: delete it \xFA n: keep it";
 
 void Hint(toolkit::Ui& ui, std::string_view text) {
   ui.FullWindow();
@@ -201,6 +203,7 @@ void DeleteDocument(InfoState& s) {
   // The question stays whole on its row: a long description is cut.
   const std::string description =
       strings::LeftText(s.catalogue.Read(*record).description, kDeleteQuestionText);
+  Hint(s.ui, kDeleteHint);
   s.ui.ShowTextMessage("Delete " + description + " (y/n) ? ");
   if (const char answer = s.ui.ReadChoice(); answer != 'y' && answer != 'Y') return;
   // Only the description changes; the document's files stay where they are.

@@ -480,7 +480,10 @@ int RelocateCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream
     return 2;
   }
   try {
-    const int32_t changed = docstore::RelocateCatalogue(fs, args[1]);
+    // An old place named from here ("../old") means the full path it names.
+    const std::string old_place =
+        docstore::IsAbsoluteFolder(args[1]) ? args[1] : fs.ExpandPath(args[1]);
+    const int32_t changed = docstore::RelocateCatalogue(fs, old_place);
     if (changed == docstore::kDocumentsInUse) {
       err << "fvdoc: a document of this installation is being edited: relocate when the "
              "editors have ended; the catalogue is as it was\n";

@@ -300,6 +300,8 @@ TEST(DeleteTest, AsksFirstAndNDeletesNothing) {
   InfoUntilIdle(u, "3 '5' Enter");
   EXPECT_EQ(u.Row(1), "Delete Doc 5 (y/n) ?");
   EXPECT_EQ(u.CursorCol(), 22);
+  // Row 24 names the two answers the question takes, not the list's keys.
+  EXPECT_EQ(u.Row(24), "y: delete it \xFA n: keep it");
   // A long description is cut so that the question stays whole on its row.
   TestPlatform l;
   std::vector<CatalogueEntry> entries = InstallCatalogue(l, 2);

@@ -115,6 +115,24 @@ TEST(RelocateTest, FoldersOfTheOldPlaceBecomeRelativeAndTheDocumentsOpen) {
   EXPECT_EQ(out.rfind("Usage: fvdoc", 0), 0u) << out;
 }
 
+// The installation was moved from C:\OLD to C:\NEW, and the old place is named from there.
+TEST(RelocateTest, AnOldPlaceNamedFromTheInstallationIsTheFolderItNames) {
+  for (const char* old_place : {"..\\OLD", "../old/", "..\\NEW\\..\\OLD"}) {
+    SCOPED_TRACE(old_place);
+    TestPlatform tp;
+    std::filesystem::create_directories(tp.Path("NEW"));
+    testing::WriteCatalogue(tp, {testing::MakeEntry("A", "C:\\OLD\\DOCS\\", "A"),
+                                 testing::MakeEntry("B", "C:\\OLDER\\", "B")});
+    std::filesystem::rename(tp.Path(docstore::kCatalogueName),
+                            tp.Path(std::string("NEW/") + docstore::kCatalogueName));
+    ASSERT_EQ(tp.platform().fs.ChangeDir("NEW"), 0);
+    std::string out;
+    EXPECT_EQ(Fvdoc(tp, {"relocate", old_place}, &out), 0);
+    EXPECT_EQ(out, "fvdoc: 1 folder made relative to the installation\n");
+    EXPECT_EQ(Folders(tp), (std::vector<std::string>{"DOCS\\", "C:\\OLDER\\"}));
+  }
+}
+
 // An editing session writes its entry through the catalogue it opened: while one holds its
 // document, a new catalogue put in the old one's place would lose that write.
 TEST(RelocateTest, RefusedWhileADocumentIsBeingEdited) {
