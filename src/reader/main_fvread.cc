@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
       "  Home, End, G          first, last frame g, m  a frame by number, the frame map\n"
       "  Ctrl-Q F, /           search the text   n    the same search again\n"
       "  Ctrl-F10, i           search the index  Alt-F10, I           the index list\n"
+      "  ,                     after i, the next index line of the same term\n"
       "  Alt-F2, h             the history       Ctrl-F2, l           the frame's links\n"
       "  F1, ?                 help              Ctrl-F1, !           a shell\n"
       "  Ctrl-L                paint the screen anew\n"

@@ -90,4 +90,10 @@ for key in F10 Esc PgDn F4 F5 F6 Ctrl-F5 F9 Ctrl-K Alt-F8 F1; do
     fv_fail "fvedit --help does not name $key"
 done
 grep -q "fvdoc relocate OLDFOLDER" "$FV_WORK/help.fvdoc" || fv_fail "fvdoc --help lacks relocate"
+# The reader's --help names its letter keys, the comma of the index search among them.
+"$FV_BIN_DIR/fvread" --help >"$FV_WORK/help.fvread" || fv_fail "fvread --help failed"
+for key in g G m q i I h l; do
+  grep -Eq "[ ,]${key}[ ,]" "$FV_WORK/help.fvread" || fv_fail "fvread --help does not name $key"
+done
+grep -Eq "^  ,  " "$FV_WORK/help.fvread" || fv_fail "fvread --help does not name ,"
 fv_pass
