@@ -518,9 +518,10 @@ namespace {
 // The key that closes a list shown until a key: 0 for a key or a right click, or the row
 // (1 .. rows) that a click chose. A click past the last row, the wheel, a release or a drag
 // does nothing.
-int ClickedListRow(ReaderState& s, int rows) {
+int ClickedListRow(ReaderState& s, int rows, platform::Key* pressed) {
   while (true) {
     const platform::Key key = s.ui.GetInput();
+    *pressed = key;
     if (!platform::IsMouse(key)) return 0;
     const platform::MouseEvent& m = key.mouse;
     if (m.action != platform::MouseAction::kPress) continue;
@@ -562,22 +563,47 @@ void ListLinksInWords(ReaderState& s) {
     s.ui.WaitKey();
   } else {
     s.ui.BodyWindow();
-    s.ui.ClrScr();
     const std::vector<std::string> lines = s.links.FrameLinesListing(offset, kMaxListedLines);
-    // One row each, as many as the body holds; a link line cut short still shows its start.
-    const int rows =
-        static_cast<int>(std::min(lines.size(), static_cast<size_t>(docstore::kFrameLines)));
-    for (int i = 0; i < rows; ++i) {
-      const std::string& line = lines[static_cast<size_t>(i)];
-      s.ui.ShowListRow(
-          i + 1,
-          LeftText(LinkInWords(docstore::DefinitionMarkedText(line), line), docstore::kLineWidth),
-          false);
+    const int total = static_cast<int>(lines.size());
+    // One row each, a page of them at a time; a link line cut short still shows its start.
+    int first = 0;
+    while (true) {
+      s.ui.ClrScr();
+      const int rows = std::min(total - first, docstore::kFrameLines);
+      for (int i = 0; i < rows; ++i) {
+        const std::string& line = lines[static_cast<size_t>(first + i)];
+        s.ui.ShowListRow(
+            i + 1,
+            LeftText(LinkInWords(docstore::DefinitionMarkedText(line), line), docstore::kLineWidth),
+            false);
+      }
+      std::string title = "Links Of Frame " + NumberText(s.current_frame);
+      if (total > docstore::kFrameLines) {
+        // More links than rows: the page says which it shows and how to reach the others.
+        title += " (" + NumberText(first + 1) + "-" + NumberText(first + rows) + " Of " +
+                 NumberText(total) + ") - PgDn PgUp, Or Press A Key";
+      } else {
+        title += " - Press A Key";
+      }
+      s.ui.ShowMessage(title);
+      platform::Key key;
+      const int chosen = ClickedListRow(s, rows, &key);
+      if (chosen > 0) {
+        chosen_line = lines[static_cast<size_t>(first + chosen - 1)];
+      } else if (total > docstore::kFrameLines && key.ch == 0 &&
+                 (key.scan == platform::scan::kPgDn || key.scan == platform::scan::kPgUp)) {
+        // The pages turn without leaving the list, which stays on its first or last page.
+        if (key.scan == platform::scan::kPgDn && first + docstore::kFrameLines < total) {
+          first += docstore::kFrameLines;
+        } else if (key.scan == platform::scan::kPgUp && first > 0) {
+          first -= docstore::kFrameLines;
+        }
+        s.ui.BodyWindow();
+        continue;
+      }
+      break;
     }
-    s.ui.ShowMessage("Links Of Frame " + NumberText(s.current_frame) + " - Press A Key");
-    const int chosen = ClickedListRow(s, rows);
     RedrawFrame(s);  // the highlight too: the cursor has not moved
-    if (chosen > 0) chosen_line = lines[static_cast<size_t>(chosen - 1)];
   }
   RestoreTitle(s);
   s.ui.SetCursorShape(toolkit::kCursorShown);

@@ -280,6 +280,57 @@ TEST(WordsListTest, TheFramesLinksInWords) {
   EXPECT_EQ(raw.Row(3), TextLinkLine(1, "Robin", 2));
 }
 
+TEST(WordsListTest, MoreLinksThanRowsArePagedWithPgDnAndPgUp) {
+  // Frame 1 defines 45 links, L1 to L45: the first 20 to frame 2, the others to frame 3.
+  const auto install = [](TestPlatform& tp) {
+    FixtureDocument doc;
+    doc.base_name = "MANY";
+    doc.frames = {{{TextLinkMarkup("L1")}}, {{"two"}}, {{"three"}}};
+    std::vector<std::string> lines;
+    for (int n = 1; n <= 45; ++n) {
+      lines.push_back(TextLinkLine(1, "L" + std::to_string(n), n <= 20 ? 2 : 3));
+    }
+    doc.links = {{1, lines}};
+    testing::WriteCatalogue(tp, {WriteDocument(tp, doc, "Many")});
+  };
+  const auto row = [](int n) {
+    return "L" + std::to_string(n) + " \x1A frame " + (n <= 20 ? "2" : "3");
+  };
+  struct Case {
+    const char* keys;
+    int first, last;  // the links shown
+  } cases[] = {
+      {"l", 1, 20},
+      {"l PgDn", 21, 40},
+      {"l PgDn PgDn", 41, 45},
+      {"l PgDn PgDn PgDn", 41, 45},  // no page after the last
+      {"l PgDn PgUp", 1, 20},
+      {"l PgUp", 1, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TestPlatform tp;
+    install(tp);
+    Read(tp, c.keys);
+    EXPECT_EQ(tp.Row(1), "Links Of Frame 1 (" + std::to_string(c.first) + "-" +
+                             std::to_string(c.last) + " Of 45) - PgDn PgUp, Or Press A Key");
+    EXPECT_EQ(tp.Row(3), row(c.first));
+    EXPECT_EQ(tp.Row(3 + c.last - c.first), row(c.last));
+    EXPECT_EQ(tp.Row(4 + c.last - c.first), "");
+  }
+  // Another key brings the frame back.
+  TestPlatform tp;
+  install(tp);
+  Read(tp, "l PgDn x");
+  EXPECT_EQ(tp.Row(1), kTitleRow);
+  EXPECT_EQ(tp.Row(3), TextLinkMarkup("L1"));
+  // A click on a row of a later page follows the link that row shows (L22).
+  TestPlatform click;
+  install(click);
+  Read(click, "l PgDn Click(3,4)");
+  EXPECT_EQ(click.Row(3), "three");
+}
+
 TEST(WordsListTest, TheHistoryWithATitleAndWhereEachLinkLed) {
   const std::string followed = "Enter Home Tab Enter ";
   TestPlatform tp;
