@@ -21,7 +21,8 @@ constexpr CommandKey Quick(char letter) { return {ch::kCtrlQ, static_cast<uint8_
 
 // ---- guards: each refusal as the author has always met it --------------------------------
 bool NotOnLink(EditorState& s) {
-  // A link's markers go only with the link (F9).
+  // A link's markers go only with the link (F9), and a new link's markers inside another link
+  // would leave neither link whole.
   if (!s.cursor_on_link) return true;
   s.ui.Beep();
   return false;
@@ -206,6 +207,7 @@ constexpr Command kCommands[] = {
      .hint = "Link",
      .keys = {Scan(scan::kF4)},
      .menu = {kLinks, entry::kText},
+     .guard = NotOnLink,
      .action = MakeTextLink,
      .menu_before = RedrawFirst},
     {.description = "ends a pending text link on this frame",
@@ -223,6 +225,7 @@ constexpr Command kCommands[] = {
     {.description = "makes a program link",
      .keys = {Scan(scan::kF6)},
      .menu = {kLinks, entry::kProgram},
+     .guard = NotOnLink,
      .action = MakeProgramLink,
      .menu_before = RedrawFirst},
     {.description = "makes a link to another document",

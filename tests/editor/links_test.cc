@@ -256,10 +256,7 @@ TEST(CancelLinkTest, LinksMadeBeforeAndAfterTheCancelStay) {
 
 TEST(TextLinkTest, TheCursorLeftOnANewLinkIsProtected) {
   // F4 leaves the cursor on its start marker and F6 inside its text: Del there beeps instead
-  // of taking a marker or a letter that the definition line must match. An Esc leaves the
-  // flag as it was, here on the text of an older link.
-  const std::string old_link = TextLinkMarkup("Intro");
-  const Groups old_groups = {{1, {TextLinkLine(1, "Intro", 2)}}};
+  // of taking a marker or a letter that the definition line must match.
   struct Case {
     const char* name;
     std::string line, keys, frame_line;
@@ -279,7 +276,6 @@ TEST(TextLinkTest, TheCursorLeftOnANewLinkIsProtected) {
        "bcd",
        {},
        {{1, {ProgramLinkLine(1, "a", "ls")}}}},
-      {"cancelled mark", old_link, "Right Right F4 y Esc Del", old_link, old_groups, old_groups},
   };
   for (const auto& c : cases) {
     TestPlatform tp;
@@ -288,6 +284,27 @@ TEST(TextLinkTest, TheCursorLeftOnANewLinkIsProtected) {
     EXPECT_EQ(tp.beeps(), 1) << c.name;
     EXPECT_EQ(FrameLine(tp, 1), c.frame_line) << c.name;
     ExpectLinkFiles(tp, c.after, 2);
+  }
+}
+
+// A new link cannot start on another link's marker or inside its text: its markers would
+// break the older link apart (and a document check finds both broken). The key beeps, from
+// its pull-down too, and the frame and the files stay as they were.
+TEST(TextLinkTest, NoNewLinkStartsOnAnotherLink) {
+  const std::string line = "a" + TextLinkMarkup("Intro") + "b";
+  const Groups groups = {{1, {TextLinkLine(1, "Intro", 2)}}};
+  // On the start marker, inside the text, on the end marker; each key, then a yes that
+  // would have started a link and is now typing on the link.
+  for (const char* where :
+       {"Right", "Right Right Right", "Right Right Right Right Right Right Right"}) {
+    for (const char* keys : {"F4 y", "F6 y", "Esc l Enter Enter y", "Esc l Enter Down Enter y"}) {
+      TestPlatform tp;
+      InstallDocument(tp, {FixtureFrame{{line}}, FixtureFrame{{"two"}}}, groups);
+      EditToEnd(tp, std::string(where) + " " + keys + " F10 y");
+      EXPECT_GE(tp.beeps(), 1) << where << " / " << keys;
+      EXPECT_EQ(FrameLine(tp, 1), line) << where << " / " << keys;
+      ExpectLinkFiles(tp, groups, 2);
+    }
   }
 }
 
