@@ -156,6 +156,8 @@ void ChooseBlockAction(EditorState& s) {
   s.block.pending_block_action = BlockAction::kNone;
   s.ui.SetCursorShape(kCursorHidden);
   s.ui.ShowMessage("Copy     Move     Write");
+  // Only the three letters end the choice (Esc does not): the marking's hint would mislead.
+  ShowBottomNote(s, "C Copy \xFA M Move \xFA W Write");
   for (;;) {
     uint8_t c = 0, sc = 0;
     s.ui.GetKey(c, sc);

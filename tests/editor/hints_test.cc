@@ -50,6 +50,8 @@ TEST(BottomRowHintTest, EachModeNamesItsNextKeys) {
        " Edit Mode"},
       {"block marking from the menu", "Esc b Enter Enter Down", 1,
        "Down Marks \xFA Ctrl-K K End Block \xFA Esc Block Menu", " Edit Mode"},
+      {"block marked, its action asked", "C-k b Down C-k k", 1, "C Copy \xFA M Move \xFA W Write",
+       "Copy     Move     Write"},
       {"block cut for a move", "C-k b Down C-k k m PgDn", 2,
        "Ctrl-K V Move Here \xFA F1 Help \xFA F4 Link", " Edit Mode"},
       {"block ready for copying", "C-k b Down C-k k c", 1,
