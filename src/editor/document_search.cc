@@ -6,6 +6,7 @@
 #include "editor/editor.h"
 #include "editor/mouse.h"
 #include "platform/dos_error.h"
+#include "platform/keys.h"
 #include "strings/strings.h"
 #include "toolkit/found_list.h"
 #include "toolkit/frame_map.h"
@@ -74,7 +75,8 @@ void SearchAllDocuments(EditorState& s) {
   std::string& typed = s.text_search.all_documents_text;
   s.ui.ShowMessage("Search All Documents For : ");
   s.ui.ReadField(typed, kSearchTextLength, toolkit::FieldMode::kShown);
-  if (typed.empty()) {
+  // Esc on the text offered ends the prompt too: it does not search every document again.
+  if (typed.empty() || s.ui.key_ch() == platform::ch::kEsc) {
     RestoreStatus(s);
     return;
   }

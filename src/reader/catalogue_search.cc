@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "docstore/catalogue.h"
+#include "platform/keys.h"
 #include "strings/strings.h"
 
 namespace fv::reader {
@@ -70,7 +71,8 @@ void SearchAllDocuments(ReaderState& s) {
   std::string typed = s.catalogue_results ? s.catalogue_results->typed : "";
   s.ui.ShowMessage("Search All Documents For : ");
   s.ui.ReadField(typed, kTermWidth, toolkit::FieldMode::kShown);
-  if (typed.empty()) {
+  // Esc on the text offered ends the prompt too: it does not search every document again.
+  if (typed.empty() || s.ui.key_ch() == platform::ch::kEsc) {
     RestoreTitle(s);
     return;
   }

@@ -384,6 +384,12 @@ TEST(EditorMouseTest, TheSearchOfAllDocumentsGoesToAFindInThisDocument) {
   InstallTwoDocuments(none);
   EditUntilIdle(none, "Alt-F9 'haystack' Enter");
   EXPECT_EQ(none.Row(1), "haystack Not Found - Press A Key To Continue");
+  // Esc on the text offered from the last search ends the prompt: nothing is searched again.
+  TestPlatform esc;
+  InstallTwoDocuments(esc);
+  EditUntilIdle(esc, "Alt-F9 'needle' Enter Esc Alt-F9 Esc");
+  EXPECT_EQ(esc.Row(1).substr(0, 11), " Edit Mode ") << esc.Screen();
+  EXPECT_EQ(BodyRow(esc, 1), "start");
 }
 
 TEST(EditorMouseTest, AClickOnTheCatalogueListOpensThatDocument) {

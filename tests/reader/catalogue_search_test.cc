@@ -111,6 +111,13 @@ TEST(CatalogueSearchScenario, NothingFoundAndEmptyAnswers) {
   RunUntilIdle(tp, "1 Enter S Esc");
   EXPECT_EQ(tp.Row(1), kTitleRow);
   RunToEnd(tp, "1 Enter S Enter Esc");
+  // Esc on the text the prompt offers from the last search ends the prompt as well: no list,
+  // no search again; Enter on it searches again.
+  RunUntilIdle(tp, "1 Enter S 'setup' Enter Esc S Esc");
+  EXPECT_EQ(tp.Row(1), kTitleRow) << tp.Screen();
+  EXPECT_EQ(tp.Row(3), "Welcome");
+  RunUntilIdle(tp, "1 Enter S 'setup' Enter Esc S Enter");
+  EXPECT_EQ(tp.Row(1), "3 Found For setup - Enter Reads, Esc Returns");
 }
 
 TEST(CatalogueSearchScenario, AReaderStartedOnAFileFindsTheCatalogueOrSaysItHasNone) {
