@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/orderly_end.h"
 
 namespace fv::platform {
 
@@ -82,7 +83,8 @@ std::vector<std::string> SplitWords(std::string_view text) {
 // what was typed must not end the pause unseen), and what is left of a key's escape sequence
 // after it, so it does not reach the reader as keys of its own.
 void PauseForKey(std::string_view prompt) {
-  if (!isatty(STDIN_FILENO)) return;
+  // Asked to end (SIGTERM, SIGHUP) while the program ran: nobody waits for this pause.
+  if (!isatty(STDIN_FILENO) || OrderlyEndRequested()) return;
   termios saved{};
   if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
   termios raw = saved;
@@ -101,10 +103,13 @@ void PauseForKey(std::string_view prompt) {
     done += static_cast<size_t>(n);
   }
   unsigned char key = 0;
-  ssize_t got;
-  do {
+  ssize_t got = -1;
+  // An end asked for during the pause ends it too; the program's next key read ends it in
+  // order, and the key the user types next goes to the shell.
+  while (!OrderlyEndRequested()) {
     got = read(STDIN_FILENO, &key, 1);
-  } while (got < 0 && errno == EINTR);
+    if (got >= 0 || errno != EINTR) break;
+  }
   if (got == 1 && key == 0x1B) {
     // The rest of an escape sequence arrives at once; a lone Esc waits a tenth of a second.
     raw.c_cc[VMIN] = 0;

@@ -111,6 +111,24 @@ fv_wait_prompt
 fv_run "clear"
 fv_wait_prompt
 
+# --- SIGTERM at the pause ends the reader at once; the next key typed is the shell's -------
+fv_run "cd '$FV_WORK/own' && $FV_BIN_DIR/fvread OWN.DOC; echo fvread-rc=\$?"
+fv_wait_text "Own programs"
+fv_keys Enter
+fv_wait_text "Name?"
+fv_type "wren"
+fv_keys Enter
+fv_wait_text "$PAUSE"
+reader=$(ps -o pid= --ppid "$(fv_pane_pid)" | tr -d ' ')
+[ -n "$reader" ] || fv_fail "no reader process under the shell"
+kill -TERM "$reader"
+fv_wait_text "fvread-rc=143"
+fv_wait_prompt
+fv_run "echo typed-\$((2 + 3))"
+fv_wait_text "typed-5"
+fv_run "clear"
+fv_wait_prompt
+
 # --- g, G, Home and the frame map on the tour ------------------------------------------
 fv_run "cd '$INST' && $FV_BIN_DIR/fvread DOCS/TOUR.DOC; echo fvread-rc=\$?"
 fv_wait_text "Welcome to Folivane"
