@@ -14,6 +14,7 @@
 #include "docstore/frame_renumbering.h"
 #include "docstore/journal.h"
 #include "docstore/links.h"
+#include "editor/commands.h"
 #include "editor/editor.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
@@ -55,13 +56,26 @@ void ShowRenumbered(EditorState& s, int32_t frame, std::string_view message) {
   RestoreStatus(s);
 }
 
+// The key of the command with `action`, as the command table gives it.
+std::string KeyOf(void (*action)(EditorState&)) {
+  for (const Command& c : Commands()) {
+    if (c.action == action) return KeyText(c.keys[0]);
+  }
+  return {};
+}
+
 // What the session holds that a renumbering cannot carry: a text link waiting for its target
-// frame, and a cut block with the definition lines it took along.
+// frame, and a cut block with the definition lines it took along. The message names each way
+// out.
 bool RenumberingRefused(EditorState& s) {
   if (s.link_session.link_pending) {
-    s.ui.MessageAndWait("Finish The Text Link With F5 First - Press A Key", true);
+    s.ui.MessageAndWait("Finish The Text Link With " + KeyOf(CompleteTextLink) +
+                            " Or Cancel It With " + KeyOf(CancelPendingLink) +
+                            " First - Press A Key",
+                        true);
   } else if (s.block.pending_block_action == BlockAction::kMove) {
-    s.ui.MessageAndWait("Insert The Moved Block With Ctrl-K V First - Press A Key", true);
+    s.ui.MessageAndWait(
+        "Insert The Moved Block With " + KeyOf(InsertMovedBlock) + " First - Press A Key", true);
   } else {
     return false;
   }

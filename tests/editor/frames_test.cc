@@ -307,8 +307,16 @@ TEST(DeleteFramesTest, APendingTextLinkOrAHeldMovedBlockIsFinishedFirst) {
   TestPlatform tp;
   InstallDocument(tp, Frames(4));
   EditUntilIdle(tp, "PgDn F4 y Right Right F4 PgDn C-F6 y Enter C-F7 y");
-  EXPECT_EQ(tp.Row(1), "Finish The Text Link With F5 First - Press A Key");
+  EXPECT_EQ(tp.Row(1),
+            "Finish The Text Link With F5 Or Cancel It With Ctrl-F4 First - Press A Key");
   EXPECT_FALSE(tp.Exists("OLDHDOC"));
+  // The way out it names: after Ctrl-F4 the deletion goes ahead.
+  TestPlatform cancelled;
+  InstallDocument(cancelled, Frames(4));
+  EditToEnd(cancelled,
+            "PgDn F4 y Right Right F4 PgDn C-F6 y Enter C-F7 y Enter C-F4 C-F7 y Enter F10 y");
+  EXPECT_EQ(cancelled.ReadFile("1.DOC").size(), 4u * docstore::kFrameRecordSize);
+  EXPECT_EQ(StoredFrame(cancelled, 3).lines[0], "Frame 4 text");
   TestPlatform tp2;
   InstallDocument(tp2, Frames(4));
   EditUntilIdle(tp2, "PgDn F4 y Right Right F4 C-F6 y");
