@@ -12,6 +12,7 @@
 #include "reader/reader.h"
 #include "strings/strings.h"
 #include "toolkit/frame_map.h"
+#include "toolkit/messages.h"
 
 namespace fv::reader {
 
@@ -432,9 +433,10 @@ void ReadingLoop(ReaderState& s) {
   if (!FrameExists(s, s.current_frame)) {
     s.ui.GotoXY(1, 1);
     s.ui.Write("Error Reading Document - Press A Key");
+    // The reader ends after the key: the reason is on row 24 while the message waits.
+    toolkit::ReasonAtEnd(
+        s.ui, "frame " + NumberText(s.current_frame) + " of " + s.frame_path + " cannot be read");
     s.ui.WaitKey();
-    platform::ReportAtEnd("frame " + NumberText(s.current_frame) + " of " + s.frame_path +
-                          " cannot be read");
     CloseDocumentFiles(s);
     return;
   }

@@ -215,6 +215,9 @@ TEST(LoopTest, StartFrameBeyondTheEndCannotBeRead) {
   Install(tp, {{{"frame 1"}}, {{"frame 2"}}});
   RunUntilIdle(tp, "", {"GUIDE.DOC", "3"});
   EXPECT_EQ(tp.Row(3), "Error Reading Document - Press A Key");
+  // The reader ends after the key; row 24 says why while the message waits.
+  EXPECT_EQ(tp.Row(24),
+            "frame 3 of " + tp.platform().fs.ExpandPath("GUIDE.DOC") + " cannot be read");
   TestPlatform again;
   Install(again, {{{"frame 1"}}, {{"frame 2"}}});
   again.Keys("x");
