@@ -16,6 +16,7 @@
 #include "strings/strings.h"
 #include "toolkit/catalogue_list.h"
 #include "toolkit/list_input.h"
+#include "toolkit/messages.h"
 
 namespace fv::docinfo {
 
@@ -79,7 +80,12 @@ uint8_t MenuKey(toolkit::Ui& ui) {
 
 bool OpenCatalogue(InfoState& s) {
   docstore::WithdrawAbandonedDocuments(s.ui.platform().fs);
-  if (s.catalogue.Open(s.ui.platform().fs) == 0) return true;
+  const DosFileSystem& fs = s.ui.platform().fs;
+  const int code = s.catalogue.Open(fs);
+  if (code == 0) return true;
+  // The program ends after the key: row 24 says why in place of the menu's keys.
+  toolkit::ReasonAtEnd(
+      s.ui, toolkit::FileReason(docstore::kCatalogueName, code) + " in " + fs.CurrentDir());
   s.ui.MessageAndWait("No Document Files In Use - Press A Key", true);
   return false;
 }

@@ -90,6 +90,8 @@ TEST_P(NoCatalogueTest, ChangeAndDeleteSayThereAreNoDocumentFiles) {
     EXPECT_EQ(u.beeps(), 1);
     // The menu's key is not echoed.
     EXPECT_EQ(u.Row(BodyRow(6)), "Select :");
+    // Row 24 says why, not the menu's keys any more.
+    EXPECT_EQ(u.Row(24), "docfiles.fv: no such file in " + u.platform().fs.CurrentDir());
   }
   TestPlatform t;
   InfoToEnd(t, std::string(GetParam()) + " x");
