@@ -464,7 +464,9 @@ int CheckCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& e
       }
     }
   } catch (const platform::IoError& e) {
-    err << "fvdoc: cannot " << (repair ? "repair or read " : "read ") << ErrorText(e) << "\n";
+    // The file first, as the reader and grep name it: "DOCS/X.DOC: file not found".
+    err << "fvdoc: cannot " << (repair ? "repair or read " : "read ") << e.file() << ": "
+        << platform::DosErrorText(e.code()) << " (DOS error " << e.code() << ")\n";
     return 2;
   }
   out << CheckSummary(static_cast<int64_t>(entries.size()), findings);

@@ -117,6 +117,7 @@ TEST(CheckTest, TheCatalogueWithAMissingDocumentAndWhatCannotBeRead) {
             "document 2 (DOCS\\GONE.DOC): the frame file DOCS\\GONE.DOC is missing\n"
             "2 documents, 1 problem\n");
   EXPECT_EQ(Fvdoc(tp, {"check", "NOSUCH.DOC"}, &out), 2);
+  EXPECT_EQ(out, "fvdoc: cannot read NOSUCH.DOC: file not found (DOS error 2)\n");
   std::filesystem::remove(tp.Path("docfiles.fv"));
   EXPECT_EQ(Fvdoc(tp, {"check"}, &out), 2);
 }
