@@ -137,6 +137,8 @@ int GrepCommand(const platform::DosFileSystem& fs, const platform::Environment& 
       if (piece.size() >= kOutputPiece) {
         out << piece;
         piece.clear();
+        // Output that cannot be written (a full disk) ends the search: what it prints is lost.
+        if (!out) break;
       }
     }
   } catch (const platform::IoError& e) {
@@ -147,6 +149,11 @@ int GrepCommand(const platform::DosFileSystem& fs, const platform::Environment& 
   }
   out << piece;
   out.flush();
+  if (!out) {
+    // As grep: a result that did not reach its file is an error, not a success.
+    err << "fvdoc: grep: write error\n";
+    return 2;
+  }
   if (failed) return 2;
   return found ? 0 : 1;
 }

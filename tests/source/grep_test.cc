@@ -132,5 +132,30 @@ TEST(GrepTest, ADocumentThatCannotBeSearchedIsNamedAndTheSearchGoesOn) {
   EXPECT_EQ(Grep(tp, {"grep", "-s", "absent"}).rc, 2);
 }
 
+// Output that cannot be written (a full disk, /dev/full) is an error as grep makes it, whether
+// it fails at the first piece or after many.
+TEST(GrepTest, OutputThatCannotBeWrittenIsAnError) {
+  // A buffer that takes `room` characters, then refuses.
+  struct Full : std::streambuf {
+    explicit Full(size_t n) : room(n) {}
+    int_type overflow(int_type c) override {
+      if (room == 0) return traits_type::eof();
+      --room;
+      return traits_type::not_eof(c);
+    }
+    size_t room;
+  };
+  TestPlatform tp;
+  Install(tp);
+  for (size_t room : {size_t{0}, size_t{30}}) {
+    Full full(room);
+    std::ostream out(&full);
+    std::ostringstream err;
+    tp.env().Set("LANG", "C.UTF-8");
+    EXPECT_EQ(RunFvdoc(tp.platform().fs, tp.env(), out, err, {"grep", "setup"}), 2) << room;
+    EXPECT_EQ(err.str(), "fvdoc: grep: write error\n");
+  }
+}
+
 }  // namespace
 }  // namespace fv::source
