@@ -34,6 +34,10 @@ int RunDemo(platform::DosFileSystem& fs, std::ostream& out, std::ostream& err,
   for (const std::string& a : args) {
     if (a == "--force") {
       force = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      // An option it does not know names no folder to write the demo into.
+      err << "fvdemo: unknown option " << a << "\nUsage: fvdemo [--force] FOLDER\n";
+      return 2;
     } else {
       folders.push_back(a);
     }

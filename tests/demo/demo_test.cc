@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -134,6 +135,11 @@ TEST_F(DemoTest, AFolderWithACatalogueIsLeftAloneUnlessForced) {
   std::ostringstream usage;
   EXPECT_EQ(RunDemo(t.platform().fs, out, usage, {}), 2);
   EXPECT_EQ(usage.str(), "Usage: fvdemo [--force] FOLDER\n");
+  // An unknown option is no folder: nothing is written under its name.
+  std::ostringstream unknown;
+  EXPECT_EQ(RunDemo(t.platform().fs, out, unknown, {"--forse"}), 2);
+  EXPECT_EQ(unknown.str(), "fvdemo: unknown option --forse\nUsage: fvdemo [--force] FOLDER\n");
+  EXPECT_FALSE(std::filesystem::exists("--forse"));
 }
 
 }  // namespace
