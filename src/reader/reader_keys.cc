@@ -30,6 +30,8 @@ std::string LinkDestination(const ReaderState& s) {
   if (static_cast<size_t>(s.col - 1) > line.size()) return {};
   const uint8_t marker = static_cast<uint8_t>(line[static_cast<size_t>(s.col - 2)]);
   const std::string marked = docstore::MarkedText(line, s.col - 1);
+  // A marker alone (the stop after a document link's closing marker) is never a link.
+  if (marked.size() < 2) return {};
   const int i = docstore::FindDefinitionLine(s.frame_link_lines, marked);
   if (i < 0) return {};
   const std::string& definition = s.frame_link_lines[static_cast<size_t>(i)];

@@ -59,6 +59,10 @@ TEST(WhereLineTest, SaysWhereTheReaderIsAndWhereTheLinkLeads) {
       {"Tab Tab", "Guide  Frame 1 of 3   opens: Beta manual"},
       {"PgDn", "Guide  Frame 2 of 3"},
       {"Tab Tab Enter", "Beta manual  Frame 1 of 1"},
+      // The stop after a document link's closing marker is no link, and stays none once
+      // Enter there has said so.
+      {"Tab Tab Tab", "Guide  Frame 1 of 3"},
+      {"Tab Tab Tab Enter x", "Guide  Frame 1 of 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
