@@ -75,6 +75,15 @@ int32_t ChooseFrameFromMap(Ui& ui, FrameTexts& frames) {
         for (int k = 1; k < LazyList::kRows && list.Down() == LazyList::Move::kMoved; ++k) {
         }
         break;
+      // The first and the last frame, read on the way as scrolling reads them.
+      case platform::scan::kHome:
+        while (list.Up() == LazyList::Move::kMoved) {
+        }
+        break;
+      case platform::scan::kEnd:
+        while (list.Down() == LazyList::Move::kMoved) {
+        }
+        break;
       default:
         break;
     }

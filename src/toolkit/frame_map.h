@@ -43,10 +43,10 @@ std::string FrameMapRow(int32_t n, std::string_view first_line);
 // The first line of a frame's lines that holds more than blanks, without its leading blanks.
 std::string FirstTextLine(const std::string* lines, int count);
 
-// Shows the map in the body window from frame 1 with the first row selected: Up, Down, PgUp
-// and PgDn move, Enter chooses, Esc gives up; a click on a row chooses it, the wheel moves
-// and a right click gives up (ListInput). Returns the frame chosen, 0 when given up.
-// The body window is left as the map drew it; the caller draws its screen again.
+// Shows the map in the body window from frame 1 with the first row selected: Up, Down, PgUp,
+// PgDn, Home and End move, Enter chooses, Esc gives up; a click on a row chooses it, the wheel
+// moves and a right click gives up (ListInput). Returns the frame chosen, 0 when given up. The body
+// window is left as the map drew it; the caller draws its screen again.
 int32_t ChooseFrameFromMap(Ui& ui, FrameTexts& frames);
 
 }  // namespace fv::toolkit

@@ -79,6 +79,10 @@ TEST_F(FrameMapTest, EnterGivesTheFrameSelectedAndEscNone) {
       {"Up Enter", 30, 1},
       {"Down Esc", 30, 0},
       {"Down Down Down Enter", 2, 2},  // past the last frame nothing moves
+      {"End Enter", 30, 30},
+      {"End Up Enter", 30, 29},
+      {"End Home Enter", 30, 1},
+      {"PgDn Home Down Enter", 30, 2},
       {"Enter Down Enter Esc", 0, 0},  // an empty document chooses nothing
   };
   for (const Case& c : cases) {
@@ -91,6 +95,21 @@ TEST_F(FrameMapTest, EnterGivesTheFrameSelectedAndEscNone) {
     EXPECT_EQ(ChooseFrameFromMap(ui2, frames), c.chosen);
     EXPECT_EQ(tp2.KeysLeft(), 0u);
   }
+}
+
+TEST_F(FrameMapTest, EndReachesTheLastOfManyFramesAndHomeTheFirst) {
+  Frames frames(100000);
+  EXPECT_THROW(Choose(frames, "End"), fv::testing::ScriptExhausted);
+  EXPECT_EQ(tp.Row(22), "100000  text of 100000");
+  EXPECT_EQ(tp.Attr(1, 22), kReverse);
+  TestPlatform back;
+  Ui back_ui(back.platform());
+  back_ui.InitScreen();
+  Frames again(100000);
+  back.Keys("End Home");
+  EXPECT_THROW(ChooseFrameFromMap(back_ui, again), fv::testing::ScriptExhausted);
+  EXPECT_EQ(back.Row(3), "     1  text of 1");
+  EXPECT_EQ(back.Attr(1, 3), kReverse);
 }
 
 TEST_F(FrameMapTest, AFrameThatCannotBeReadEndsTheMapThere) {
