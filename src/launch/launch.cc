@@ -1,5 +1,6 @@
 #include "launch/launch.h"
 
+#include "platform/mouse_option.h"
 #include "strings/strings.h"
 
 namespace fv::launch {
@@ -21,7 +22,10 @@ std::string InstallDirectory(std::string_view env_string) {
   return strings::UpperCase(value);
 }
 
-int RunLauncher(platform::Platform& p, const platform::Args& /*args*/) {
+int RunLauncher(platform::Platform& p, const platform::Args& args) {
+  // --no-mouse is for the reader, which takes it from the environment as FV_MOUSE=0.
+  platform::Args rest = args;
+  if (!platform::MouseWanted(rest, p.env)) p.env.Set("FV_MOUSE", "0");
   const std::optional<std::string> found = FindInstallString(p.env);
   if (!found) {
     p.out << "No environment set\n" << kNoFolvReason << "\n";

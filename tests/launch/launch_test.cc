@@ -46,6 +46,19 @@ TEST_P(LaunchCaseTest, RunsTheReaderInTheInstallationAndComesBack) {
   EXPECT_EQ(t.out(), "");
 }
 
+TEST_F(LaunchTest, NoMouseReachesTheReader) {
+  SetEnvironment({}, {"FOLV=C:\\DOCSYS"});
+  std::string mouse_in_child = "unset";
+  t.on_child = [&](const std::string&) {
+    mouse_in_child = t.platform().env.Get("FV_MOUSE").value_or("unset");
+  };
+  EXPECT_EQ(RunLauncher(t.platform(), {}), 0);
+  EXPECT_EQ(mouse_in_child, "unset");
+  EXPECT_EQ(RunLauncher(t.platform(), {"--no-mouse"}), 0);
+  EXPECT_EQ(mouse_in_child, "0");
+  EXPECT_EQ(t.child_commands(), (std::vector<std::string>{"/Cfvread", "/Cfvread"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(AnyCase, LaunchCaseTest,
                          ::testing::Values("FOLV=C:\\DOCSYS", "folv=c:\\docsys",
                                            "Folv=C:\\DocSys"));
