@@ -50,17 +50,8 @@ void ThrowIf(int rc, std::string_view path) {
 }
 
 std::string ReadWhole(const DosFileSystem& fs, const std::string& path) {
-  DosFile in;
-  ThrowIf(in.Open(fs, path, platform::OpenMode::kRead, 1), path);
-  const int64_t size = in.ByteSize();
-  std::string bytes(static_cast<size_t>(std::max<int64_t>(size, 0)), '\0');
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const size_t n = in.ReadBytes(bytes.data() + got, bytes.size() - got);
-    if (n == 0) break;
-    got += n;
-  }
-  bytes.resize(got);
+  std::string bytes;
+  ThrowIf(platform::ReadWholeFile(fs, path, &bytes), path);
   return bytes;
 }
 

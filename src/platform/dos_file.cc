@@ -609,6 +609,20 @@ int SyncFile(const DosFileSystem& fs, std::string_view dos_path) {
   return failed ? dos::kDiskWriteError : 0;
 }
 
+int ReadWholeFile(const DosFileSystem& fs, std::string_view dos_path, std::string* bytes) {
+  DosFile in;
+  if (const int rc = in.Open(fs, dos_path, OpenMode::kRead, 1); rc != 0) return rc;
+  bytes->assign(static_cast<size_t>(std::max<int64_t>(in.ByteSize(), 0)), '\0');
+  size_t got = 0;
+  while (got < bytes->size()) {
+    const size_t n = in.ReadBytes(bytes->data() + got, bytes->size() - got);
+    if (n == 0) break;
+    got += n;
+  }
+  bytes->resize(got);
+  return 0;
+}
+
 bool FileExists(const DosFileSystem& fs, std::string_view dos_path) {
   std::string host;
   if (dos_path.empty() || fs.ToHost(dos_path, &host) != dos::kOk) return false;

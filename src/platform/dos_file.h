@@ -137,6 +137,10 @@ int RenameFile(const DosFileSystem& fs, std::string_view from, std::string_view 
 // `from` takes the name `to` in one atomic step, replacing `to` if it exists.
 [[nodiscard]] int ReplaceFile(const DosFileSystem& fs, std::string_view from, std::string_view to);
 bool FileExists(const DosFileSystem& fs, std::string_view dos_path);
+// The whole file as it is at the open, in `bytes`; 0, or the open's DOS code (a read that fails
+// throws IoError, as every read does).
+[[nodiscard]] int ReadWholeFile(const DosFileSystem& fs, std::string_view dos_path,
+                                std::string* bytes);
 // Removes the empty files that Create made under a passing name in the folder of `dos_path`
 // and that a killed program never gave their names.
 void RemoveAbandonedCreations(const DosFileSystem& fs, std::string_view dos_path);

@@ -336,6 +336,20 @@ TEST_F(DosFileTest, EraseAndExistence) {
   EXPECT_TRUE(dir_.Exists("docs"));
 }
 
+TEST_F(DosFileTest, ReadWholeFileGivesEveryByteOrTheOpensCode) {
+  const std::string bytes = std::string(70000, 'a') + std::string("\0\r\n\x1a", 4) + "end";
+  dir_.Write("whole.bin", bytes);
+  std::string got = "stale";
+  EXPECT_EQ(ReadWholeFile(fs_, "WHOLE.BIN", &got), 0);
+  EXPECT_EQ(got, bytes);
+  dir_.Write("empty.bin", "");
+  EXPECT_EQ(ReadWholeFile(fs_, "EMPTY.BIN", &got), 0);
+  EXPECT_EQ(got, "");
+  EXPECT_EQ(ReadWholeFile(fs_, "MISSING.BIN", &got), 2);
+  dir_.MakeDir("sub");
+  EXPECT_EQ(ReadWholeFile(fs_, "SUB", &got), 5);
+}
+
 TEST_F(DosFileTest, CreateReplacesAPlantedLinkAndNeverWritesThroughIt) {
   dir_.MakeDir("shared");
   dir_.Write("victim.txt", "precious");
