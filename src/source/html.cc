@@ -32,19 +32,6 @@ constexpr const char* kPalette[16] = {
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
 
-void AppendUtf8(std::string* out, char32_t c) {
-  if (c < 0x80) {
-    *out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out += static_cast<char>(0xC0 | (c >> 6));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *out += static_cast<char>(0xE0 | (c >> 12));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Code page 437 bytes as escaped HTML text.
 std::string Html(std::string_view bytes) {
   std::string out;
@@ -67,12 +54,9 @@ std::string Html(std::string_view bytes) {
       case '\'':
         out += "&#39;";
         break;
-      default: {
-        char32_t c = platform::Cp437ToUnicode(b);
-        if (b == 0) c = U' ';
-        if (b == 255) c = U'\u00A0';
-        AppendUtf8(&out, c);
-      }
+      default:
+        // The code page's glyphs already show 0 as a blank and 255 as a no-break space.
+        out += platform::Cp437ToUtf8(std::string_view(&ch, 1));
     }
   }
   return out;
