@@ -266,14 +266,14 @@ NcursesConsole::~NcursesConsole() { Shutdown(); }
 
 void NcursesConsole::SendMouse(bool on) {
   if (on == mouse_sent_) return;
-  // On before the handler may turn it off; off before the handler no longer needs to.
-  if (on) g_mouse_on = 1;
+  // Marked on before the handler may turn it off; marked off once the handler need not.
   if (on) {
+    g_mouse_on = 1;
     WriteAll(kMouseOn, sizeof kMouseOn - 1);
   } else {
     WriteAll(kMouseOff, sizeof kMouseOff - 1);
+    g_mouse_on = 0;
   }
-  if (!on) g_mouse_on = 0;
   mouse_sent_ = on;
 }
 
