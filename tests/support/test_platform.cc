@@ -30,7 +30,7 @@ class TestPlatform::ScriptConsole : public platform::Console {
   }
   platform::Key ReadKey() override {
     CollectBells();
-    while (!mouse && !keys.empty() && platform::IsMouse(keys.front().key)) keys.pop_front();
+    DropMouseWhenOff();
     if (keys.empty() && owner_.hang_up_when_done) {
       // As a terminal closing under the program would, once its orderly end is allowed.
       throw platform::EndRequested();
@@ -44,7 +44,7 @@ class TestPlatform::ScriptConsole : public platform::Console {
     return key;
   }
   bool KeyAvailable() override {
-    while (!mouse && !keys.empty() && platform::IsMouse(keys.front().key)) keys.pop_front();
+    DropMouseWhenOff();
     return !keys.empty() && keys.front().typeahead;
   }
   void Bell() override { ++owner_.beeps_; }
@@ -57,6 +57,10 @@ class TestPlatform::ScriptConsole : public platform::Console {
   bool mouse = false;
 
  private:
+  // With the mouse off the terminal sends no reports: scripted ones never reach the program.
+  void DropMouseWhenOff() {
+    while (!mouse && !keys.empty() && platform::IsMouse(keys.front().key)) keys.pop_front();
+  }
   // Bell characters written to the screen sound like any other beep.
   void CollectBells() { owner_.beeps_ += owner_.screen_.TakeBells(); }
   TestPlatform& owner_;
