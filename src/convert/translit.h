@@ -72,33 +72,16 @@ inline const char* OwnForm(char32_t c) {
   }
 }
 
-inline void AppendUtf8(std::string* out, char32_t c) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // iconv's transliteration of one character, or empty when it has none usable.
 inline std::string IconvForm(char32_t c) {
-  iconv_t cd = iconv_open("CP437//TRANSLIT", "UTF-8");
+  // Handed over as UCS-4, which needs no encoder of our own.
+  iconv_t cd = iconv_open("CP437//TRANSLIT", "UCS-4BE");
   if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-  std::string in;
-  AppendUtf8(&in, c);
+  char in[4] = {static_cast<char>(c >> 24), static_cast<char>(c >> 16), static_cast<char>(c >> 8),
+                static_cast<char>(c)};
   char out[32];
-  char* inp = in.data();
-  size_t in_left = in.size();
+  char* inp = in;
+  size_t in_left = sizeof in;
   char* outp = out;
   size_t out_left = sizeof out;
   const size_t rc = iconv(cd, &inp, &in_left, &outp, &out_left);
