@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,5 +73,26 @@ class Reader {
   std::string_view bytes_;
   size_t pos_ = 0;
 };
+
+// A whole file of this kind: its magic, the body's size and checksum, then the body.
+inline std::string Sealed(std::string_view magic, std::string_view body) {
+  std::string out(magic);
+  PutU32(out, static_cast<uint32_t>(body.size()));
+  PutU32(out, Checksum(body));
+  out.append(body);
+  return out;
+}
+
+// The body of Sealed's bytes; nothing when the magic differs or the body is not whole.
+inline std::optional<std::string_view> Unsealed(std::string_view magic, std::string_view bytes) {
+  if (bytes.substr(0, magic.size()) != magic) return std::nullopt;
+  bytes.remove_prefix(magic.size());
+  Reader head(bytes);
+  uint32_t size = 0, sum = 0;
+  if (!head.U32(&size) || !head.U32(&sum)) return std::nullopt;
+  bytes.remove_prefix(8);
+  if (bytes.size() != size || Checksum(bytes) != sum) return std::nullopt;
+  return bytes;
+}
 
 }  // namespace fv::docstore::codec

@@ -27,8 +27,7 @@ using platform::DosFile;
 using platform::DosFileSystem;
 using platform::IoError;
 
-constexpr char kMagic[] = "FVRENUMBER1\r\n";
-constexpr size_t kMagicSize = sizeof kMagic - 1;
+constexpr std::string_view kMagic = "FVRENUMBER1\r\n";
 constexpr size_t kMaxMarkerBytes = 1 << 16;
 
 // Passing names beside the document's own, one set per base name.
@@ -211,23 +210,16 @@ std::string EncodeMarker(const Marker& m) {
     codec::PutString(body, from);
     codec::PutString(body, to);
   }
-  std::string out(kMagic, kMagicSize);
-  codec::PutU32(out, static_cast<uint32_t>(body.size()));
-  codec::PutU32(out, codec::Checksum(body));
-  return out + body;
+  return codec::Sealed(kMagic, body);
 }
 
 std::optional<Marker> DecodeMarker(std::string_view bytes) {
-  if (bytes.substr(0, kMagicSize) != kMagic) return {};
-  bytes.remove_prefix(kMagicSize);
-  codec::Reader head(bytes);
-  uint32_t size = 0, sum = 0, n = 0;
-  if (!head.U32(&size) || !head.U32(&sum)) return {};
-  bytes.remove_prefix(8);
-  if (bytes.size() != size || codec::Checksum(bytes) != sum) return {};
-  codec::Reader in(bytes);
+  const std::optional<std::string_view> body = codec::Unsealed(kMagic, bytes);
+  if (!body) return {};
+  codec::Reader in(*body);
   Marker m;
   if (!in.I32(&m.entry_record) || !in.I32(&m.old_start) || !in.I32(&m.new_start)) return {};
+  uint32_t n = 0;
   if (!in.U32(&n) || n > 16) return {};
   m.moves.resize(n);
   for (auto& [from, to] : m.moves) {

@@ -19,8 +19,7 @@ using platform::DosFile;
 using platform::DosFileSystem;
 using platform::IoError;
 
-constexpr char kMagic[] = "FVJOURNAL1\r\n";
-constexpr size_t kMagicSize = sizeof kMagic - 1;
+constexpr std::string_view kMagic = "FVJOURNAL1\r\n";
 // Far above what a session can hold (125 link lines, 25 deletions, 100 index terms, two
 // frames): anything larger is not a journal and is not read into memory.
 constexpr size_t kMaxJournalBytes = 1 << 20;
@@ -29,7 +28,6 @@ constexpr uint32_t kMaxString = 4096;
 
 enum Flags : uint8_t { kLinkFilePresent = 1, kLinksChanged = 2, kIndexChanged = 4 };
 
-using codec::Checksum;
 using codec::PutI32;
 using codec::PutString;
 using codec::PutU32;
@@ -101,23 +99,14 @@ std::string EncodeJournal(const SessionJournal& j) {
   return JournalOfBody(body);
 }
 
-std::string JournalOfBody(std::string_view body) {
-  std::string out(kMagic, kMagicSize);
-  PutU32(out, static_cast<uint32_t>(body.size()));
-  PutU32(out, Checksum(body));
-  out += body;
-  return out;
-}
+std::string JournalOfBody(std::string_view body) { return codec::Sealed(kMagic, body); }
 
 std::optional<SessionJournal> DecodeJournal(std::string_view bytes) {
-  if (bytes.size() > kMaxJournalBytes || bytes.substr(0, kMagicSize) != kMagic) return {};
-  Reader head(bytes.substr(kMagicSize));
-  uint32_t size = 0, sum = 0;
-  if (!head.U32(&size) || !head.U32(&sum)) return {};
-  const std::string_view body = bytes.substr(std::min(bytes.size(), kMagicSize + 8));
-  if (body.size() != size || Checksum(body) != sum) return {};
+  if (bytes.size() > kMaxJournalBytes) return {};
+  const std::optional<std::string_view> body = codec::Unsealed(kMagic, bytes);
+  if (!body) return {};
 
-  Reader r(body);
+  Reader r(*body);
   SessionJournal j;
   uint8_t flags = 0;
   uint32_t n = 0;
