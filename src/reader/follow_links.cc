@@ -515,23 +515,6 @@ std::string LinkInWords(std::string_view marked, std::string_view definition) {
 
 namespace {
 
-// The key that closes a list shown until a key: 0 for a key or a right click, or the row
-// (1 .. rows) that a click chose. A click past the last row, the wheel, a release or a drag
-// does nothing.
-int ClickedListRow(ReaderState& s, int rows, platform::Key* pressed) {
-  while (true) {
-    const platform::Key key = s.ui.GetInput();
-    *pressed = key;
-    if (!platform::IsMouse(key)) return 0;
-    const platform::MouseEvent& m = key.mouse;
-    if (m.action != platform::MouseAction::kPress) continue;
-    if (m.button == platform::MouseButton::kRight) return 0;
-    if (m.button != platform::MouseButton::kLeft) continue;
-    const int row = toolkit::BodyRowOf(m);
-    if (row >= 1 && row <= rows) return row;
-  }
-}
-
 // A link chosen from the list of the frame's links: highlighted where the frame shows it and
 // followed as Enter follows it; a link line whose text the frame does not show is followed
 // from the line itself.
@@ -586,8 +569,11 @@ void ListLinksInWords(ReaderState& s) {
         title += " - Press A Key";
       }
       s.ui.ShowMessage(title);
-      platform::Key key;
-      const int chosen = ClickedListRow(s, rows, &key);
+      // Shown until a key: a click on a row chooses it, a right click closes the list, the
+      // wheel does nothing.
+      int chosen = 0;
+      toolkit::ListInput input(s.ui, 0, 0, /*wheel_steps=*/0);
+      const toolkit::ListInput::Step key = input.Next(rows, [&chosen](int row) { chosen = row; });
       if (chosen > 0) {
         chosen_line = lines[static_cast<size_t>(first + chosen - 1)];
       } else if (total > docstore::kFrameLines && key.ch == 0 &&
