@@ -33,11 +33,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::string ErrorText(const platform::IoError& e) {
-  return platform::DosErrorText(e.code()) + " (DOS error " + std::to_string(e.code()) + ") on " +
-         e.file();
-}
-
 std::vector<std::string> Words(std::string_view line) {
   std::vector<std::string> words;
   std::istringstream in{std::string(line)};

@@ -53,6 +53,11 @@ const char kFvdocUsage[] =
     "       fvdoc html -o SITE [DOC...]\n"
     "       fvdoc grep [-s] TEXT\n";
 
+std::string ErrorText(const platform::IoError& e) {
+  return platform::DosErrorText(e.code()) + " (DOS error " + std::to_string(e.code()) + ") on " +
+         e.file();
+}
+
 namespace {
 
 constexpr const char* kHelpNames[] = {"fvread", "fvhelp"};
@@ -74,11 +79,6 @@ std::string DosFolder(std::string folder) {
 std::string CheckSummary(int64_t documents, size_t findings) {
   return strings::Counted(documents, "document") + ", " +
          strings::Counted(static_cast<int64_t>(findings), "problem") + "\n";
-}
-
-std::string ErrorText(const platform::IoError& e) {
-  return platform::DosErrorText(e.code()) + " (DOS error " + std::to_string(e.code()) + ") on " +
-         e.file();
 }
 
 // A document named on the command line: a frame file, or a catalogue record number.

@@ -76,11 +76,6 @@ std::string PageStem(const std::string& base) {
   return out.empty() ? "doc" : out;
 }
 
-std::string ErrorText(const platform::IoError& e) {
-  return platform::DosErrorText(e.code()) + " (DOS error " + std::to_string(e.code()) + ") on " +
-         e.file();
-}
-
 struct SiteDocument {
   DocumentFiles files;
   std::string title;  // code page 437

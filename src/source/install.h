@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_error.h"
 #include "platform/dos_fs.h"
 #include "platform/environment.h"
 #include "platform/platform.h"  // Args
 #include "source/source.h"
 
 namespace fv::source {
+
+// "TEXT (DOS error N) on FILE": how every fvdoc command tells of a file it could not use.
+std::string ErrorText(const platform::IoError& e);
 
 // The manifest's file name inside a source folder.
 inline constexpr char kManifestName[] = "installation.fvm";
