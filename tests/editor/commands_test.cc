@@ -4,41 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <tuple>
 
 #include "platform/keys.h"
+#include "support/help_source.h"
 
 namespace fv::editor {
 namespace {
 
-// The help source beside the tests in the source tree.
-std::string HelpSource() {
-  const std::filesystem::path here(__FILE__);
-  std::ifstream in(here.parent_path().parent_path().parent_path() / "docs/help/fvhelp.fvs");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Whether the text names the key as a word of its own ("Up" is not named by "PgUp").
-bool NamesKey(const std::string& text, const std::string& name) {
-  const auto part_of_name = [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-';
-  };
-  for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
-    const size_t end = at + name.size();
-    if ((at == 0 || !part_of_name(text[at - 1])) &&
-        (end == text.size() || !part_of_name(text[end])))
-      return true;
-  }
-  return false;
-}
+using testing::HelpSource;
+using testing::NamesKey;
 
 TEST(CommandTable, EveryKeyAndEntryLeadsToOneCommand) {
   std::set<std::tuple<int, int, int>> keys;
@@ -75,7 +52,7 @@ TEST(CommandTable, PrefixedLettersMatchInEitherCaseAndAsControl) {
 }
 
 TEST(CommandTable, TheHelpDocumentNamesEveryKey) {
-  const std::string help = HelpSource();
+  const std::string help = HelpSource("fvhelp.fvs");
   ASSERT_FALSE(help.empty());
   for (const Command& c : Commands()) {
     for (const CommandKey& k : c.keys) {

@@ -3,39 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "platform/keys.h"
+#include "support/help_source.h"
 
 namespace fv::reader {
 namespace {
 
-std::string HelpSource() {
-  const std::filesystem::path here(__FILE__);
-  std::ifstream in(here.parent_path().parent_path().parent_path() / "docs/help/fvread.fvs");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Whether the text names the key as a word of its own ("Up" is not named by "PgUp").
-bool NamesKey(const std::string& text, const std::string& name) {
-  const auto part_of_name = [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-';
-  };
-  for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
-    const size_t end = at + name.size();
-    if ((at == 0 || !part_of_name(text[at - 1])) &&
-        (end == text.size() || !part_of_name(text[end])))
-      return true;
-  }
-  return false;
-}
+using testing::HelpSource;
+using testing::NamesKey;
 
 TEST(ReaderCommandTable, EveryKeyLeadsToOneCommand) {
   std::set<std::pair<int, int>> keys;
@@ -62,7 +40,7 @@ TEST(ReaderCommandTable, EveryKeyLeadsToOneCommand) {
 }
 
 TEST(ReaderCommandTable, TheHelpDocumentNamesEveryKey) {
-  const std::string help = HelpSource();
+  const std::string help = HelpSource("fvread.fvs");
   ASSERT_FALSE(help.empty());
   for (const ReaderCommand& c : ReaderCommands()) {
     for (const ReaderKey& k : c.keys) {
@@ -74,7 +52,7 @@ TEST(ReaderCommandTable, TheHelpDocumentNamesEveryKey) {
 }
 
 TEST(ReaderCommandTable, TheHelpDocumentTellsOfTheMouse) {
-  const std::string help = HelpSource();
+  const std::string help = HelpSource("fvread.fvs");
   for (const char* words : {"@frame 11 mouse", "{The mouse|mouse}", "a click on a link",
                             "right click", "--no-mouse", "FV_MOUSE=0", "hold Shift as you drag"}) {
     EXPECT_NE(help.find(words), std::string::npos) << words;
