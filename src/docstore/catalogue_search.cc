@@ -11,20 +11,15 @@ namespace fv::docstore {
 namespace {
 
 constexpr size_t kRecord = kFrameRecordSize;
-constexpr size_t kField = kLineWidth + 1;              // a line's length byte and its 80 bytes
-constexpr size_t kLineCountAt = kFrameLines * kField;  // the line count after the 20 lines
-constexpr int32_t kChunkFrames = 64;                   // records read at once
+constexpr size_t kField = kFrameLineStride;         // a line's length byte and its 80 bytes
+constexpr size_t kLineCountAt = kFrameLineCountAt;  // the line count after the 20 lines
+constexpr int32_t kChunkFrames = 64;                // records read at once
 
 constexpr std::array<uint8_t, 256> kUpper = [] {
   std::array<uint8_t, 256> t{};
   for (int c = 0; c < 256; ++c) t[c] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
   return t;
 }();
-
-int StoredLineCount(const uint8_t* record) {
-  const auto count = static_cast<int16_t>(record[kLineCountAt] | (record[kLineCountAt + 1] << 8));
-  return std::clamp<int>(count, 0, kFrameLines);
-}
 
 std::string PathOf(const EntryPath& path, const CatalogueEntry& e) {
   return path ? path(e) : FrameFilePath(e);

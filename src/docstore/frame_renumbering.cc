@@ -184,9 +184,7 @@ void HoldToFrameLimits(uint8_t* record) {
     uint8_t& length = record[k * kFrameLineStride];
     if (length > kLineWidth) length = kLineWidth;
   }
-  const int count =
-      static_cast<int16_t>(record[kFrameLineCountAt] | (record[kFrameLineCountAt + 1] << 8));
-  const int held = std::clamp(count, 0, kFrameLines);
+  const int held = StoredLineCount(record);
   record[kFrameLineCountAt] = static_cast<uint8_t>(held);
   record[kFrameLineCountAt + 1] = 0;
 }

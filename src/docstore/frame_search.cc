@@ -12,9 +12,8 @@ namespace fv::docstore {
 
 namespace {
 
-constexpr size_t kField = kLineWidth + 1;              // a line's length byte and its 80 bytes
-constexpr size_t kLineCountAt = kFrameLines * kField;  // the line count after the 20 lines
-constexpr int32_t kChunkFrames = 64;                   // records read at once
+constexpr size_t kField = kFrameLineStride;  // a line's length byte and its 80 bytes
+constexpr int32_t kChunkFrames = 64;         // records read at once
 constexpr int kDenseHits = 160;  // places of the key byte in a record before a plain pass
 
 uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
@@ -101,12 +100,6 @@ class Needle {
   size_t key_ = 0;
   uint8_t key_upper_ = 0, key_lower_ = 0;
 };
-
-// The lines of a stored record that hold text, as LineCount gives them for a decoded frame.
-int StoredLineCount(const uint8_t* record) {
-  const auto count = static_cast<int16_t>(record[kLineCountAt] | (record[kLineCountAt + 1] << 8));
-  return std::clamp<int>(count, 0, kFrameLines);
-}
 
 }  // namespace
 

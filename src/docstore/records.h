@@ -76,6 +76,13 @@ inline void EncodeBlankFrameLine(uint8_t* record, int line) {
   p[0] = 0;
   std::memset(p + 1, ' ', kLineWidth);
 }
+// The lines of a stored record that hold text, as LineCount gives them for a decoded frame;
+// inline, as the searches read it for every record.
+inline int StoredLineCount(const uint8_t* record) {
+  const auto count =
+      static_cast<int16_t>(record[kFrameLineCountAt] | (record[kFrameLineCountAt + 1] << 8));
+  return std::clamp<int>(count, 0, kFrameLines);
+}
 void EncodeFrameLinks(uint8_t* record, int16_t line_count, int32_t prev_frame, int32_t next_frame);
 void EncodePrevFrame(uint8_t* record, int32_t prev_frame);
 FrameRecord DecodeFrame(const uint8_t* record);
