@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,12 @@ void InstallLines(TestPlatform& tp) {
   InstallDocument(
       tp, {FixtureFrame{{"Hello world", "abc", kLinkLine, kLinkFirst, kOpenLink}}},
       {{1, {docstore::TextLinkLine(1, "link", 1), docstore::TextLinkLine(1, "go", 1)}}});
+}
+
+// The lines installed and the keys run until the editor waits.
+void EditLines(TestPlatform& tp, std::string_view keys) {
+  InstallLines(tp);
+  EditUntilIdle(tp, keys);
 }
 
 // Screen row of frame row r.
@@ -55,8 +62,7 @@ TEST(EditorMouseTest, AClickPutsTheCursorWithinTheLineAndBesideALink) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestPlatform tp;
-    InstallLines(tp);
-    EditUntilIdle(tp, ClickAt(c.col, c.row));
+    EditLines(tp, ClickAt(c.col, c.row));
     EXPECT_EQ(tp.CursorCol(), c.want_col) << tp.Screen();
     EXPECT_EQ(tp.CursorRow(), Screen(c.want_row));
     EXPECT_EQ(tp.Row(1).substr(0, 11), " Edit Mode ");
@@ -85,9 +91,8 @@ TEST(EditorMouseTest, AClickOnABarItemOpensItsPullDown) {
   for (const Item& item : items) {
     SCOPED_TRACE(item.first_entry);
     TestPlatform tp;
-    InstallLines(tp);
     // On the item's last letter: the whole name and a blank either side answer.
-    EditUntilIdle(tp, "Click(" + std::to_string(item.col + 2) + ",1)");
+    EditLines(tp, "Click(" + std::to_string(item.col + 2) + ",1)");
     EXPECT_EQ(tp.Row(1), kBar);
     EXPECT_EQ(tp.Text(item.col - 1, 3, 1), "\xDA") << tp.Screen();
     EXPECT_EQ(tp.Text(item.col, 4, static_cast<int>(std::string(item.first_entry).size())),
@@ -96,37 +101,32 @@ TEST(EditorMouseTest, AClickOnABarItemOpensItsPullDown) {
   }
   // Beside the items the status line opens nothing.
   TestPlatform beside;
-  InstallLines(beside);
-  EditUntilIdle(beside, "Click(70,1) X");
+  EditLines(beside, "Click(70,1) X");
   EXPECT_EQ(beside.Row(1).substr(0, 11), " Edit Mode ");
   EXPECT_EQ(BodyRow(beside, 1), "XHello world");
   // Quit asks at once.
   TestPlatform tp;
-  InstallLines(tp);
-  EditUntilIdle(tp, "Click(58,1)");
+  EditLines(tp, "Click(58,1)");
   EXPECT_EQ(tp.Row(1), "Quit Editing (y/n) ?");
 }
 
 TEST(EditorMouseTest, AClickOnAnEntryCarriesItOut) {
   TestPlatform tp;
-  InstallLines(tp);
   // Links, Show: the frame's definition lines.
-  EditUntilIdle(tp, "Click(21,1) Click(24,7)");
+  EditLines(tp, "Click(21,1) Click(24,7)");
   EXPECT_EQ(tp.Row(1), "Links:Frame 1") << tp.Screen();
   EXPECT_TRUE(tp.ScreenHas("link|1")) << tp.Screen();
 }
 
 TEST(EditorMouseTest, TheColourPullDownAnswersClicks) {
   TestPlatform tp;
-  InstallLines(tp);
   // Other, Colors, Foreground: the text colour steps from 7 to 8 and the label shows it; a
   // click beside the boxes is Esc there: the screen in the new colours, Other open again.
-  EditUntilIdle(tp, "Click(51,1) Click(52,4) Click(53,6)");
+  EditLines(tp, "Click(51,1) Click(52,4) Click(53,6)");
   EXPECT_EQ(tp.Text(52, 6, 12), " Foreground ") << tp.Screen();
   EXPECT_NE(tp.Attr(53, 6), kReverse);
   TestPlatform esc;
-  InstallLines(esc);
-  EditUntilIdle(esc, "Click(51,1) Click(52,4) Click(53,6) Click(70,20)");
+  EditLines(esc, "Click(51,1) Click(52,4) Click(53,6) Click(70,20)");
   EXPECT_EQ(esc.Attr(1, 3), 0x08) << esc.Screen();
   EXPECT_EQ(esc.Text(51, 4, 8), " Colors ");
   EXPECT_EQ(esc.Row(6).find("Foreground"), std::string::npos);
@@ -134,26 +134,22 @@ TEST(EditorMouseTest, TheColourPullDownAnswersClicks) {
 
 TEST(EditorMouseTest, AClickBesideTheBoxClosesItAsEscDoes) {
   TestPlatform tp;
-  InstallLines(tp);
   // The pull-down closes and the bar stays; a second click beside it closes the menu.
-  EditUntilIdle(tp, "Click(21,1) Click(70,15)");
+  EditLines(tp, "Click(21,1) Click(70,15)");
   EXPECT_EQ(tp.Row(1), kBar);
   EXPECT_EQ(tp.Attr(21, 1), kReverse);
   EXPECT_EQ(BodyRow(tp, 1), "Hello world") << tp.Screen();
   TestPlatform again;
-  InstallLines(again);
-  EditUntilIdle(again, "Click(21,1) Click(70,15) Click(70,15) X");
+  EditLines(again, "Click(21,1) Click(70,15) Click(70,15) X");
   EXPECT_EQ(again.Row(1).substr(0, 11), " Edit Mode ");
   // The menu gone, the key types again at the cursor.
   EXPECT_EQ(BodyRow(again, 1), "XHello world");
   // A click on the box's border does nothing; a click on the open item closes its box.
   TestPlatform border;
-  InstallLines(border);
-  EditUntilIdle(border, "Click(21,1) Click(20,5)");
+  EditLines(border, "Click(21,1) Click(20,5)");
   EXPECT_EQ(border.Text(20, 3, 1), "\xDA");
   TestPlatform toggle;
-  InstallLines(toggle);
-  EditUntilIdle(toggle, "Click(21,1) Click(22,1)");
+  EditLines(toggle, "Click(21,1) Click(22,1)");
   EXPECT_EQ(toggle.Row(1), kBar);
   EXPECT_EQ(BodyRow(toggle, 1), "Hello world") << toggle.Screen();
 }
@@ -240,8 +236,7 @@ TEST(EditorMouseTest, NoMouseAndFvMouseZeroLeaveTheMouseOff) {
     EXPECT_EQ(StoredFrame(tp, 1).lines[0], "XHello world");
   }
   TestPlatform on;
-  InstallLines(on);
-  EditUntilIdle(on, "");
+  EditLines(on, "");
   EXPECT_TRUE(on.mouse_enabled());
 }
 
@@ -295,13 +290,11 @@ TEST(EditorMouseTest, PromptsAndToolsPassTheMouseOver) {
 
 TEST(EditorMouseTest, ALeftClickAnswersPressAKey) {
   TestPlatform tp;
-  InstallLines(tp);
-  EditUntilIdle(tp, "Ctrl-F3 9 9 Enter Click(70,20)");
+  EditLines(tp, "Ctrl-F3 9 9 Enter Click(70,20)");
   EXPECT_EQ(tp.Row(1).substr(0, 11), " Edit Mode ") << tp.Screen();
   // The release that follows, and a wheel notch, answer nothing.
   TestPlatform wheel;
-  InstallLines(wheel);
-  EditUntilIdle(wheel, "Ctrl-F3 9 9 Enter WheelDown Mouse(left,release,5,5)");
+  EditLines(wheel, "Ctrl-F3 9 9 Enter WheelDown Mouse(left,release,5,5)");
   EXPECT_EQ(wheel.Row(1), "No Such Frame Number - Press A Key To Continue");
 }
 
