@@ -26,8 +26,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-constexpr const char* kHelpNames[] = {"fvread", "fvhelp"};
-
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;

@@ -60,8 +60,6 @@ std::string ErrorText(const platform::IoError& e) {
 
 namespace {
 
-constexpr const char* kHelpNames[] = {"fvread", "fvhelp"};
-
 std::string Upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = platform::UpperAscii(c);

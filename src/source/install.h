@@ -20,6 +20,9 @@ namespace fv::source {
 // "TEXT (DOS error N) on FILE": how every fvdoc command tells of a file it could not use.
 std::string ErrorText(const platform::IoError& e);
 
+// The base names of the help documents, which go with an installation but are not catalogued.
+inline constexpr const char* kHelpNames[] = {"fvread", "fvhelp"};
+
 // The manifest's file name inside a source folder.
 inline constexpr char kManifestName[] = "installation.fvm";
 
