@@ -100,6 +100,18 @@ int32_t Renumbered(const std::vector<int32_t>& new_number, int32_t old) {
   return new_number[static_cast<size_t>(old)];
 }
 
+// The lines of a link or index file, each ended by CR LF (the last one may lack it).
+std::vector<std::string> CrLfLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
 // The link file's definition lines with their frames renumbered, in groups by the new source
 // frame; the location records of the new frames (`last` + 1 of them) follow from it.
 std::string RenumberedLinks(const std::string& old_bytes, const std::vector<int32_t>& new_number,
@@ -109,11 +121,7 @@ std::string RenumberedLinks(const std::string& old_bytes, const std::vector<int3
     std::string text;
   };
   std::vector<Line> lines;
-  for (size_t at = 0; at < old_bytes.size();) {
-    size_t end = old_bytes.find("\r\n", at);
-    if (end == std::string::npos) end = old_bytes.size();
-    std::string line = old_bytes.substr(at, end - at);
-    at = end + 2;
+  for (std::string& line : CrLfLines(old_bytes)) {
     if (line == "#") continue;
     const int32_t old_source = SourceFrame(line);
     const int32_t source = Renumbered(new_number, old_source);
@@ -156,11 +164,7 @@ std::string RenumberedLinks(const std::string& old_bytes, const std::vector<int3
 // again, as the frame numbers are compared as text.
 std::string RenumberedIndex(const std::string& old_bytes, const std::vector<int32_t>& new_number) {
   std::vector<std::string> lines;
-  for (size_t at = 0; at < old_bytes.size();) {
-    size_t end = old_bytes.find("\r\n", at);
-    if (end == std::string::npos) end = old_bytes.size();
-    std::string line = old_bytes.substr(at, end - at);
-    at = end + 2;
+  for (std::string& line : CrLfLines(old_bytes)) {
     bool has_colon = false;
     const int32_t frame = IndexLineFrame(line, &has_colon);
     if (has_colon && frame >= 1 && frame < static_cast<int32_t>(new_number.size())) {
