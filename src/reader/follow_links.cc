@@ -33,6 +33,18 @@ constexpr size_t kMaxListedLines = 1000;
 constexpr char kHistoryTitle[] = "Links followed in this document";
 constexpr char kArrow[] = " \x1A ";  // the arrow of code page 437
 
+// Where the current frame's link lines start in the link file; 0, once that is said, for a
+// frame without links. Without its link file a document has no links to list either.
+int32_t FrameLinksOffset(ReaderState& s) {
+  const int32_t offset =
+      s.locations.is_open() && s.links.is_open() ? s.locations.Read(s.current_frame) : 0;
+  if (offset == 0) {
+    s.ui.ShowMessage("No Links For This Frame");
+    s.ui.WaitKey();
+  }
+  return offset;
+}
+
 // The history keeps at most kMaxHistory entries; when it is full the link is still followed
 // but not recorded (the reading loop keeps telling the user to start over).
 void AddHistory(ReaderState& s, const std::string& marked, const std::string& line) {
@@ -461,13 +473,7 @@ void ShowHelp(ReaderState& s) {
 
 void ListFrameLinks(ReaderState& s) {
   s.ui.SetCursorShape(toolkit::kCursorHidden);
-  // Without its link file a document has no links to list either.
-  const int32_t offset =
-      s.locations.is_open() && s.links.is_open() ? s.locations.Read(s.current_frame) : 0;
-  if (offset == 0) {
-    s.ui.ShowMessage("No Links For This Frame");
-    s.ui.WaitKey();
-  } else {
+  if (const int32_t offset = FrameLinksOffset(s); offset != 0) {
     s.ui.BodyWindow();
     s.ui.ClrScr();
     const std::vector<std::string> lines = s.links.FrameLinesListing(offset, kMaxListedLines);
@@ -539,12 +545,7 @@ void FollowListedLink(ReaderState& s, const std::string& definition) {
 void ListLinksInWords(ReaderState& s) {
   std::string chosen_line;
   s.ui.SetCursorShape(toolkit::kCursorHidden);
-  const int32_t offset =
-      s.locations.is_open() && s.links.is_open() ? s.locations.Read(s.current_frame) : 0;
-  if (offset == 0) {
-    s.ui.ShowMessage("No Links For This Frame");
-    s.ui.WaitKey();
-  } else {
+  if (const int32_t offset = FrameLinksOffset(s); offset != 0) {
     s.ui.BodyWindow();
     const std::vector<std::string> lines = s.links.FrameLinesListing(offset, kMaxListedLines);
     const int total = static_cast<int>(lines.size());
