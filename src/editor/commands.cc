@@ -364,6 +364,13 @@ void RunFromKey(EditorState& s, const Command& c) {
   c.action(s);
 }
 
+const Command* CommandForAction(void (*action)(EditorState&)) {
+  for (const Command& c : kCommands) {
+    if (c.action == action) return &c;
+  }
+  return nullptr;
+}
+
 void RunFromMenu(EditorState& s, const Command& c) {
   if (c.menu_before != nullptr && !c.menu_before(s)) return;
   if (c.guard == nullptr || c.guard(s)) c.action(s);
@@ -374,10 +381,8 @@ namespace {
 
 // The first key of the command with `action`: a hint names the key the table gives it.
 HintPart FromTable(void (*action)(EditorState&)) {
-  for (const Command& c : kCommands) {
-    if (c.action == action) return {c.keys[0], c.hint};
-  }
-  return {};
+  const Command* c = CommandForAction(action);
+  return c != nullptr ? HintPart{c->keys[0], c->hint} : HintPart{};
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ std::span<const Command> Commands();
 const Command* CommandForKey(uint8_t prefix, uint8_t ch, uint8_t scan);
 // The command of a pull-down entry, or nullptr (Other and Quit belong to the menu itself).
 const Command* CommandForMenu(int item, int entry);
+// The command that runs `action`, or nullptr.
+const Command* CommandForAction(void (*action)(EditorState&));
 // The command reached by its key: prelude, guard, action.
 void RunFromKey(EditorState& s, const Command& c);
 // The command reached from its pull-down: before, guard, action, after.

@@ -183,11 +183,7 @@ void PreviousFrame(EditorState& s) {
 
 void NextFrame(EditorState& s) {
   if (s.current_frame == s.last_frame) {
-    const Command* add = nullptr;
-    for (const Command& c : Commands()) {
-      if (c.action == NewFrame) add = &c;
-    }
-    ShowBottomNote(s, "Last Frame - " + KeyText(add->keys[0]) + " Adds One");
+    ShowBottomNote(s, "Last Frame - " + KeyText(CommandForAction(NewFrame)->keys[0]) + " Adds One");
     return;
   }
   s.cursor_on_link = false;
