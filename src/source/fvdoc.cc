@@ -58,13 +58,11 @@ std::string ErrorText(const platform::IoError& e) {
          e.file();
 }
 
-namespace {
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = platform::UpperAscii(c);
-  return out;
+bool SameFile(const platform::DosFileSystem& fs, std::string_view a, std::string_view b) {
+  return platform::EqualIgnoreCase(fs.ExpandPath(a), fs.ExpandPath(b));
 }
+
+namespace {
 
 std::string DosFolder(std::string folder) {
   if (folder.empty()) return "";
@@ -103,10 +101,6 @@ bool ReadCatalogue(const platform::DosFileSystem& fs,
   }
   catalogue.Close();
   return true;
-}
-
-bool SameFile(const platform::DosFileSystem& fs, std::string_view a, std::string_view b) {
-  return Upper(fs.ExpandPath(a)) == Upper(fs.ExpandPath(b));
 }
 
 std::optional<NamedDocument> Resolve(const platform::DosFileSystem& fs, const std::string& arg,

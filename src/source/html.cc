@@ -423,8 +423,7 @@ int HtmlCommand(platform::DosFileSystem& fs, std::ostream& out, std::ostream& er
     bool found = false;
     for (const auto& [n, e] : entries) {
       const bool same =
-          digits ? std::to_string(n) == arg
-                 : Lower(fs.ExpandPath(docstore::FrameFilePath(e))) == Lower(fs.ExpandPath(arg));
+          digits ? std::to_string(n) == arg : SameFile(fs, docstore::FrameFilePath(e), arg);
       if (!same) continue;
       add(files_of(e), e.description, e.base_name, e.start_frame);
       found = true;

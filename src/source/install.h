@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos_error.h"
@@ -19,6 +20,9 @@ namespace fv::source {
 
 // "TEXT (DOS error N) on FILE": how every fvdoc command tells of a file it could not use.
 std::string ErrorText(const platform::IoError& e);
+
+// Whether two DOS names, expanded, are one name but for the letters' case.
+bool SameFile(const platform::DosFileSystem& fs, std::string_view a, std::string_view b);
 
 // The base names of the help documents, which go with an installation but are not catalogued.
 inline constexpr const char* kHelpNames[] = {"fvread", "fvhelp"};
