@@ -27,12 +27,10 @@ std::string KeyLine(const Key& key) {
 
 // "mouse left   press     column  10   row   5   shift   0": the event on the screen model.
 std::string MouseLine(const Key& key) {
-  static const char* const kButtons[] = {"none", "left", "middle", "right", "up", "down"};
-  static const char* const kActions[] = {"press", "release", "drag"};
   char line[96];
   std::snprintf(line, sizeof line, "mouse %-6s %-7s   column %3d   row %3d   shift %3d",
-                kButtons[static_cast<int>(key.mouse.button)],
-                kActions[static_cast<int>(key.mouse.action)], key.mouse.col, key.mouse.row,
+                platform::MouseButtonName(key.mouse.button),
+                platform::MouseActionName(key.mouse.action), key.mouse.col, key.mouse.row,
                 key.shift);
   return line;
 }

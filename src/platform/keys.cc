@@ -312,16 +312,24 @@ std::string MouseName(const Key& key) {
   if (key.shift & 2) name += "Shift-";
   if (key.shift & 4) name += "Ctrl-";
   if (key.shift & kShiftAlt) name += "Alt-";
-  const auto b = static_cast<size_t>(key.mouse.button);
-  const auto a = static_cast<size_t>(key.mouse.action);
   name += "Mouse(";
-  name += b < std::size(kButtonNames) ? kButtonNames[b] : "?";
+  name += MouseButtonName(key.mouse.button);
   name += ",";
-  name += a < std::size(kActionNames) ? kActionNames[a] : "?";
+  name += MouseActionName(key.mouse.action);
   return name + "," + std::to_string(key.mouse.col) + "," + std::to_string(key.mouse.row) + ")";
 }
 
 }  // namespace
+
+const char* MouseButtonName(MouseButton button) {
+  const auto b = static_cast<size_t>(button);
+  return b < std::size(kButtonNames) ? kButtonNames[b] : "?";
+}
+
+const char* MouseActionName(MouseAction action) {
+  const auto a = static_cast<size_t>(action);
+  return a < std::size(kActionNames) ? kActionNames[a] : "?";
+}
 
 std::string KeyName(const Key& key) {
   if (IsMouse(key)) return MouseName(key);

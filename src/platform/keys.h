@@ -80,6 +80,10 @@ constexpr Key MouseKey(MouseButton button, MouseAction action, int col, int row,
 
 constexpr uint8_t kShiftAlt = 8;
 
+// The names of a mouse event's button and action as key scripts write them ("left", "press").
+const char* MouseButtonName(MouseButton button);
+const char* MouseActionName(MouseAction action);
+
 // The name of a key in the system's key table ("F1", "Shift-F1", "Ctrl-PgUp", "Enter",
 // "Ctrl-Enter", "Ctrl-Q", "Esc", "A", "Alt-X" ...); a printable character is named by itself.
 // A mouse event is named in the key-script form below ("Shift-Mouse(left,press,3,4)").
