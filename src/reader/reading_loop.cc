@@ -447,19 +447,20 @@ void ReadingLoop(ReaderState& s) {
   while (!s.quit) {
     uint8_t ch = 0, scan = 0;
     ShowWhereLine(s);
-    const platform::Key input = s.ui.GetInput();
+    // Only a press counts, as a key does: releases and drags are waited out.
+    platform::Key input;
+    do {
+      input = s.ui.GetInput();
+    } while (platform::IsMouse(input) && input.mouse.action != platform::MouseAction::kPress);
+    // A text found goes back to normal first, so that a link clicked in it shows highlighted.
+    UnmarkFoundText(s);
     if (platform::IsMouse(input)) {
-      // Only a press counts, as a key does: a text found goes back to normal first, so that
-      // a link clicked in it shows highlighted. What the mouse does not stand for a key of is
-      // no key at all: no warning follows it.
-      if (input.mouse.action != platform::MouseAction::kPress) continue;
-      UnmarkFoundText(s);
+      // What the mouse does not stand for a key of is no key at all: no warning follows it.
       if (!MouseCommandKey(s, input.mouse, &ch, &scan)) continue;
     } else {
       ch = input.ch;
       scan = ch == 0 ? input.scan : 0;
     }
-    UnmarkFoundText(s);
 
     const ReaderKey* key = nullptr;
     const ReaderCommand* command = ReaderCommandForKey(ch, scan, &key);
