@@ -79,13 +79,18 @@ inline std::vector<int32_t> StoredLocations(const testing::TestPlatform& tp,
   return out;
 }
 
-// The bottom row while editing frame n: its number, the editing keys, "ESC = Menu".
-inline std::string EditingBottomRow(int32_t n) {
+// The bottom row of frame n with `middle` from column 19.
+inline std::string BottomRow(int32_t n, const std::string& middle) {
   std::string row = "Frame: " + std::to_string(n);
   row.resize(18, ' ');
-  row += "F1 Help \xFA F4 Link \xFA Ctrl-Enter New Frame";
+  row += middle;
   row.resize(69, ' ');
   return row + "ESC = Menu";
+}
+
+// The bottom row while editing frame n: its number, the editing keys, "ESC = Menu".
+inline std::string EditingBottomRow(int32_t n) {
+  return BottomRow(n, "F1 Help \xFA F4 Link \xFA Ctrl-Enter New Frame");
 }
 
 // Row `row` of the body window (screen row row + 2), without trailing blanks.

@@ -20,15 +20,6 @@ namespace {
 using testing::FixtureFrame;
 using testing::TestPlatform;
 
-// The bottom row of frame n with `middle` from column 19.
-std::string BottomRow(int32_t n, const std::string& middle) {
-  std::string row = "Frame: " + std::to_string(n);
-  row.resize(18, ' ');
-  row += middle;
-  row.resize(69, ' ');
-  return row + "ESC = Menu";
-}
-
 void Install(TestPlatform& tp) {
   InstallDocument(tp,
                   {FixtureFrame{{"See the Intro here", "second", "third"}}, FixtureFrame{{"two"}}});
