@@ -10,6 +10,7 @@
 
 #include "docstore/catalogue.h"
 #include "docstore/folders.h"
+#include "fvdoc_run.h"
 #include "source/source.h"
 #include "support/docstore_fixtures.h"
 #include "support/file_faults.h"
@@ -22,13 +23,6 @@ using docstore::CatalogueEntry;
 using platform::FileOperation;
 using testing::FixtureDocument;
 using testing::TestPlatform;
-
-int Fvdoc(TestPlatform& tp, const platform::Args& args, std::string* out) {
-  std::ostringstream o, e;
-  const int rc = RunFvdoc(tp.platform().fs, tp.env(), o, e, args);
-  *out = o.str() + e.str();
-  return rc;
-}
 
 CatalogueEntry Document(TestPlatform& tp, const std::string& base, const std::string& dir) {
   FixtureDocument doc;
@@ -83,12 +77,12 @@ TEST(RelocateTest, FoldersOfTheOldPlaceBecomeRelativeAndTheDocumentsOpen) {
   TestPlatform tp;
   Moved moved(tp);
   std::string out;
-  EXPECT_EQ(Fvdoc(tp, {"check"}, &out), 1);
+  EXPECT_EQ(FvdocShown(tp, {"check"}, &out), 1);
   // Before: three documents' files are not where the catalogue says.
   EXPECT_NE(out.find("document 1 (\\old\\inst\\DOCS\\A.DOC): the frame file"), std::string::npos)
       << out;
 
-  EXPECT_EQ(Fvdoc(tp, {"relocate", "/old/inst"}, &out), 0);
+  EXPECT_EQ(FvdocShown(tp, {"relocate", "/old/inst"}, &out), 0);
   EXPECT_EQ(out, "fvdoc: 4 folders made relative to the installation\n");
   EXPECT_EQ(Folders(tp), (std::vector<std::string>{"DOCS\\", ".\\", "docs\\sub\\", "DOCS\\",
                                                    "GONE\\", "D:\\", "\\old\\instance\\"}));
@@ -101,7 +95,7 @@ TEST(RelocateTest, FoldersOfTheOldPlaceBecomeRelativeAndTheDocumentsOpen) {
   EXPECT_FALSE(tp.Exists(docstore::kRelocatingName));
 
   // Now only the folders that do not move with the installation are named.
-  EXPECT_EQ(Fvdoc(tp, {"check"}, &out), 1);
+  EXPECT_EQ(FvdocShown(tp, {"check"}, &out), 1);
   EXPECT_EQ(
       out,
       "document 6 (D:\\S.DOC): the folder D:\\ lies outside the installation, which cannot "
@@ -109,9 +103,9 @@ TEST(RelocateTest, FoldersOfTheOldPlaceBecomeRelativeAndTheDocumentsOpen) {
       "document 7 (\\old\\instance\\O.DOC): the frame file \\old\\instance\\O.DOC is missing\n"
       "6 documents, 2 problems\n");
   // Again: nothing left to change, nothing written.
-  EXPECT_EQ(Fvdoc(tp, {"relocate", "C:\\OLD\\INST"}, &out), 0);
+  EXPECT_EQ(FvdocShown(tp, {"relocate", "C:\\OLD\\INST"}, &out), 0);
   EXPECT_EQ(out, "fvdoc: 0 folders made relative to the installation\n");
-  EXPECT_EQ(Fvdoc(tp, {"relocate"}, &out), 2);
+  EXPECT_EQ(FvdocShown(tp, {"relocate"}, &out), 2);
   EXPECT_EQ(out.rfind("Usage: fvdoc", 0), 0u) << out;
 }
 
@@ -127,7 +121,7 @@ TEST(RelocateTest, AnOldPlaceNamedFromTheInstallationIsTheFolderItNames) {
                             tp.Path(std::string("NEW/") + docstore::kCatalogueName));
     ASSERT_EQ(tp.platform().fs.ChangeDir("NEW"), 0);
     std::string out;
-    EXPECT_EQ(Fvdoc(tp, {"relocate", old_place}, &out), 0);
+    EXPECT_EQ(FvdocShown(tp, {"relocate", old_place}, &out), 0);
     EXPECT_EQ(out, "fvdoc: 1 folder made relative to the installation\n");
     EXPECT_EQ(Folders(tp), (std::vector<std::string>{"DOCS\\", "C:\\OLDER\\"}));
   }
@@ -144,14 +138,14 @@ TEST(RelocateTest, RefusedWhileADocumentIsBeingEdited) {
     platform::FileLock editing;
     ASSERT_EQ(docstore::LockDocument(tp.platform().fs, moved.entries[3], &editing),
               platform::LockResult::kLocked);
-    EXPECT_EQ(Fvdoc(tp, {"relocate", "/old/inst"}, &out), 2);
+    EXPECT_EQ(FvdocShown(tp, {"relocate", "/old/inst"}, &out), 2);
     EXPECT_EQ(out,
               "fvdoc: a document of this installation is being edited: relocate when the "
               "editors have ended; the catalogue is as it was\n");
     EXPECT_EQ(tp.ReadFile(docstore::kCatalogueName), before);
     EXPECT_FALSE(tp.Exists(docstore::kRelocatingName));
   }
-  EXPECT_EQ(Fvdoc(tp, {"relocate", "/old/inst"}, &out), 0) << out;
+  EXPECT_EQ(FvdocShown(tp, {"relocate", "/old/inst"}, &out), 0) << out;
 }
 
 TEST(RelocateTest, ANewFolderIsStoredRelativeOnlyInsideTheInstallation) {
@@ -187,7 +181,7 @@ TEST(RelocateTest, AFailingDiskLeavesTheOldCatalogueOrTheNewOneWhole) {
     TestPlatform tp;
     Moved moved(tp);
     std::string out;
-    ASSERT_EQ(Fvdoc(tp, {"relocate", "/old/inst"}, &out), 0);
+    ASSERT_EQ(FvdocShown(tp, {"relocate", "/old/inst"}, &out), 0);
     relocated = tp.ReadFile(docstore::kCatalogueName);
   }
   int struck = 0;
@@ -202,7 +196,7 @@ TEST(RelocateTest, AFailingDiskLeavesTheOldCatalogueOrTheNewOneWhole) {
       {
         testing::FileFaults faults{tp.platform().fs};
         faults.FailNth(k.op, n, k.error, k.half);
-        rc = Fvdoc(tp, {"relocate", "/old/inst"}, &out);
+        rc = FvdocShown(tp, {"relocate", "/old/inst"}, &out);
         fired = faults.fired();
       }
       if (!fired) {
@@ -234,10 +228,10 @@ TEST(RelocateTest, AKillAtAnyStepLosesNothing) {
       if (step == at) throw Killed{};
     });
     std::string out;
-    EXPECT_THROW(Fvdoc(tp, {"relocate", "/old/inst"}, &out), Killed);
+    EXPECT_THROW(FvdocShown(tp, {"relocate", "/old/inst"}, &out), Killed);
     tp.platform().fs.SetStepHook(nullptr);
     EXPECT_EQ(tp.ReadFile(docstore::kCatalogueName), before);
-    EXPECT_EQ(Fvdoc(tp, {"relocate", "/old/inst"}, &out), 0);
+    EXPECT_EQ(FvdocShown(tp, {"relocate", "/old/inst"}, &out), 0);
     EXPECT_EQ(Folders(tp)[0], "DOCS\\");
     EXPECT_FALSE(tp.Exists(docstore::kRelocatingName));
   }

@@ -14,6 +14,7 @@
 #include "docstore/link_writer.h"
 #include "docstore/links.h"
 #include "editor/editor.h"
+#include "fvdoc_run.h"
 #include "platform/file_lock.h"
 #include "source/source.h"
 #include "support/docstore_fixtures.h"
@@ -33,13 +34,6 @@ constexpr char kReported[] =
 // A second link from frame 1 to frame 2, made and then the editor killed.
 constexpr char kLinkThenDie[] =
     "1 Enter End Left Left Left Left Left F4 y Right Right Right Right Right F4 PgDn F5 Enter";
-
-int Fvdoc(TestPlatform& tp, const platform::Args& args, std::string* out) {
-  std::ostringstream o, e;
-  const int rc = RunFvdoc(tp.platform().fs, tp.env(), o, e, args);
-  *out = o.str() + e.str();
-  return rc;
-}
 
 docstore::CatalogueEntry Install(TestPlatform& tp) {
   testing::FixtureDocument d;
@@ -81,38 +75,38 @@ TEST(CheckSessionTest, AnInterruptedSessionIsReportedAndRepairFinishesIt) {
   ASSERT_FALSE(HasFreshLink(tp));
 
   std::string out;
-  EXPECT_EQ(Fvdoc(tp, {"check", "1"}, &out), 1);
+  EXPECT_EQ(FvdocShown(tp, {"check", "1"}, &out), 1);
   EXPECT_EQ(out.substr(0, std::string(kReported).size()), kReported) << out;
-  EXPECT_EQ(Fvdoc(tp, {"check"}, &out), 1);
+  EXPECT_EQ(FvdocShown(tp, {"check"}, &out), 1);
   EXPECT_NE(out.find("document 1 (DOCS\\1.DOC): an editing session was interrupted"),
             std::string::npos)
       << out;
-  EXPECT_EQ(Fvdoc(tp, {"check", "--mend", "1"}, &out), 2);
+  EXPECT_EQ(FvdocShown(tp, {"check", "--mend", "1"}, &out), 2);
   EXPECT_TRUE(tp.Exists("DOCS/1.JNL"));
 
   {
     // An editor holds the document: its journal is a session still going on.
     platform::FileLock editing;
     ASSERT_EQ(docstore::LockDocument(tp.platform().fs, e, &editing), platform::LockResult::kLocked);
-    EXPECT_EQ(Fvdoc(tp, {"check", "--repair", "1"}, &out), 1);
+    EXPECT_EQ(FvdocShown(tp, {"check", "--repair", "1"}, &out), 1);
     EXPECT_NE(out.find("fvdoc: DOCS\\1.DOC: an editor has the document open; it is not repaired"),
               std::string::npos)
         << out;
     EXPECT_TRUE(tp.Exists("DOCS/1.JNL"));
     EXPECT_FALSE(HasFreshLink(tp));
-    EXPECT_EQ(Fvdoc(tp, {"check", "1"}, &out), 1);
+    EXPECT_EQ(FvdocShown(tp, {"check", "1"}, &out), 1);
     EXPECT_EQ(out.find("interrupted"), std::string::npos) << out;
   }
 
-  EXPECT_EQ(Fvdoc(tp, {"check", "--repair", "1"}, &out), 0) << out;
+  EXPECT_EQ(FvdocShown(tp, {"check", "--repair", "1"}, &out), 0) << out;
   EXPECT_EQ(out,
             "DOCS\\1.DOC: the interrupted editing session is finished\n1 document, 0 problems\n");
   EXPECT_TRUE(HasFreshLink(tp));
   EXPECT_FALSE(tp.Exists("DOCS/1.JNL"));
-  EXPECT_EQ(Fvdoc(tp, {"check"}, &out), 0);
+  EXPECT_EQ(FvdocShown(tp, {"check"}, &out), 0);
   EXPECT_EQ(out, "1 document, 0 problems\n");
   // Named by its frame file, a document without a journal has nothing to repair.
-  EXPECT_EQ(Fvdoc(tp, {"check", "--repair", "DOCS\\1.DOC"}, &out), 0);
+  EXPECT_EQ(FvdocShown(tp, {"check", "--repair", "DOCS\\1.DOC"}, &out), 0);
   EXPECT_EQ(out, "1 document, 0 problems\n");
 }
 
@@ -125,7 +119,7 @@ TEST(CheckSessionTest, ARepairKilledOnTheWayIsFinishedByTheNext) {
     EditThenDie(tp, kLinkThenDie);
     tp.platform().fs.SetStepHook([&](std::string_view step) { steps.emplace_back(step); });
     std::string out;
-    EXPECT_EQ(Fvdoc(tp, {"check", "--repair"}, &out), 0) << out;
+    EXPECT_EQ(FvdocShown(tp, {"check", "--repair"}, &out), 0) << out;
     tp.platform().fs.SetStepHook(nullptr);
   }
   ASSERT_FALSE(steps.empty());
@@ -142,7 +136,7 @@ TEST(CheckSessionTest, ARepairKilledOnTheWayIsFinishedByTheNext) {
         if (seen++ == stop) _exit(77);
       });
       std::string out;
-      Fvdoc(tp, {"check", "--repair"}, &out);
+      FvdocShown(tp, {"check", "--repair"}, &out);
       _exit(0);
     }
     int status = 0;
@@ -151,11 +145,11 @@ TEST(CheckSessionTest, ARepairKilledOnTheWayIsFinishedByTheNext) {
     // Nothing of the session is lost: the journal stays until the session is carried out.
     EXPECT_TRUE(tp.Exists("DOCS/1.JNL"));
     std::string out;
-    EXPECT_EQ(Fvdoc(tp, {"check", "--repair"}, &out), 0) << out;
+    EXPECT_EQ(FvdocShown(tp, {"check", "--repair"}, &out), 0) << out;
     EXPECT_TRUE(HasFreshLink(tp));
     EXPECT_NE(tp.ReadFile("DOCS/1.LNK").find(TextLinkLine(3, "Back", 1)), std::string::npos);
     EXPECT_FALSE(tp.Exists("DOCS/1.JNL"));
-    EXPECT_EQ(Fvdoc(tp, {"check", "1"}, &out), 0);
+    EXPECT_EQ(FvdocShown(tp, {"check", "1"}, &out), 0);
     EXPECT_EQ(out, "1 document, 0 problems\n");
   }
 }

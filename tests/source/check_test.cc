@@ -10,6 +10,7 @@
 #include "demo/demo.h"
 #include "docstore/catalogue.h"
 #include "docstore/links.h"
+#include "fvdoc_run.h"
 #include "source/source.h"
 #include "support/docstore_fixtures.h"
 #include "support/test_platform.h"
@@ -19,13 +20,6 @@ namespace {
 
 using testing::FixtureDocument;
 using testing::TestPlatform;
-
-int Fvdoc(TestPlatform& tp, const platform::Args& args, std::string* out) {
-  std::ostringstream o, e;
-  const int rc = RunFvdoc(tp.platform().fs, tp.env(), o, e, args);
-  *out = o.str() + e.str();
-  return rc;
-}
 
 FixtureDocument Good() {
   FixtureDocument d;
@@ -88,7 +82,7 @@ TEST(CheckTest, EachDamageIsNamedAlone) {
     TestPlatform tp;
     Install(tp, Good());
     std::string out;
-    EXPECT_EQ(Fvdoc(tp, {"check", "G.DOC"}, &out), 0);
+    EXPECT_EQ(FvdocShown(tp, {"check", "G.DOC"}, &out), 0);
     EXPECT_EQ(out, "1 document, 0 problems\n");
   }
   for (const Case& c : cases) {
@@ -99,7 +93,7 @@ TEST(CheckTest, EachDamageIsNamedAlone) {
     Install(tp, d);
     if (c.damage) c.damage(tp);
     std::string out;
-    EXPECT_EQ(Fvdoc(tp, {"check", "G.DOC"}, &out), 1);
+    EXPECT_EQ(FvdocShown(tp, {"check", "G.DOC"}, &out), 1);
     EXPECT_EQ(out, c.finding + "\n1 document, 1 problem\n");
   }
 }
@@ -112,28 +106,28 @@ TEST(CheckTest, TheCatalogueWithAMissingDocumentAndWhatCannotBeRead) {
   testing::WriteCatalogue(tp, {testing::WriteDocument(tp, other, "Other"),
                                testing::MakeEntry("Gone", "DOCS\\", "GONE")});
   std::string out;
-  EXPECT_EQ(Fvdoc(tp, {"check"}, &out), 1);
+  EXPECT_EQ(FvdocShown(tp, {"check"}, &out), 1);
   EXPECT_EQ(out,
             "document 2 (DOCS\\GONE.DOC): the frame file DOCS\\GONE.DOC is missing\n"
             "2 documents, 1 problem\n");
-  EXPECT_EQ(Fvdoc(tp, {"check", "NOSUCH.DOC"}, &out), 2);
+  EXPECT_EQ(FvdocShown(tp, {"check", "NOSUCH.DOC"}, &out), 2);
   EXPECT_EQ(out, "fvdoc: cannot read NOSUCH.DOC: file not found (DOS error 2)\n");
   std::filesystem::remove(tp.Path("docfiles.fv"));
-  EXPECT_EQ(Fvdoc(tp, {"check"}, &out), 2);
+  EXPECT_EQ(FvdocShown(tp, {"check"}, &out), 2);
 }
 
 TEST(CheckTest, GoodDocumentsSayOnlyHowManyWereChecked) {
   TestPlatform tp;
   demo::WriteDemo(tp.platform().fs);
   std::string out;
-  EXPECT_EQ(Fvdoc(tp, {"check"}, &out), 0);
+  EXPECT_EQ(FvdocShown(tp, {"check"}, &out), 0);
   docstore::Catalogue catalogue;
   ASSERT_EQ(catalogue.OpenReadOnly(tp.platform().fs), 0);
   int live = 0;
   for (int32_t n = 1; n < catalogue.Count(); ++n) live += !docstore::IsDeleted(catalogue.Read(n));
   catalogue.Close();
   EXPECT_EQ(out, std::to_string(live) + " documents, 0 problems\n");
-  EXPECT_EQ(Fvdoc(tp, {"check", "fvread.doc"}, &out), 0);
+  EXPECT_EQ(FvdocShown(tp, {"check", "fvread.doc"}, &out), 0);
   EXPECT_EQ(out, "1 document, 0 problems\n");
   const char* bin = std::getenv("FV_BIN_DIR");
   ASSERT_NE(bin, nullptr);
@@ -143,7 +137,7 @@ TEST(CheckTest, GoodDocumentsSayOnlyHowManyWereChecked) {
       std::filesystem::copy_file(std::string(bin) + "/../share/folivane/" + help + ext,
                                  tp.Path(std::string("HELP/") + help + ext));
     }
-    EXPECT_EQ(Fvdoc(tp, {"check", std::string("HELP\\") + help + ".doc"}, &out), 0);
+    EXPECT_EQ(FvdocShown(tp, {"check", std::string("HELP\\") + help + ".doc"}, &out), 0);
     EXPECT_EQ(out, "1 document, 0 problems\n") << help;
   }
 }

@@ -9,6 +9,7 @@
 #include "docstore/catalogue.h"
 #include "docstore/frame_file.h"
 #include "docstore/links.h"
+#include "fvdoc_run.h"
 #include "source/source.h"
 #include "strings/strings.h"
 #include "support/docstore_fixtures.h"
@@ -25,15 +26,6 @@ std::vector<std::string> Diagnostics(std::string_view source) {
     out.push_back(std::to_string(d.line) + ":" + std::to_string(d.col) + ": " + d.message);
   }
   return out;
-}
-
-int Fvdoc(TestPlatform& tp, const platform::Args& args, std::string* out = nullptr,
-          std::string* err = nullptr) {
-  std::ostringstream o, e;
-  const int rc = RunFvdoc(tp.platform().fs, tp.env(), o, e, args);
-  if (out) *out = o.str();
-  if (err) *err = e.str();
-  return rc;
 }
 
 TEST(CompileTest, InlineLinksGiveGroupsLocationsAndASortedIndex) {

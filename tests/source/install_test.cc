@@ -18,6 +18,7 @@
 #include "docstore/catalogue.h"
 #include "docstore/config.h"
 #include "docstore/links.h"
+#include "fvdoc_run.h"
 #include "source/source.h"
 #include "support/docstore_fixtures.h"
 #include "support/file_faults.h"
@@ -28,15 +29,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 using testing::TestPlatform;
-
-int Fvdoc(TestPlatform& tp, const platform::Args& args, std::string* out = nullptr,
-          std::string* err = nullptr) {
-  std::ostringstream o, e;
-  const int rc = RunFvdoc(tp.platform().fs, tp.env(), o, e, args);
-  if (out) *out = o.str();
-  if (err) *err = e.str();
-  return rc;
-}
 
 std::string ReadHost(const stdfs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -6,6 +6,7 @@
 
 #include "docstore/frame_file.h"
 #include "docstore/links.h"
+#include "fvdoc_run.h"
 #include "source/source.h"
 #include "support/test_platform.h"
 
@@ -13,14 +14,6 @@ namespace fv::source {
 namespace {
 
 using testing::TestPlatform;
-
-int Fvdoc(TestPlatform& tp, const platform::Args& args, std::string* out, std::string* err) {
-  std::ostringstream o, e;
-  const int rc = RunFvdoc(tp.platform().fs, tp.env(), o, e, args);
-  *out = o.str();
-  *err = e.str();
-  return rc;
-}
 
 constexpr char kSource[] =
     "@frame 1 top\n"
