@@ -37,6 +37,9 @@
 #                         m for a release), as a terminal does while reporting is on.
 #   fv_mouse_modes        prints the pane's mouse modes: any at all, drag (1002), SGR
 #                         (1006), each 0 or 1 ("111" while a program has the mouse).
+#   fv_wait_mouse_modes WANT WHAT
+#                         waits up to 10 seconds for fv_mouse_modes to print WANT, and
+#                         fails naming WHAT when it does not.
 #   fv_resize COLS ROWS   changes the window size.
 #   fv_pane_pid           prints the process id of the shell in the window.
 #   fv_fail MESSAGE       prints MESSAGE and the screen, and ends the test with failure.
@@ -90,6 +93,13 @@ fv_mouse() {
 }
 fv_mouse_modes() {
   fv_tmux display-message -p -t fv '#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}'
+}
+fv_wait_mouse_modes() {
+  local deadline=$((SECONDS + 10))
+  while [ "$(fv_mouse_modes)" != "$1" ]; do
+    [ "$SECONDS" -ge "$deadline" ] && fv_fail "$2: mouse modes $(fv_mouse_modes), not $1"
+    sleep 0.05
+  done
 }
 fv_pane_pid() { fv_tmux display-message -p -t fv '#{pane_pid}'; }
 

@@ -9,14 +9,6 @@ fv_setup xterm-256color
 FVKEYS="$FV_BIN_DIR/fvkeys"
 [ -x "$FVKEYS" ] || fv_fail "no fvkeys in $FV_BIN_DIR"
 
-# The pane's mouse modes as tmux holds them (drag, 1002, takes in 1000's press and release).
-wait_modes() {  # wait_modes WANT WHAT
-  local deadline=$((SECONDS + 10))
-  while [ "$(fv_mouse_modes)" != "$1" ]; do
-    [ "$SECONDS" -ge "$deadline" ] && fv_fail "$2: mouse modes $(fv_mouse_modes), not $1"
-    sleep 0.05
-  done
-}
 keys_pid() {
   local shell_pid pid
   shell_pid=$(fv_pane_pid)
@@ -33,10 +25,10 @@ x10() { fv_hex 1b 5b 4d "$(printf %02x $(($1 + 32)))" "$(printf %02x $(($2 + 32)
 # mouse_line BUTTON ACTION COL ROW SHIFT: fvkeys' row for a mouse event.
 mouse_line() { printf 'mouse %-6s %-7s   column %3d   row %3d   shift %3d' "$@"; }
 
-wait_modes 000 "before any program"
+fv_wait_mouse_modes 000 "before any program"
 fv_run "stty -g >\$FV_WORK/before; $FVKEYS; echo rc=\$?; stty -g >\$FV_WORK/after"
 fv_wait_text "fvkeys: press keys to see their codes."
-wait_modes 111 "while fvkeys runs"
+fv_wait_mouse_modes 111 "while fvkeys runs"
 
 fv_mouse 0 10 5
 fv_wait_text "$(mouse_line left press 10 5 0)" 5
@@ -71,7 +63,7 @@ fv_wait_text "fvkeys: press keys to see their codes."
 
 fv_keys Escape Escape
 fv_wait_text "rc=0"
-wait_modes 000 "after the normal end"
+fv_wait_mouse_modes 000 "after the normal end"
 fv_wait_prompt
 fv_run "cmp -s \$FV_WORK/before \$FV_WORK/after && echo tty-same-\$((1 + 1))"
 fv_wait_text "tty-same-2"
@@ -82,10 +74,10 @@ fv_wait_prompt
 for sig in TERM SEGV; do
   fv_run "stty -g >\$FV_WORK/before; $FVKEYS; echo rc=\$?; stty -g >\$FV_WORK/after"
   fv_wait_text "fvkeys: press keys"
-  wait_modes 111 "fvkeys before SIG$sig"
+  fv_wait_mouse_modes 111 "fvkeys before SIG$sig"
   kill -"$sig" "$(keys_pid)"
   fv_wait_re "^rc=[1-9][0-9]*"
-  wait_modes 000 "after SIG$sig"
+  fv_wait_mouse_modes 000 "after SIG$sig"
   fv_wait_prompt
   fv_run "cmp -s \$FV_WORK/before \$FV_WORK/after && echo tty-restored-\$((2 + 2))"
   fv_wait_text "tty-restored-4"
@@ -100,7 +92,7 @@ for refuse in "$FVKEYS --no-mouse" "FV_MOUSE=0 $FVKEYS"; do
   fv_mouse 0 10 5
   fv_keys F1
   fv_wait_re "^ch +0   scan  59   "
-  wait_modes 000 "with $refuse"
+  fv_wait_mouse_modes 000 "with $refuse"
   fv_screen | grep -q "^mouse" && fv_fail "a mouse event with $refuse"
   fv_keys Escape Escape
   fv_wait_text "rc=0"
