@@ -184,8 +184,7 @@ bool FoundList::Run() {
   while (true) {
     const size_t shown = source_.size() > top_ ? source_.size() - top_ : 0;
     const int rows = static_cast<int>(std::min(shown, static_cast<size_t>(kRows)));
-    const ListInput::Step key =
-        input.Next(rows, [this](int row) { Select(top_ + static_cast<size_t>(row) - 1); });
+    const ListInput::Step key = input.Next(rows, [this](int row) { Click(row); });
     const Action action = Key(key.ch, key.scan);
     if (action == Action::kChoose) return true;
     if (action == Action::kClose) return false;
