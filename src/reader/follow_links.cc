@@ -494,10 +494,6 @@ void ListFrameLinks(ReaderState& s) {
   s.ui.GotoXY(s.col, s.row);
 }
 
-}  // namespace fv::reader
-
-namespace fv::reader {
-
 std::string LinkInWords(std::string_view marked, std::string_view definition) {
   std::string text(marked);
   uint8_t marker = text.empty() ? 0 : static_cast<uint8_t>(text[0]);
