@@ -39,17 +39,7 @@ void ShowMovedFrame(EditorState& s) {
 }  // namespace
 
 void ResetSessionState(EditorState& s) {
-  for (auto& slot : s.link_session.session_links) slot.clear();
-  s.link_session.session_link_count = 0;
-  s.link_session.links_changed = false;
-  s.link_session.link_pending = false;
-  s.link_session.deletions_pending = false;
-  for (auto& slot : s.link_session.deleted_links) slot.clear();
-  s.link_session.deleted_link_count = 0;
-  s.link_session.pending_link_record.clear();
-  s.link_session.pending_link_text.clear();
-  s.link_session.taken_frames.clear();
-  s.link_session.undo = {};
+  s.link_session = LinkSession{};
   ResetIndexState(s);
   s.block.pending_block_action = BlockAction::kNone;
   s.block.block_line_count = 0;
