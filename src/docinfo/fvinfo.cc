@@ -38,18 +38,15 @@ constexpr int64_t kSmallestFrameFile = 2 * docstore::kFrameRecordSize;
 constexpr char kInstallationDir[] = ".\\";
 
 // What to type, on row 24 below the body window, for every screen of the run.
-constexpr int kHintRow = 24;
 constexpr char kMenuHint[] = "Type 1, 2 or 3 \xFA Esc: leave";
 constexpr char kListHint[] =
     "Type the document's number, then Enter \xFA PgDn PgUp: more \xFA Esc: leave";
 // The question takes y or n only: the list's hint (Esc among its keys) would be wrong here.
 constexpr char kDeleteHint[] = "y: delete it \xFA n: keep it";
 
+// The hint takes the row where a reason to end would stand, which it then gives way to.
 void Hint(toolkit::Ui& ui, std::string_view text) {
-  ui.FullWindow();
-  ui.GotoXY(1, kHintRow);
-  ui.ClrEol();
-  ui.PutText(1, kHintRow, text);
+  toolkit::ShowReason(ui, std::string(text));
   ui.BodyWindow();
 }
 
