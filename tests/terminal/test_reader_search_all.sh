@@ -21,6 +21,16 @@ wait_row() { # wait_row N TEXT: until row N reads TEXT
   done
   fv_fail "row $1: '$(fv_row "$1")', not '$2'"
 }
+# search_all TERM: the reader just started opens document 1 and its "S" prompt gets TERM.
+search_all() {
+  fv_wait_text "Documents Entered So Far"
+  fv_type "1"
+  fv_keys Enter
+  fv_wait_text "Welcome to Folivane"
+  fv_type "S"
+  wait_row 1 "Search All Documents For :"
+  fv_type "$1"
+}
 # highlighted ROW BEFORE TEXT: exactly TEXT of the row is in reverse colours right after BEFORE.
 highlighted() {
   local sgr
@@ -36,13 +46,7 @@ finds=$(cd "$INST" && LANG=C.UTF-8 "$FV_BIN_DIR/fvdoc" grep lighthouse | wc -l)
 STATUS="$finds Found For lighthouse - Enter Reads, Esc Returns"
 
 fv_run "cd '$INST' && $FV_BIN_DIR/fvread; echo fvread-rc=\$?"
-fv_wait_text "Documents Entered So Far"
-fv_type "1"
-fv_keys Enter
-fv_wait_text "Welcome to Folivane"
-fv_type "S"
-wait_row 1 "Search All Documents For :"
-fv_type "lighthouse"
+search_all "lighthouse"
 fv_keys Enter
 wait_row 1 "$STATUS"
 fv_row 3 | grep -Eq '^Welcome to Folivane +1  .*Lighthouse' || fv_fail "first find: $(fv_row 3)"
@@ -87,13 +91,7 @@ case "$filler" in *006*F*i*l*l*e*r*) ;; *) fv_fail "the last record is not Fille
 for ((i = 0; i < 29; i++)); do tail -c 411 "$INST/docfiles.fv" >>"$INST/FILLER.REC"; done
 cat "$INST/FILLER.REC" >>"$INST/docfiles.fv"
 fv_run "clear; $FV_BIN_DIR/fvread; echo fvread-rc=\$?"
-fv_wait_text "Documents Entered So Far"
-fv_type "1"
-fv_keys Enter
-fv_wait_text "Welcome to Folivane"
-fv_type "S"
-wait_row 1 "Search All Documents For :"
-fv_type "z!"
+search_all "z!"
 fv_keys Enter Escape
 wait_row 1 "Search Stopped: 1 Found For z! - Enter Reads, Esc Returns"
 fv_row 3 | grep -Eq '^Long Search +1  the z! at first$' || fv_fail "the find kept: $(fv_row 3)"
