@@ -13,13 +13,6 @@ INST=$FV_WORK/inst
 mkdir -p "$INST"
 
 body_row() { fv_row $(($1 + 2)) | sed 's/ *$//'; }
-wait_modes() { # wait_modes WANT WHAT
-  local deadline=$((SECONDS + 10))
-  while [ "$(fv_mouse_modes)" != "$1" ]; do
-    [ "$SECONDS" -ge "$deadline" ] && fv_fail "$2: mouse modes $(fv_mouse_modes), not $1"
-    sleep 0.05
-  done
-}
 # click COL ROW: a left press and its release there.
 click() {
   fv_mouse 0 "$1" "$2"
@@ -39,7 +32,7 @@ cursor() { fv_tmux display-message -p -t fv '#{cursor_x},#{cursor_y}'; }
 # --- fvnew: two frames, the mouse on ---------------------------------------------------------
 fv_run "cd '$INST' && $FV_BIN_DIR/fvnew; echo fvnew-rc=\$?"
 fv_wait_text "Enter a NON-DOS Name or Description of the Document"
-wait_modes 111 "while fvnew asks"
+fv_wait_mouse_modes 111 "while fvnew asks"
 fv_type "Mouse Story"
 fv_keys Enter
 fv_wait_text "Enter the PATH (Directory) of where you want the Document to be"
@@ -58,7 +51,7 @@ fv_wait_text "Frame: 2"
 fv_type "Frame two"
 fv_wait_text "Frame two"
 fv_quit_editor fvnew
-wait_modes 000 "after F10 ended fvnew"
+fv_wait_mouse_modes 000 "after F10 ended fvnew"
 
 # --- fvedit: clicks, the menu, the wheel, a drag ------------------------------------------------
 fv_run "cd '$INST' && $FV_BIN_DIR/fvedit; echo fvedit-rc=\$?"
@@ -66,7 +59,7 @@ fv_wait_text "1. Mouse Story"
 fv_type "1"
 fv_keys Enter
 fv_wait_text "Edit Mode"
-wait_modes 111 "while fvedit edits"
+fv_wait_mouse_modes 111 "while fvedit edits"
 # Column 7 of frame row 2 (screen row 4), between "second" and " line".
 click 7 4
 [ "$(cursor)" = "6,3" ] || fv_fail "the cursor after the click: $(cursor)"
@@ -111,7 +104,7 @@ fv_wait_gone "fourth"
 [ "$(body_row 3)" = "first line!" ] || fv_fail "row 3 after the copy: $(body_row 3)"
 [ "$(body_row 4)" = "secondX line" ] || fv_fail "row 4 after the copy: $(body_row 4)"
 fv_quit_editor fvedit
-wait_modes 000 "after F10 ended fvedit"
+fv_wait_mouse_modes 000 "after F10 ended fvedit"
 
 # The files: frame 1 as edited and copied, frame 2 untouched.
 "$FV_BIN_DIR/fvdoc" decompile "$INST/1.DOC" >"$FV_WORK/source" 2>&1 ||
@@ -127,10 +120,10 @@ fv_wait_text "1. Mouse Story"
 fv_type "1"
 fv_keys Enter
 fv_wait_text "Edit Mode"
-wait_modes 111 "fvedit before SIGTERM"
+fv_wait_mouse_modes 111 "fvedit before SIGTERM"
 kill -TERM "$(child_pid)"
 fv_wait_text "fvedit-rc="
-wait_modes 000 "after SIGTERM"
+fv_wait_mouse_modes 000 "after SIGTERM"
 fv_wait_prompt
 fv_run "clear"
 fv_wait_prompt
@@ -141,7 +134,7 @@ fv_wait_text "1. Mouse Story"
 fv_type "1"
 fv_keys Enter
 fv_wait_text "Edit Mode"
-wait_modes 000 "fvedit --no-mouse"
+fv_wait_mouse_modes 000 "fvedit --no-mouse"
 click 5 4
 sleep 0.3
 [ "$(cursor)" = "0,2" ] || fv_fail "a click moved the cursor with --no-mouse: $(cursor)"
