@@ -12,15 +12,13 @@ namespace {
 constexpr uint8_t kEsc = 0x1B;
 // Modifier bits as terminals number them (parameter value - 1).
 constexpr int kModShift = 1, kModAlt = 2, kModCtrl = 4, kModMeta = 8;
-// PC shift-state bits.
-constexpr uint8_t kFlagShift = 2, kFlagCtrl = 4;
 // Longest sequence we wait for; anything longer is dropped as noise.
 constexpr size_t kMaxSequence = 32;
 
 uint8_t ShiftFlags(int mods) {
   uint8_t f = 0;
-  if (mods & kModShift) f |= kFlagShift;
-  if (mods & kModCtrl) f |= kFlagCtrl;
+  if (mods & kModShift) f |= kShiftShift;
+  if (mods & kModCtrl) f |= kShiftCtrl;
   if (mods & (kModAlt | kModMeta)) f |= kShiftAlt;
   return f;
 }
@@ -343,8 +341,8 @@ Decoded MouseReport(int64_t code, int64_t col, int64_t row, bool release, size_t
   if (code < 0 || col < 1 || row < 1 || col > 0xFFFF || row > 0xFFFF) return NoMatch(length);
   const int c = static_cast<int>(code);
   uint8_t shift = 0;
-  if (c & kMouseShift) shift |= kFlagShift;
-  if (c & kMouseCtrl) shift |= kFlagCtrl;
+  if (c & kMouseShift) shift |= kShiftShift;
+  if (c & kMouseCtrl) shift |= kShiftCtrl;
   if (c & kMouseAlt) shift |= kShiftAlt;
   const int button = c & 3;
   MouseButton b = MouseButton::kNone;
@@ -569,8 +567,8 @@ Decoded DecodeKey(std::string_view bytes, int64_t idle_ms, const DecoderOptions&
     if (!cp) return NoMatch(u.length);
     return MakeKey(Key{*cp}, u.length);
   }
-  if (b == 127) return MakeKey(Key{8}, 1);              // Backspace as most terminals send it
-  if (b == 0) return MakeKey(Key{0, 3, kFlagCtrl}, 1);  // Ctrl-@ / Ctrl-Space, as Ctrl-2
+  if (b == 127) return MakeKey(Key{8}, 1);               // Backspace as most terminals send it
+  if (b == 0) return MakeKey(Key{0, 3, kShiftCtrl}, 1);  // Ctrl-@ / Ctrl-Space, as Ctrl-2
   return MakeKey(Key{b}, 1);
 }
 

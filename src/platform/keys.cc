@@ -248,9 +248,9 @@ std::optional<std::vector<Key>> MouseEvents(std::string_view lower) {
   uint8_t shift = 0;
   while (true) {
     if (StripPrefix(&lower, "shift-", "s-")) {
-      shift |= 2;
+      shift |= kShiftShift;
     } else if (StripPrefix(&lower, "ctrl-", "c-")) {
-      shift |= 4;
+      shift |= kShiftCtrl;
     } else if (StripPrefix(&lower, "alt-", "a-")) {
       shift |= kShiftAlt;
     } else {
@@ -309,8 +309,8 @@ std::optional<std::vector<Key>> MouseEvents(std::string_view lower) {
 
 std::string MouseName(const Key& key) {
   std::string name;
-  if (key.shift & 2) name += "Shift-";
-  if (key.shift & 4) name += "Ctrl-";
+  if (key.shift & kShiftShift) name += "Shift-";
+  if (key.shift & kShiftCtrl) name += "Ctrl-";
   if (key.shift & kShiftAlt) name += "Alt-";
   name += "Mouse(";
   name += MouseButtonName(key.mouse.button);

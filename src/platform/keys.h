@@ -78,7 +78,8 @@ constexpr Key MouseKey(MouseButton button, MouseAction action, int col, int row,
              MouseEvent{button, action, static_cast<uint16_t>(col), static_cast<uint16_t>(row)}};
 }
 
-constexpr uint8_t kShiftAlt = 8;
+// The PC shift-state bits of Key::shift.
+constexpr uint8_t kShiftShift = 2, kShiftCtrl = 4, kShiftAlt = 8;
 
 // The names of a mouse event's button and action as key scripts write them ("left", "press").
 const char* MouseButtonName(MouseButton button);
