@@ -12,6 +12,13 @@ unset COMSPEC
 INST=$FV_WORK/inst
 "$FV_BIN_DIR/fvdemo" "$INST" >/dev/null || fv_fail "fvdemo failed"
 
+# fvread's help names the flag and says what the mouse does.
+help=$("$FV_BIN_DIR/fvread" --help)
+grep -q -- "--no-mouse leave the mouse to the terminal" <<<"$help" ||
+  fv_fail "fvread --help names no --no-mouse"
+grep -q "^Mouse: a click on a link follows it" <<<"$help" ||
+  fv_fail "fvread --help says nothing of the mouse"
+
 wait_modes() { # wait_modes WANT WHAT
   local deadline=$((SECONDS + 10))
   while [ "$(fv_mouse_modes)" != "$1" ]; do
