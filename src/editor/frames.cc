@@ -93,20 +93,6 @@ bool IsMarkLine(std::string_view line) {
   return !line.empty() && static_cast<uint8_t>(line[0]) == docstore::kDeletionMark;
 }
 
-std::string ReadWholeFile(const platform::DosFileSystem& fs, const std::string& path) {
-  platform::DosFile in;
-  if (in.Open(fs, path, platform::OpenMode::kRead, 1) != 0) return {};
-  std::string bytes(static_cast<size_t>(std::max<int64_t>(in.ByteSize(), 0)), '\0');
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const size_t n = in.ReadBytes(bytes.data() + got, bytes.size() - got);
-    if (n == 0) break;
-    got += n;
-  }
-  bytes.resize(got);
-  return bytes;
-}
-
 // For each marked frame, the lowest frame that stays and holds a text link to it (0: none).
 // The links are those the session's end would leave: the link file's lines of frames the
 // session did not take, the session's lines, less the lines deleted in the session.
@@ -144,7 +130,9 @@ std::vector<int32_t> LinkSourcesOfMarked(EditorState& s, const std::vector<bool>
     if (first == 0 || source < first) first = source;
   };
   if (s.link_file_present) {
-    const std::string bytes = ReadWholeFile(s.fs, docstore::LinkFilePath(s.entry));
+    std::string bytes;
+    // A link file that cannot be opened holds no links.
+    if (platform::ReadWholeFile(s.fs, docstore::LinkFilePath(s.entry), &bytes) != 0) bytes.clear();
     for (size_t at = 0; bytes.size() > 3 && at < bytes.size();) {
       size_t end = bytes.find("\r\n", at);
       if (end == std::string::npos) end = bytes.size();

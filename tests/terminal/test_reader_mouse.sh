@@ -19,13 +19,6 @@ grep -q -- "--no-mouse leave the mouse to the terminal" <<<"$help" ||
 grep -q "^Mouse: a click on a link follows it" <<<"$help" ||
   fv_fail "fvread --help says nothing of the mouse"
 
-wait_modes() { # wait_modes WANT WHAT
-  local deadline=$((SECONDS + 10))
-  while [ "$(fv_mouse_modes)" != "$1" ]; do
-    [ "$SECONDS" -ge "$deadline" ] && fv_fail "$2: mouse modes $(fv_mouse_modes), not $1"
-    sleep 0.05
-  done
-}
 # click COL ROW [BUTTON]: a press and its release there (button 0 left, 2 right).
 click() {
   fv_mouse "${3:-0}" "$1" "$2"
@@ -41,10 +34,10 @@ child_pid() { # the process the shell of the window runs
   fv_fail "no process in the window"
 }
 
-wait_modes 000 "before any program"
+fv_wait_mouse_modes 000 "before any program"
 fv_run "cd '$INST' && $FV_BIN_DIR/fvread; echo fvread-rc=\$?"
 fv_wait_text "Documents Entered So Far"
-wait_modes 111 "while fvread lists the documents"
+fv_wait_mouse_modes 111 "while fvread lists the documents"
 
 # Past the last row of the list nothing happens; the first row opens the tour.
 click 5 8
@@ -81,7 +74,7 @@ fv_wait_gone "Frame Map"
 # Esc at the first document ends the reader; the terminal's mouse is its own again.
 fv_keys Escape
 fv_wait_text "fvread-rc=0"
-wait_modes 000 "after Esc ended fvread"
+fv_wait_mouse_modes 000 "after Esc ended fvread"
 fv_wait_prompt
 fv_run "clear"
 fv_wait_prompt
@@ -89,10 +82,10 @@ fv_wait_prompt
 # A SIGTERM ends it in order, and the mouse is given back too.
 fv_run "$FV_BIN_DIR/fvread DOCS/TOUR.DOC; echo fvread-rc=\$?"
 fv_wait_text "Start here:"
-wait_modes 111 "fvread before SIGTERM"
+fv_wait_mouse_modes 111 "fvread before SIGTERM"
 kill -TERM "$(child_pid)"
 fv_wait_re "^fvread-rc=[0-9]+"
-wait_modes 000 "after SIGTERM"
+fv_wait_mouse_modes 000 "after SIGTERM"
 fv_wait_prompt
 fv_run "clear"
 fv_wait_prompt
@@ -101,14 +94,14 @@ fv_wait_prompt
 # gives the list up and the run ends with the mouse off.
 fv_run "$FV_BIN_DIR/fvinfo; echo fvinfo-rc=\$?"
 fv_wait_text "3. Delete A Document"
-wait_modes 111 "while fvinfo runs"
+fv_wait_mouse_modes 111 "while fvinfo runs"
 click 12 6
 fv_wait_text "Delete Document"
 fv_wait_text "1. Welcome to Folivane"
 # Only the press: fvinfo ends at it, and a terminal reports no release once reporting is off.
 fv_mouse 2 40 12
 fv_wait_text "fvinfo-rc=0"
-wait_modes 000 "after fvinfo ended"
+fv_wait_mouse_modes 000 "after fvinfo ended"
 fv_wait_prompt
 fv_run "clear"
 fv_wait_prompt
@@ -117,7 +110,7 @@ fv_wait_prompt
 for refuse in "$FV_BIN_DIR/fvread --no-mouse DOCS/TOUR.DOC" "FV_MOUSE=0 $FV_BIN_DIR/fvread DOCS/TOUR.DOC"; do
   fv_run "$refuse; echo fvread-rc=\$?"
   fv_wait_text "Start here:"
-  wait_modes 000 "with $refuse"
+  fv_wait_mouse_modes 000 "with $refuse"
   click 20 15
   sleep 0.3
   fv_screen | grep -q "There are three kinds of links" && fv_fail "a click followed a link with $refuse"
@@ -129,7 +122,7 @@ for refuse in "$FV_BIN_DIR/fvread --no-mouse DOCS/TOUR.DOC" "FV_MOUSE=0 $FV_BIN_
 done
 fv_run "FV_MOUSE=0 $FV_BIN_DIR/fvinfo; echo fvinfo-rc=\$?"
 fv_wait_text "3. Delete A Document"
-wait_modes 000 "fvinfo with FV_MOUSE=0"
+fv_wait_mouse_modes 000 "fvinfo with FV_MOUSE=0"
 fv_keys Escape
 fv_wait_text "fvinfo-rc=0"
 
